@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Value-to-text functions of the parameters whose number alone says little. Each takes the
+// parameter's real value (and, for the framework's signature, a maximum length it ignores).
+
+// The threshold at and above which gate, choke and release read as switched off / held. The
+// sound code switches them at the same single-precision constant.
+constexpr float kOffThreshold = 0.999f;
+
+juce::String gateText(float value, int maxLength = 0);    // "s_gate": "Off" or "172 ms"
+juce::String chokeText(float value, int maxLength = 0);   // "h_choke": "Off" or "5.5 ms"
+juce::String releaseText(float value, int maxLength = 0); // "*_env_r": "Hold", "500 ms", "1.26 s"
