@@ -13,7 +13,10 @@ namespace
 // The stage works on a tenth of the signal so that full scale sits near the Shaper's clip level.
 constexpr double kInputScale = 0.1;
 
-float clamp01OrZero(float v) noexcept { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+float clamp01OrZero(float v) noexcept
+{
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
 
 // One sample of one channel at amount e. `c` is the tone filter's pole at full amount.
 inline float grindSample(float in, double e, double c, Shaper& shaper, double& low) noexcept

@@ -21,18 +21,21 @@ HatHit cornerSound(float ratio, float decay, float tone, float metal, float sizz
 }
 
 const HatHit kCornerSounds[kHatCornerSoundCount] = {
-    cornerSound(1.0f, 0.08f, 0.6f, 0.7f, 0.0f, 0.0f),    // "Closed"
-    cornerSound(0.9f, 0.04f, 0.45f, 0.8f, 0.1f, 0.05f),  // "Pedal"
-    cornerSound(1.0f, 0.9f, 0.6f, 0.7f, 0.05f, 0.0f),    // "Open"
-    cornerSound(1.1f, 1.6f, 0.7f, 0.6f, 0.85f, 0.15f),   // "Sizzle"
-    cornerSound(1.3f, 0.12f, 0.75f, 0.05f, 0.4f, 0.0f),  // "Shaker"
-    cornerSound(0.7f, 0.5f, 0.5f, 0.9f, 0.6f, 0.9f),     // "Trash"
+    cornerSound(1.0f, 0.08f, 0.6f, 0.7f, 0.0f, 0.0f),   // "Closed"
+    cornerSound(0.9f, 0.04f, 0.45f, 0.8f, 0.1f, 0.05f), // "Pedal"
+    cornerSound(1.0f, 0.9f, 0.6f, 0.7f, 0.05f, 0.0f),   // "Open"
+    cornerSound(1.1f, 1.6f, 0.7f, 0.6f, 0.85f, 0.15f),  // "Sizzle"
+    cornerSound(1.3f, 0.12f, 0.75f, 0.05f, 0.4f, 0.0f), // "Shaker"
+    cornerSound(0.7f, 0.5f, 0.5f, 0.9f, 0.6f, 0.9f),    // "Trash"
 };
 
 // The "Closed" decay: "h_decay" at its default leaves the blended decay unchanged.
 constexpr double kReferenceDecay = 0.08;
 
-double finiteOr(float v, double fallback) noexcept { return std::isfinite(v) ? double(v) : fallback; }
+double finiteOr(float v, double fallback) noexcept
+{
+    return std::isfinite(v) ? double(v) : fallback;
+}
 } // namespace
 
 int hatCornerIndex(float choiceValue) noexcept
@@ -50,10 +53,9 @@ const HatHit& hatCornerSound(int index) noexcept
 HatHit blendHatHit(const HatKnobs& knobs, const CornerWeights& weights, int note, uint32_t seed,
                    const float* wave) noexcept
 {
-    const HatHit* c[4] = {&hatCornerSound(hatCornerIndex(knobs.h_mat_a)),
-                          &hatCornerSound(hatCornerIndex(knobs.h_mat_b)),
-                          &hatCornerSound(hatCornerIndex(knobs.h_mat_c)),
-                          &hatCornerSound(hatCornerIndex(knobs.h_mat_d))};
+    const HatHit* c[4] = {
+        &hatCornerSound(hatCornerIndex(knobs.h_mat_a)), &hatCornerSound(hatCornerIndex(knobs.h_mat_b)),
+        &hatCornerSound(hatCornerIndex(knobs.h_mat_c)), &hatCornerSound(hatCornerIndex(knobs.h_mat_d))};
     float ratios[4], decays[4], tones[4], metals[4], sizzles[4], drives[4];
     for (int i = 0; i < 4; ++i)
     {

@@ -13,14 +13,14 @@ namespace aytumbo
 // starting value of a blend.
 struct HatHit
 {
-    float ratio = 1.0f;   // multiplier of the six oscillator frequencies (1 = the base set)
-    float decay = 0.08f;  // seconds to fall 60 dB, 0.008..4 after blending
-    float tone = 0.6f;    // 0..1, band-pass centre 3000..14000 Hz
-    float metal = 0.7f;   // 0..1, share of the oscillators against the noise
-    float sizzle = 0.0f;  // 0..1, depth of the noise flutter; also lengthens the decay
-    float drive = 0.0f;   // 0..1, saturation amount (0 = none)
-    float level = 0.8f;   // output level, 0..1
-    uint32_t seed = 1;    // seed of the voice's noise and start phases
+    float ratio = 1.0f;          // multiplier of the six oscillator frequencies (1 = the base set)
+    float decay = 0.08f;         // seconds to fall 60 dB, 0.008..4 after blending
+    float tone = 0.6f;           // 0..1, band-pass centre 3000..14000 Hz
+    float metal = 0.7f;          // 0..1, share of the oscillators against the noise
+    float sizzle = 0.0f;         // 0..1, depth of the noise flutter; also lengthens the decay
+    float drive = 0.0f;          // 0..1, saturation amount (0 = none)
+    float level = 0.8f;          // output level, 0..1
+    uint32_t seed = 1;           // seed of the voice's noise and start phases
     const float* wave = nullptr; // 128-sample single-cycle frame played instead of squares, or null.
                                  // Must outlive the note (the shared wave families live forever).
 };
@@ -39,7 +39,7 @@ const HatHit& hatCornerSound(int index) noexcept;
 // the knobs' defaults.
 struct HatKnobs
 {
-    float h_mat_a = 0.0f;  // corner sound choices, 0..5
+    float h_mat_a = 0.0f; // corner sound choices, 0..5
     float h_mat_b = 1.0f;
     float h_mat_c = 2.0f;
     float h_mat_d = 3.0f;

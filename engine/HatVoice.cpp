@@ -18,11 +18,11 @@ constexpr double kToneLowHz = 3000.0;
 constexpr double kToneSpan = 14000.0 / 3000.0;
 constexpr double kBandDamping = 0.625;
 constexpr double kHighDamping = 1.4;
-constexpr double kHighShare = 0.55;    // high-pass corner against the band-pass centre
-constexpr double kBandGain = 2.2;      // band-pass output into the high-pass
+constexpr double kHighShare = 0.55; // high-pass corner against the band-pass centre
+constexpr double kBandGain = 2.2;   // band-pass output into the high-pass
 constexpr double kAttackSeconds = 0.0003;
 constexpr double kFlutterHz = 45.0;
-constexpr double kEndLevel = 0.0001;   // -80 dB: the voice ends itself
+constexpr double kEndLevel = 0.0001; // -80 dB: the voice ends itself
 } // namespace
 
 void HatVoice::clear(double rate) noexcept
@@ -110,8 +110,10 @@ void HatVoice::render(float* buffer, int n) noexcept
             double p = ph[k] + inc[k];
             if (p >= 1.0) p = wrapPhase(p); // also right when a high tune passes a cycle per sample
             ph[k] = p;
-            if (wave != nullptr) sum += double(frameRead(wave, p));
-            else sum += p < 0.5 ? 1.0 : -1.0;
+            if (wave != nullptr)
+                sum += double(frameRead(wave, p));
+            else
+                sum += p < 0.5 ? 1.0 : -1.0;
         }
 
         xorshift32(ns);

@@ -15,18 +15,18 @@ struct HatVoice
 {
     double sampleRate = 48000.0;
     bool active = false;
-    HatHit hit;                 // copy of the hit being played (sanitised by start)
-    float velocity = 1.0f;      // velocity gain 0..1
-    double phase[6] = {};       // oscillator phases in cycles, 0..1
-    double env = 0.0;           // decay envelope, starts at 1
-    double decayCoeff = 1.0;    // per-sample multiplier of env
-    double attack = 0.0;        // attack ramp 0..1
-    double chokeCoeff = 1.0;    // per-sample multiplier of chokeEnv (1 = not choked)
-    double chokeEnv = 1.0;      // choke fade, starts at 1
-    double sizzleLevel = 0.0;   // one-pole smoothed magnitude of the flutter noise
-    double bandState[2] = {};   // band-pass integrators
-    double highState[2] = {};   // high-pass integrators
-    uint32_t noiseState = 1;    // xorshift32 state (1 when idle)
+    HatHit hit;               // copy of the hit being played (sanitised by start)
+    float velocity = 1.0f;    // velocity gain 0..1
+    double phase[6] = {};     // oscillator phases in cycles, 0..1
+    double env = 0.0;         // decay envelope, starts at 1
+    double decayCoeff = 1.0;  // per-sample multiplier of env
+    double attack = 0.0;      // attack ramp 0..1
+    double chokeCoeff = 1.0;  // per-sample multiplier of chokeEnv (1 = not choked)
+    double chokeEnv = 1.0;    // choke fade, starts at 1
+    double sizzleLevel = 0.0; // one-pole smoothed magnitude of the flutter noise
+    double bandState[2] = {}; // band-pass integrators
+    double highState[2] = {}; // high-pass integrators
+    uint32_t noiseState = 1;  // xorshift32 state (1 when idle)
 
     // Back to the idle state of construction at the given rate.
     void clear(double rate) noexcept;

@@ -123,7 +123,8 @@ void LaneEnvelope::apply(const NoteEvent* events, int count, int lane, float* le
                 }
             }
             break;
-        default: break;
+        default:
+            break;
         }
 
         const float g = float(level);

@@ -24,8 +24,10 @@ void LaneLimiter::process(float* left, float* right, int n) noexcept
         float peak = std::fabs(left[i]);
         if (right != nullptr) peak = std::max(peak, std::fabs(right[i]));
         const float target = peak > ceil ? ceil / peak : 1.0f;
-        if (target < g) g = target;
-        else g = target - (target - g) * rel;
+        if (target < g)
+            g = target;
+        else
+            g = target - (target - g) * rel;
         left[i] *= g;
         if (right != nullptr) right[i] *= g;
     }

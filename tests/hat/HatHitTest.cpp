@@ -43,8 +43,8 @@ TEST(HatHit, RatioAndDecayBlendOnALogScaleAmountsLinearly)
 
     const Case cases[] = {
         // Halfway between Closed (ratio 1, 0.08 s) and Trash (0.7, 0.5 s): geometric means.
-        {"Closed-Trash halfway", cornersOf(0, 5, 2, 3), 0, 0.5, 0.0, 84, std::sqrt(0.7), std::sqrt(0.08 * 0.5),
-         0.55, 0.8, 0.3, 0.45},
+        {"Closed-Trash halfway", cornersOf(0, 5, 2, 3), 0, 0.5, 0.0, 84, std::sqrt(0.7),
+         std::sqrt(0.08 * 0.5), 0.55, 0.8, 0.3, 0.45},
         // Channel 3 plays corner B exactly, wherever the dot is.
         {"corner B ignores the dot", cornersOf(0, 1, 2, 3), 2, 0.7, 0.3, 84, 0.9, 0.04, 0.45, 0.8, 0.1, 0.05},
         // Centre of Open, Sizzle, Shaker, Trash.

@@ -93,7 +93,7 @@ TEST(HatLane, ChokeFadesRingingVoicesOverThreeHundredToTheChokeMs)
     const size_t before = 2000;
 
     const double openDbPerSecond = 60.0 / ((0.6 * 0.05 + 1.0) * 0.9);
-    for (const float choke : {0.0f, 0.3f, 0.5f})
+    for (const float choke : {0.0f, 0.3f /* the knob's default: choke is on */, 0.5f})
     {
         SCOPED_TRACE(choke);
         HatLane lane = preparedLane();
@@ -203,7 +203,8 @@ TEST(HatLane, EveryHitHasItsOwnSeedAndFreshLanesAgree)
     EXPECT_GT(testsig::rms(diff, 0, diff.size()), 0.8 * ra);
 
     // Two lanes fed from two generators in the same start state render the same samples.
-    auto play = [] {
+    auto play = []
+    {
         uint32_t state = 0x2545F491u;
         HatLane lane = preparedLane();
         std::vector<float> out;
@@ -226,7 +227,8 @@ TEST(HatLane, HitsStartOnTheirSampleWhateverTheBlockSplit)
     const HatHit h1 = cornerHit(0, nextHitSeed(rng)), h2 = cornerHit(3, nextHitSeed(rng));
 
     // Renders in blocks of the given sizes (cycled), splitting at the hits as the processor does.
-    auto play = [&](std::vector<size_t> blocks) {
+    auto play = [&](std::vector<size_t> blocks)
+    {
         HatLane lane = preparedLane();
         std::vector<float> out(total, 0.0f);
         size_t pos = 0, b = 0;
@@ -263,7 +265,8 @@ TEST(HatLane, WaveSourcePlaysTheFrameInsteadOfSquares)
     const auto withSquares = renderHit(plainHit(4.0f, 1.0f), 1.0f, from + fft);
 
     EXPECT_NEAR(testsig::spectralPeak(withWave, from, fft, kRate), 800.0, 1.5);
-    auto lineDb = [&](const std::vector<float>& x, double hz) {
+    auto lineDb = [&](const std::vector<float>& x, double hz)
+    {
         const auto mag = testsig::magnitudeSpectrum(x, from, fft);
         const size_t bin = size_t(std::lround(hz * double(fft) / kRate));
         double m = 0.0;
