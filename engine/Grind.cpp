@@ -1,0 +1,77 @@
+#include "engine/Grind.h"
+
+#include "engine/Dsp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace aytumbo
+{
+
+namespace
+{
+// The stage works on a tenth of the signal so that full scale sits near the Shaper's clip level.
+constexpr double kInputScale = 0.1;
+
+float clamp01OrZero(float v) noexcept
+{
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
+
+// One sample of one channel at amount e. `c` is the tone filter's pole at full amount.
+inline float grindSample(float in, double e, double c, Shaper& shaper, double& low) noexcept
+{
+    const double x = std::isfinite(in) ? double(in) : 0.0; // keeps the tone filter finite
+    const double h = kInputScale * x;
+    const double s = tanhPade(h * (3.0 * e + 1.0) / 0.3);
+    const double r = shaper.process((1.0 - e) * h + 0.3 * e * s, 0.6 * e * std::sqrt(e));
+    low += (r - low) * (1.0 - c * e);
+    if (std::fabs(low) < 1e-30) low = 0.0;
+    return float(low / kInputScale / (1.0 + 0.8 * e));
+}
+} // namespace
+
+void Grind::prepare(double rate) noexcept
+{
+    sampleRate = std::isfinite(rate) && rate > 0.0 ? rate : 48000.0;
+    shaperLeft.reset();
+    shaperRight.reset();
+    lowLeft = lowRight = 0.0;
+    smoothedAmount = 0.0;
+}
+
+void Grind::setTargets(float grind, float tone) noexcept
+{
+    grindTarget = clamp01OrZero(grind);
+    toneTarget = clamp01OrZero(tone);
+}
+
+void Grind::process(float* left, float* right, int n) noexcept
+{
+    if (grindTarget <= 0.0f && smoothedAmount < 0.0001)
+    {
+        smoothedAmount = 0.0;
+        return;
+    }
+    if (left == nullptr || n <= 0) return;
+
+    // Tone 0 darkens toward 700 Hz, tone 1 toward 19.6 kHz.
+    const double c = std::exp(-kTwoPi * 700.0 * std::pow(28.0, double(toneTarget)) / sampleRate);
+    const double target = double(grindTarget);
+    const double step = (target - smoothedAmount) / double(std::max(n, 1));
+    double e = smoothedAmount;
+    double lowL = lowLeft, lowR = lowRight;
+
+    for (int i = 0; i < n; ++i)
+    {
+        e += step;
+        left[i] = grindSample(left[i], e, c, shaperLeft, lowL);
+        if (right != nullptr) right[i] = grindSample(right[i], e, c, shaperRight, lowR);
+    }
+
+    lowLeft = lowL;
+    lowRight = lowR;
+    smoothedAmount = target;
+}
+
+} // namespace aytumbo
