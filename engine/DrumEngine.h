@@ -38,6 +38,7 @@ public:
     void render(float* out, int n, double blockTime) noexcept;
 
     double getSampleRate() const noexcept { return sampleRate; }
+    // Read-only views for inspection on the audio thread (or after it stopped); index 0..3.
     const DrumVoice& voice(int index) const noexcept { return voices[index]; }
     int pendingNotes() const noexcept { return pendingCount; }
 
