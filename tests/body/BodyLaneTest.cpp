@@ -243,11 +243,15 @@ TEST(BodyLane, ResetClearsEveryGrowlState)
         BodyLane fresh;
         const auto expected = renderLane(fresh, {{0, quiet}}, 12000, 512, growlOn(0.9f, fat));
 
-        BodyLane lane;
+        // A huge sample fills the growl's filter and feedback states; the shaper keeps the
+        // output bounded, so the damage shows only as a render that differs from a clean one.
         auto samples = noiseSignal(4800, 0.2f);
-        samples[1000] = std::numeric_limits<float>::infinity();
+        BodyLane clean;
+        const auto cleanRender = renderLane(clean, {{0, quiet}}, 4800, 512, growlOn(0.9f, fat), &samples);
+        samples[1000] = 1e30f;
+        BodyLane lane;
         const auto blown = renderLane(lane, {{0, quiet}}, 4800, 512, growlOn(0.9f, fat), &samples);
-        ASSERT_FALSE(testsig::allFinite(blown));
+        ASSERT_NE(blown, cleanRender);
         lane.reset();
         EXPECT_EQ(renderLane(lane, {{0, quiet}}, 12000, 512, growlOn(0.9f, fat)), expected)
             << (fat ? "Fat" : "Raw");
