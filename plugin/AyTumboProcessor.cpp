@@ -2,25 +2,55 @@
 
 #include "plugin/ParameterLayout.h"
 
+using namespace aytumbo;
+
 AyTumboProcessor::AyTumboProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       parameters(*this, nullptr, "AYTUMBO", createParameterLayout()),
       paramCache(parameters)
 {
+    for (int lane = 0; lane < kNumLanes; ++lane)
+    {
+        const LaneIds& ids = kLaneIds[lane];
+        dotX[lane] = paramValue(ids.x);
+        dotY[lane] = paramValue(ids.y);
+        const char* env[4] = {ids.envAttack, ids.envDecay, ids.envSustain, ids.envRelease};
+        for (int k = 0; k < 4; ++k) laneEnvParams[lane][k] = paramCache.ref(env[k]);
+    }
+
     startTimerHz(15);
 }
 
 AyTumboProcessor::~AyTumboProcessor() { stopTimer(); }
 
-void AyTumboProcessor::prepareToPlay(double newSampleRate, int)
+void AyTumboProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
-    sampleRate = newSampleRate;
-}
+    // A host may hand us nonsense; every unit below derives coefficients from the rate.
+    sampleRate = std::isfinite(newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    const size_t work = size_t(std::max(maximumExpectedSamplesPerBlock, kMinWorkSize));
 
-void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
+    rngState = 0x2545F491u;
+    master.reset();
+    for (auto& limiter : laneLimiters) limiter.prepare(sampleRate);
+
+    bodyLane.prepare(sampleRate);
+    hatLane.prepare(sampleRate);
+
+    for (auto& env : laneEnvelopes) env.prepare(sampleRate);
+
+    for (auto* buffer : {&snareLeft, &snareRight, &machineLeft, &machineRight}) buffer->assign(work, 0.0f);
+    masterGrind.prepare(sampleRate);
+    for (auto* buffer : {&bodyBuffer, &hatBuffer, &metalBuffer}) buffer->assign(work, 0.0f);
+
+    // A lane restored muted must not leak its first 5 ms: the mute gains start at their targets.
+    bool anySolo = false;
+    for (const auto& ids : kLaneIds) anySolo = anySolo || paramValue(ids.solo) > 0.5f;
+    for (int lane = 0; lane < kNumLanes; ++lane)
+    {
+        const LaneIds& ids = kLaneIds[lane];
+        const bool silent = paramValue(ids.mute) > 0.5f || (anySolo && paramValue(ids.solo) < 0.5f);
+        muteGains[lane] = silent ? 0.0f : 1.0f;
+    }
 }
 
 juce::AudioProcessorEditor* AyTumboProcessor::createEditor()

@@ -1,5 +1,12 @@
 #pragma once
 
+#include "engine/BodyLane.h"
+#include "engine/Grind.h"
+#include "engine/HatLane.h"
+#include "engine/LaneEnvelope.h"
+#include "engine/LaneLimiter.h"
+#include "engine/MasterStage.h"
+#include "engine/NoteEvent.h"
 #include "plugin/LaneIds.h"
 #include "plugin/ParamCache.h"
 
@@ -7,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 // The instrument's processor: the one object a host creates through the VST3 wrapper. It owns the
 // parameter tree, every sound unit, the pattern, the motion state and all work buffers.
@@ -15,6 +23,10 @@
 // prepareToPlay on a host thread while processing is stopped; processBlock on the audio thread.
 // Content shared between the message thread, host threads and the timer is guarded by
 // `contentLock`, which the audio thread never takes.
+//
+// The audio callback is split by role: AudioCallback.cpp (the block's order of work and the MIDI
+// walk), LaneOutput.cpp (envelopes, guard, limiters, mute/solo, mix), HitBuilders.cpp (the hit
+// records of each lane from its parameters).
 class AyTumboProcessor : public juce::AudioProcessor, private juce::Timer
 {
 public:
@@ -52,23 +64,82 @@ public:
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
 
+    // Largest number of note events one block queues for the lane envelopes.
+    static constexpr int kMaxNoteEvents = 512;
+    // Work buffers are sized for at least this many samples, so ordinary blocks never allocate.
+    static constexpr int kMinWorkSize = 8192;
+
 private:
     void timerCallback() override;
+
+    // ---- audio callback (audio thread)
+    struct LaneSignal
+    {
+        float* left;
+        float* right; // null for a mono lane
+    };
+    LaneSignal laneSignal(int lane) noexcept;
+    void growLaneBuffers(int n);
+    void queueNoteEvent(int offset, int lane, int note, bool isOn) noexcept;
+    void startNote(int lane, int note, int channel, float velocity, int offset) noexcept;
+    void renderSegment(int from, int to) noexcept;
+    void applyLaneEnvelopes(int n) noexcept;
+    void guardLanes(int n) noexcept;
+    void limitLanes(int n) noexcept;
+    void applyMuteSolo(int n) noexcept;
+    void mixLanes(float* outLeft, float* outRight, int n) noexcept;
+    float velocityGain(int lane, float velocity) noexcept;
+
+    // Hit records of the lanes from the parameters, the dot and the note's corner selector c
+    // (channel - 1). Audio thread.
+    aytumbo::BodyHit makeBodyHit(int note, int c) noexcept;
+    aytumbo::HatHit makeHatHit(int note, int c) noexcept;
 
     // ---- host-facing
     juce::MidiKeyboardState keyboardState;
     std::function<void()> editorNotify;
     juce::AudioProcessorValueTreeState parameters;
 
-    // ---- transport and names
+    // ---- sound units and their buffers
+    aytumbo::BodyLane bodyLane;
+    aytumbo::Grind masterGrind;
+    std::vector<float> bodyBuffer, metalBuffer, machineLeft, machineRight;
+    std::vector<float> snareLeft, snareRight;
+    aytumbo::HatLane hatLane;
+    std::vector<float> hatBuffer;
+
+    // ---- transport, names and the dots
     double tempo = 120.0; // beats per minute of the current block
     juce::String lanePresetNames[aytumbo::kNumLanes];
     juce::String kitName;
     juce::String laneBankNames[aytumbo::kNumLanes];
+    float dotX[aytumbo::kNumLanes] = {}; // each lane's dot after motion; audio thread only
+    float dotY[aytumbo::kNumLanes] = {};
+
+    // ---- lane processing
+    aytumbo::LaneEnvelope laneEnvelopes[aytumbo::kNumLanes];
+    float muteGains[aytumbo::kNumLanes] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    aytumbo::LaneLimiter laneLimiters[aytumbo::kNumLanes];
+    aytumbo::MasterStage master; // DC filter memory (dcState), limiter gain (masterGain)
+
+    // The block's note queue for the lane envelopes. Events that do not fit are folded per lane
+    // and applied at the block's end, so a note-on never leaves its lane shut.
+    aytumbo::NoteEvent noteEvents[kMaxNoteEvents];
+    int noteCount = 0;
+    struct Overflow
+    {
+        bool allOff = false;
+        uint64_t on[2] = {0, 0};  // notes whose last dropped event was a note-on
+        uint64_t off[2] = {0, 0}; // notes whose last dropped event was a note-off
+    };
+    Overflow overflow[aytumbo::kNumLanes];
+    bool anyOverflow = false;
 
     // ---- tables and shared state
     double sampleRate = 48000.0;
     ParamCache paramCache;
+    const ParamRef* laneEnvParams[aytumbo::kNumLanes][4] = {}; // attack, decay, sustain, release
+    uint32_t rngState = 0x2545F491u;     // seeds the hit builders; reset by prepare
     std::atomic<double> tailSeconds{6.0}; // effect tail estimate for the host
 
     // Guards names, samples, sounds, retired lists and editorNotify against the message thread,

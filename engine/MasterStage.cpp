@@ -1,0 +1,71 @@
+#include "engine/MasterStage.h"
+
+#include "engine/Dsp.h"
+
+#include <cmath>
+
+namespace aytumbo
+{
+
+void MasterStage::reset() noexcept
+{
+    for (double& d : dcState) d = 0.0;
+}
+
+void MasterStage::process(float* left, float* right, int n, double sampleRate) noexcept
+{
+    const double sr = std::max(sampleRate, 1000.0);
+    const double a = std::exp(-kTwoPi * 5.0 / sr);
+    const float release = float(std::exp(-1.0 / (sr * 0.15)));
+    const bool stereo = right != nullptr;
+
+    double xl = dcState[0], xr = dcState[1], yl = dcState[2], yr = dcState[3];
+    float gain = masterGain;
+
+    for (int k = 0; k < n; ++k)
+    {
+        float l = left[k];
+        float r = stereo ? right[k] : 0.0f;
+        // A non-finite sample silences the pair before it can reach the filter memory.
+        if (!std::isfinite(l) || !std::isfinite(r)) l = r = 0.0f;
+
+        const double ol = double(l) - xl + a * yl;
+        xl = double(l);
+        yl = ol;
+        l = float(ol);
+        if (stereo)
+        {
+            const double orr = double(r) - xr + a * yr;
+            xr = double(r);
+            yr = orr;
+            r = float(orr);
+        }
+
+        const float peakValue = std::max(std::fabs(l), std::fabs(r));
+        const float target = peakValue > 0.89f ? 0.89f / peakValue : 1.0f;
+        gain = gain > target ? target : target - (target - gain) * release;
+
+        left[k] = l * gain;
+        if (stereo) right[k] = r * gain;
+    }
+
+    dcState[0] = xl;
+    dcState[1] = xr;
+    dcState[2] = yl;
+    dcState[3] = yr;
+    masterGain = gain;
+}
+
+void MasterStage::softClip(float* x, int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        const float v = x[k];
+        const float m = std::fabs(v);
+        if (m < 0.8f) continue;
+        const float clipped = 0.8f + 0.2f * std::tanh((m - 0.8f) / 0.2f);
+        x[k] = v < 0.0f ? -clipped : clipped;
+    }
+}
+
+} // namespace aytumbo
