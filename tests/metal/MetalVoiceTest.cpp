@@ -115,12 +115,25 @@ TEST(MetalVoice, BarModesSoundAtTheirRatiosIncludingTheExtendedOnes)
 
 TEST(MetalVoice, ModesAtOrAboveTheCeilingAreCulled)
 {
+    const double bar[kMetalModes] = {1,
+                                     2.756,
+                                     5.404,
+                                     8.933,
+                                     13.34,
+                                     18.64,
+                                     24.81,
+                                     31.87,
+                                     31.87 * 1.37,
+                                     31.87 * 1.37 * 1.37,
+                                     31.87 * 1.37 * 1.37 * 1.37,
+                                     31.87 * std::pow(1.37, 4)};
     struct Case
     {
         float hz;
         int sounding; // modes below 0.45 sr
     };
-    for (const Case c : {Case{220.0f, 11}, Case{1000.0f, 6}})
+    // At 900 Hz mode 6 (22.3 kHz) lies between 0.45 sr and Nyquist: culled, not aliased.
+    for (const Case c : {Case{220.0f, 11}, Case{900.0f, 6}, Case{1000.0f, 6}})
     {
         SCOPED_TRACE(c.hz);
         MetalHit h = barHit(c.hz);
@@ -135,9 +148,9 @@ TEST(MetalVoice, ModesAtOrAboveTheCeilingAreCulled)
         std::vector<float> x(20000, 0.0f);
         lane.render(x.data(), int(x.size()));
 
-        // The highest sounding mode is there; nothing shows up in the top band, where a mode
+        // The highest sounding mode is there; nothing shows up above 0.45 sr, where a mode
         // above Nyquist would fold down to.
-        const double top = c.hz * (c.sounding == 11 ? 31.87 * 1.37 * 1.37 * 1.37 : 18.64);
+        const double top = c.hz * bar[c.sounding - 1];
         const double topDb = bandDb(x, 2400, 16384, top * 0.98, top * 1.02);
         const double aliasDb = bandDb(x, 2400, 16384, 0.45 * kSr + 500.0, kSr / 2);
         EXPECT_LT(aliasDb, topDb - 40.0);
