@@ -391,6 +391,22 @@ TEST(MetalVoice, DropGlidesFromAboveDownToThePitch)
     EXPECT_GT(lane.voices[0].drop, 0.0f); // gliding stops once the offset is small
 }
 
+TEST(MetalVoice, ModesCulledAtTheStartOfADropStaySilent)
+{
+    // An octave up, Bar's mode 5 at 1000 Hz (18.6 kHz) starts above the ceiling; the noise burst
+    // goes on after the glide has brought it below, yet it must not come back.
+    MetalHit h = barHit(1000.0f);
+    h.brightness = 1.0f;
+    h.damping = 0.0f;
+    h.decay = 2.0f;
+    h.noise = 0.5f;
+    h.noise_len = 0.1f;
+    MetalHit dropped = h;
+    dropped.drop = 12.0f;
+    const std::vector<float> plain = render(h, 24000), glide = render(dropped, 24000);
+    EXPECT_LT(bandDb(glide, 7200, 16384, 18200, 19000), bandDb(plain, 7200, 16384, 18200, 19000) - 40.0);
+}
+
 TEST(MetalVoice, RattleZeroIgnoresRattleTimeAndRattleRestrikes)
 {
     MetalHit a = barHit(300.0f);
@@ -420,12 +436,16 @@ TEST(MetalVoice, FallsSilentAndIdleAfterEveryExcitationEnds)
     EXPECT_FALSE(lane.voices[0].active);
     EXPECT_EQ(testsig::peak(x, 24000), 0.0);
 
-    // A rattle that runs for a second keeps the voice alive although each strike dies fast.
-    h.rattle = 0.2f;
+    // A dense rattle fades out within half a second, but the voice stays until its end.
+    h.rattle = 1.0f;
     h.rattle_time = 1.0f;
     lane.trigger(h, 1.0f);
-    for (int done = 0; done < 36000; done += 512) lane.render(x.data(), 512);
+    std::vector<float> y(60000, 0.0f);
+    for (int done = 0; done < 36000; done += 500) lane.render(y.data() + done, 500);
+    EXPECT_LT(testsig::peak(y, 30000, 36000), 1e-5); // below the silence threshold
     EXPECT_TRUE(lane.voices[1].active);
+    for (int done = 36000; done < 60000; done += 500) lane.render(y.data() + done, 500);
+    EXPECT_FALSE(lane.voices[1].active);
 }
 
 TEST(MetalVoice, BadValuesNeverReachTheOutput)
