@@ -182,6 +182,27 @@ TEST(MetalVoice, CornerRatiosBlendGeometrically)
     }
 }
 
+TEST(MetalVoice, StrikePositionAndBrightnessWeightTheModes)
+{
+    // Level of Bar's mode 1 over mode 0, in dB.
+    auto secondOverFirst = [](float position, float brightness)
+    {
+        MetalHit h = barHit(220.0f);
+        h.position = position;
+        h.brightness = brightness;
+        h.decay = 2.0f;
+        const std::vector<float> x = render(h, 24000);
+        return bandDb(x, 2400, 16384, 600, 612) - bandDb(x, 2400, 16384, 215, 225);
+    };
+    // Position 0.5 strikes mode 1 at its node (weight 0.25, mode 0 at 1); position 2/9 strikes
+    // it at its antinode (weight 1, mode 0 at 0.75 sin(pi/4) + 0.25).
+    const double nodeToAntinode = testsig::toDb((1.0 / (0.75 * std::sqrt(0.5) + 0.25)) / 0.25);
+    EXPECT_NEAR(secondOverFirst(2.0f / 9.0f, 1.0f) - secondOverFirst(0.5f, 1.0f), nodeToAntinode, 0.3);
+    // Brightness 0 tilts mode 1 down by 2^-2.2.
+    EXPECT_NEAR(secondOverFirst(0.3f, 0.0f) - secondOverFirst(0.3f, 1.0f), testsig::toDb(std::pow(2.0, -2.2)),
+                0.3);
+}
+
 TEST(MetalVoice, BaseModeDecaysSixtyDecibelsInTheDecayTime)
 {
     for (float decay : {0.5f, 2.0f})
