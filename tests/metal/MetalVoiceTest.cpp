@@ -393,6 +393,15 @@ TEST(MetalVoice, YoursCornerPlaysTheGivenMaterialOrScrap)
     MetalHit bellHit = scrap;
     bellHit.mat[0] = kMaterialBell;
     EXPECT_EQ(x, render(bellHit, 9600));
+
+    // An amplitude of 0 (a padded slot of a material made from a sound) plays at full level.
+    MetalMaterial padded = makeMaterial(kMaterialBar, 1);
+    padded.amp[1] = 0.0f;
+    MetalHit paddedHit = yoursNone;
+    paddedHit.yours = &padded;
+    MetalHit barHitAtA = scrap;
+    barHitAtA.mat[0] = kMaterialBar;
+    EXPECT_EQ(render(paddedHit, 9600), render(barHitAtA, 9600));
 }
 
 TEST(MetalVoice, DropGlidesFromAboveDownToThePitch)
