@@ -1,0 +1,307 @@
+#include "engine/MetalVoice.h"
+
+#include "engine/Dsp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace aytumbo
+{
+
+namespace
+{
+// The drop retunes the modes every 32 samples: often enough for a smooth glide, rarely enough
+// that the twelve exp/sin/cos of a retune cost little.
+constexpr int kRetuneInterval = 32;
+
+float clampFinite(float v, float lo, float hi, float fallback) noexcept
+{
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
+
+// Hit values are checked where they enter the voice. The ranges hold every parameter value;
+// the upper limits on times keep sample counts within int.
+MetalHit sanitisedHit(const MetalHit& h) noexcept
+{
+    MetalHit s = h;
+    s.x = clampFinite(h.x, 0.0f, 1.0f, 0.0f);
+    s.y = clampFinite(h.y, 0.0f, 1.0f, 0.0f);
+    s.hz = clampFinite(h.hz, 1.0f, 100000.0f, 220.0f);
+    s.decay = clampFinite(h.decay, 0.0f, 100.0f, 0.8f);
+    s.damping = clampFinite(h.damping, 0.0f, 1.0f, 0.6f);
+    s.position = clampFinite(h.position, 0.0f, 1.0f, 0.3f);
+    s.brightness = clampFinite(h.brightness, 0.0f, 1.0f, 0.7f);
+    s.drop = clampFinite(h.drop, 0.0f, 48.0f, 0.0f);
+    s.hardness = clampFinite(h.hardness, 0.0f, 1.0f, 0.7f);
+    s.noise = clampFinite(h.noise, 0.0f, 1.0f, 0.0f);
+    s.noise_len = clampFinite(h.noise_len, 0.0f, 10.0f, 0.01f);
+    s.rattle = clampFinite(h.rattle, 0.0f, 1.0f, 0.0f);
+    s.rattle_time = clampFinite(h.rattle_time, 0.0f, 10.0f, 0.25f);
+    s.throughLevel = clampFinite(h.throughLevel, 0.0f, 1.0f, 0.0f);
+    s.dry = clampFinite(h.dry, 0.0f, 1.0f, 0.0f);
+    s.ring = clampFinite(h.ring, 0.0f, 1.0f, 0.0f);
+    s.ring_hz = clampFinite(h.ring_hz, 0.0f, 100000.0f, 440.0f);
+    s.drive = clampFinite(h.drive, 0.0f, 1.0f, 0.0f);
+    s.level = clampFinite(h.level, 0.0f, 1.0f, 0.8f);
+    if (s.through == nullptr || s.throughLength <= 0)
+    {
+        s.through = nullptr;
+        s.throughLength = 0;
+    }
+    return s;
+}
+} // namespace
+
+void MetalVoice::setSampleRate(double sr) noexcept
+{
+    if (std::isfinite(sr) && sr > 0.0) sampleRate = std::clamp(sr, 1000.0, 1.0e6);
+}
+
+void MetalVoice::dropThroughSound() noexcept
+{
+    hit.through = nullptr;
+    hit.throughLength = 0;
+}
+
+void MetalVoice::start(const MetalHit& newHit, float newVelocity) noexcept
+{
+    hit = sanitisedHit(newHit);
+    velocity = clampFinite(newVelocity, 0.0f, 1.0f, 1.0f);
+    noiseState = metalNoiseState(uint32_t(hit.seed));
+
+    // Corner materials; a Yours corner without a Yours material plays Scrap from the same seed.
+    const CornerWeights cw = cornerWeights(hit.x, hit.y);
+    MetalMaterial corner[4];
+    bool yoursTaken = false;
+    MetalMaterial yours;
+    for (int k = 0; k < 4; ++k)
+    {
+        if (cw.w[size_t(k)] == 0.0) continue; // never read: blends skip or zero it
+        if (hit.mat[k] == kMaterialYours && hit.yours != nullptr)
+        {
+            if (!yoursTaken) yours = sanitiseMaterial(*hit.yours);
+            yoursTaken = true;
+            corner[k] = yours;
+        }
+        else
+            corner[k] = makeMaterial(hit.mat[k], uint32_t(hit.seed));
+    }
+    hit.yours = nullptr; // copied above; the caller's material need not outlive this call
+
+    for (int i = 0; i < kMetalModes; ++i)
+    {
+        float r[4], d[4], a[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            r[k] = corner[k].ratio[i];
+            d[k] = corner[k].decayMul[i];
+            a[k] = corner[k].amp[i] > 0.0f ? corner[k].amp[i] : 1.0f;
+        }
+        ratio[i] = float(blendGeometric(cw, r));
+        decayMul[i] = float(blendLinear(cw, d));
+        amp[i] = float(blendLinear(cw, a));
+    }
+
+    // Strike position: modes with a node near the strike point sound weaker (never below 0.25);
+    // brightness tilts the higher modes down by up to (j+1)^-2.2.
+    const double pos = 0.9 * hit.position + 0.05;
+    const double tilt = -2.2 * (1.0 - hit.brightness);
+    for (int j = 0; j < kMetalModes; ++j)
+    {
+        modes[j] = Mode{};
+        const double n = j + 1;
+        modes[j].gain =
+            float((std::fabs(std::sin(pos * n * kPi)) * 0.75 + 0.25) * std::pow(n, tilt) * amp[j]);
+    }
+
+    drop = hit.drop;
+    dropCoeff = float(std::exp(std::log(0.001) / (0.06 * sampleRate))); // 60 dB in 60 ms
+    tune(std::exp2(drop / 12.0f));
+
+    sampleIndex = 0;
+    strikeCount = 0;
+    strikeAmp = 1.0f;
+    strikeLen = std::max(int((0.004 - 0.0037 * hit.hardness) * sampleRate), 1);
+
+    noiseCount = int(hit.noise_len * sampleRate);
+    noiseAmp = hit.noise;
+    noiseCoeff = noiseCount >= 1 ? float(std::exp(std::log(0.01) / noiseCount)) : 0.0f;
+
+    rattleEnd = int(hit.rattle_time * sampleRate);
+    rattleNext = hit.rattle > 0.0f ? int(((1.0 - hit.rattle) * 0.03 + 0.008) * sampleRate) : -1;
+    rattleAmp = 0.75f;
+
+    ringPhase = 0.0;
+    silentSamples = 0.0f;
+    active = true;
+}
+
+void MetalVoice::tune(float factor) noexcept
+{
+    const double sr = sampleRate;
+    const double ceiling = 0.45 * sr;
+    const double norm200 = std::sin(kTwoPi * 200.0 / sr);
+    modeCount = kMetalModes;
+    for (int i = 0; i < kMetalModes; ++i)
+    {
+        Mode& m = modes[i];
+        const double f = double(ratio[i]) * hit.hz * factor;
+        if (!(f < ceiling))
+        {
+            // Culled: it would alias. Mode 0 keeps its gain so the drop can bring it back.
+            m.a1 = m.a2 = 0.0f;
+            m.inGain = 0.0f;
+            if (i > 0) m.gain = 0.0f;
+            modeCount = std::min(modeCount, std::max(i, 1));
+            continue;
+        }
+        // Decay time; the 60 s ceiling keeps the float pole radius below 1 at any rate.
+        const double t = std::pow(double(i + 1), -1.6 * hit.damping) * decayMul[i] * hit.decay;
+        const double r = std::exp(-6.9078 / (std::clamp(t, 0.005, 60.0) * sr));
+        const double w = kTwoPi * f / sr;
+        const double c = std::min(std::sin(w) / norm200, 1.0);
+        m.w = float(w);
+        m.r = float(r);
+        m.c = float(c);
+        m.a1 = float(2.0 * r * std::cos(w));
+        m.a2 = float(-r * r);
+        m.inGain = float(c * m.gain * (1.0 - r) * 40.0);
+    }
+}
+
+void MetalVoice::render(float* buffer, int n) noexcept
+{
+    if (!active || buffer == nullptr || n <= 0) return;
+
+    const double sr = sampleRate;
+    const float vg = 0.75f * velocity + 0.25f;
+    const float modeScale = vg * 0.35f * hit.level;
+    const float dryScale = 0.5f * hit.level * vg;
+    const float ring = hit.ring;
+    const double ringInc = hit.ring_hz / sr;
+    const float drive = hit.drive;
+    const float foldOffset = 0.25f * drive;
+    const float foldOffsetTanh = tanhPade(foldOffset);
+    const float foldPre = 14.0f * drive + 1.0f;
+    const float foldScale = (1.5f * drive + 1.0f) / 4.0f;
+    const float foldCeiling = 0.2f * (1.0f - drive) + 0.55f;
+    const float* through = hit.through;
+    const int throughLength = hit.throughLength;
+    const float throughLevel = hit.throughLevel;
+    const float dry = hit.dry;
+    const float rattle = hit.rattle;
+
+    // The block runs in chunks that end on the retune grid; each chunk computes its excitation,
+    // then runs every mode over it, then shapes the output. The arithmetic per sample is the
+    // same as running the steps sample by sample, so any block split renders the same.
+    int done = 0;
+    while (done < n)
+    {
+        if (drop > 0.01f && sampleIndex % kRetuneInterval == 0)
+        {
+            drop *= std::pow(dropCoeff, float(kRetuneInterval));
+            tune(std::exp2(drop / 12.0f));
+        }
+        const int len = std::min(n - done, kRetuneInterval - sampleIndex % kRetuneInterval);
+
+        float e[kRetuneInterval];
+        float dryPart[kRetuneInterval];
+        {
+            int si = sampleIndex, sc = strikeCount, nc = noiseCount;
+            uint32_t ns = noiseState;
+            float nAmp = noiseAmp, sAmp = strikeAmp;
+            for (int i = 0; i < len; ++i, ++si)
+            {
+                float ex = 0.0f;
+                if (sc < strikeLen)
+                {
+                    ex += fastSin(float(sc) / float(2 * strikeLen)) * sAmp; // half a sine
+                    ++sc;
+                }
+                if (nc > 0)
+                {
+                    ex += float(lcgBipolar(lcgNext(ns))) * nAmp;
+                    nAmp *= noiseCoeff;
+                    --nc;
+                }
+                float dp = 0.0f;
+                if (through != nullptr && si < throughLength)
+                {
+                    float s = through[si];
+                    if (!std::isfinite(s)) s = 0.0f;
+                    ex += s * throughLevel * 0.15f;
+                    dp = s * dry;
+                }
+                if (rattleNext >= 0 && rattleNext <= si && si < rattleEnd)
+                {
+                    const float u1 = float(std::fabs(lcgBipolar(lcgNext(ns))));
+                    const float u2 = float(std::fabs(lcgBipolar(lcgNext(ns))));
+                    sc = 0;
+                    sAmp = (0.5f + 0.5f * u1) * rattleAmp;
+                    rattleAmp *= 0.86f;
+                    const double gap = (0.4 + 0.9 * u2) * ((1.0 - rattle) * 0.05 + 0.006) * sr;
+                    rattleNext = si + std::max(int(gap), 8);
+                }
+                e[i] = ex;
+                dryPart[i] = dp;
+            }
+            sampleIndex = si;
+            strikeCount = sc;
+            noiseCount = nc;
+            noiseState = ns;
+            noiseAmp = nAmp;
+            strikeAmp = sAmp;
+        }
+
+        float m[kRetuneInterval] = {};
+        for (int k = 0; k < modeCount; ++k)
+        {
+            Mode& md = modes[k];
+            const float a1 = md.a1, a2 = md.a2, g = md.inGain;
+            float y1 = md.y1, y2 = md.y2;
+            for (int i = 0; i < len; ++i)
+            {
+                float y = a1 * y1 + a2 * y2;
+                if (e[i] != 0.0f) y += e[i] * g;
+                y2 = y1;
+                y1 = y;
+                m[i] += y;
+            }
+            md.y1 = y1;
+            md.y2 = y2;
+        }
+
+        float silent = silentSamples;
+        double rp = ringPhase;
+        float* dst = buffer + done;
+        for (int i = 0; i < len; ++i)
+        {
+            float mm = m[i];
+            if (ring > 0.0f)
+            {
+                rp = wrapPhase(rp + ringInc);
+                mm += (float(fastSin(rp)) * mm - mm) * ring;
+            }
+            float out = dryPart[i] * dryScale + modeScale * mm;
+            if (drive > 0.0f)
+            {
+                const float t = tanhPade(foldPre * out + foldOffset) - foldOffsetTanh;
+                out = fastSin(t * foldScale) * foldCeiling;
+            }
+            const float v = 0.15f * out;
+            dst[i] += v;
+            silent = std::fabs(v) < 0.00001f ? silent + 1.0f : 0.0f;
+        }
+        silentSamples = silent;
+        ringPhase = rp;
+        done += len;
+    }
+
+    // 50 ms below -100 dB after every excitation has ended.
+    const bool excitationOver = strikeCount >= strikeLen && noiseCount <= 0 &&
+                                (rattleNext < 0 || sampleIndex >= rattleEnd) &&
+                                (through == nullptr || sampleIndex >= throughLength);
+    if (excitationOver && silentSamples > 0.05 * sr) active = false;
+}
+
+} // namespace aytumbo

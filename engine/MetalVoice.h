@@ -1,0 +1,72 @@
+#pragma once
+
+// One struck-metal voice: up to twelve two-pole resonators tuned from a blended material,
+// excited by a half-sine strike, a noise burst, rattle re-strikes and optionally a loaded sound.
+// Runs in single precision on the audio thread; holds no heap memory.
+
+#include "engine/MetalHit.h"
+#include "engine/MetalMaterial.h"
+
+#include <cstdint>
+
+namespace aytumbo
+{
+
+struct MetalVoice
+{
+    // One resonator: y = a1 y1 + a2 y2 + e inGain.
+    struct Mode
+    {
+        float a1 = 0.0f, a2 = 0.0f; // recursion coefficients
+        float y1 = 0.0f, y2 = 0.0f; // last two outputs
+        float gain = 0.0f;          // excitation weight from position, brightness and amplitude
+        float w = 0.0f;             // angular frequency, radians per sample
+        float r = 0.0f;             // pole radius
+        float c = 0.0f;             // low-frequency normalisation, 0..1
+        float inGain = 0.0f;        // input gain
+    };
+
+    double sampleRate = 48000.0;
+    bool active = false;
+    MetalHit hit;
+    float velocity = 1.0f;
+    Mode modes[kMetalModes];
+    float ratio[kMetalModes]{}; // the blended material
+    float decayMul[kMetalModes]{};
+    float amp[kMetalModes]{};
+    int modeCount = kMetalModes; // modes processed: those below the first one culled at 0.45 sr
+    int sampleIndex = 0;         // samples since the start
+    int strikeLen = 1;           // samples of the half-sine strike
+    int noiseCount = 0;          // samples of noise burst left
+    float noiseAmp = 0.0f;
+    float noiseCoeff = 0.0f;
+    uint32_t noiseState = 1; // LCG of the noise burst and the rattle
+    int rattleNext = -1;     // sample of the next rattle strike, -1 = none
+    int rattleEnd = 0;
+    float rattleAmp = 0.0f;
+    int strikeCount = 0; // samples of the current strike played
+    float strikeAmp = 0.0f;
+    float drop = 0.0f;          // current pitch offset, semitones
+    float dropCoeff = 0.0f;     // per-sample shrink of the offset (60 dB in 60 ms)
+    double ringPhase = 0.0;     // cycles
+    float silentSamples = 0.0f; // consecutive samples below -100 dB at the lane buffer
+
+    // Rate used from the next start or retune; a sounding voice keeps its coefficients.
+    void setSampleRate(double sr) noexcept;
+
+    // Starts (or restarts) the voice. `velocity` is the note's gain, clamped to 0..1. The hit's
+    // Yours material is copied here, so it only has to live for this call; `through` must stay
+    // valid while the voice reads it (until dropThroughSound or throughLength samples).
+    void start(const MetalHit& newHit, float newVelocity) noexcept;
+
+    // Adds n samples into buffer. An inactive voice adds nothing.
+    void render(float* buffer, int n) noexcept;
+
+    // Forgets the loaded-sound pointer (the buffer is about to be replaced or freed).
+    void dropThroughSound() noexcept;
+
+    // Tunes every mode to base frequency x factor; modes at or above 0.45 sr are culled.
+    void tune(float factor) noexcept;
+};
+
+} // namespace aytumbo
