@@ -224,13 +224,18 @@ inline CornerWeights hitWeights(int corner, double dotX, double dotY) noexcept
 }
 
 // Frequency-like values (frequencies, ratios, times) blend on a log scale. Corners of weight 0
-// are skipped and values are floored at 1e-6, so an unused corner holding 0 cannot make NaN.
+// are skipped and values are floored at 1e-6 (a non-finite value reads as the floor), so an
+// unused corner holding 0 cannot make NaN.
 template <typename T>
 inline double blendGeometric(const CornerWeights& cw, const T (&v)[4]) noexcept
 {
     double acc = 0.0;
     for (int i = 0; i < 4; ++i)
-        if (cw.w[size_t(i)] != 0.0) acc += cw.w[size_t(i)] * std::log(std::max(double(v[i]), 1e-6));
+        if (cw.w[size_t(i)] != 0.0)
+        {
+            const double x = double(v[i]);
+            acc += cw.w[size_t(i)] * std::log(std::isfinite(x) ? std::max(x, 1e-6) : 1e-6);
+        }
     return std::exp(acc);
 }
 
