@@ -76,12 +76,14 @@ struct Svf
         double hp, bp, lp;
     };
 
-    // fc is clamped to floorHz..0.45 sr (the floor is the caller's: 10 Hz, 20 Hz, 40 Hz...).
+    // fc is clamped to floorHz..0.45 sr (the floor is the caller's: 10 Hz, 20 Hz, 40 Hz...); a NaN
+    // frequency counts as the floor. Q is taken as at least 0.001 (a NaN Q as 0.001), so k stays
+    // finite and the filter stable whatever a caller computed.
     void setUp(double freq, double q, double sampleRate, double floorHz) noexcept
     {
-        const double fc = std::min(std::max(freq, floorHz), 0.45 * sampleRate);
+        const double fc = std::isnan(freq) ? floorHz : std::min(std::max(freq, floorHz), 0.45 * sampleRate);
         g = std::tan(kPi * fc / sampleRate);
-        k = 1.0 / q;
+        k = 1.0 / std::max(1e-3, q);
         a = 1.0 / ((g + k) * g + 1.0);
     }
 
@@ -193,7 +195,8 @@ inline float frameRead(const float* frame, double phase) noexcept
     const int i = int(x);
     const float a = frame[i & (kFrameSize - 1)];
     const float b = frame[(i + 1) & (kFrameSize - 1)];
-    return a + (b - a) * float(x - i);
+    // The fraction stays double; only the result is rounded to float.
+    return float(a + double(b - a) * (x - i));
 }
 
 // ---------------------------------------------------------------------------------------------
