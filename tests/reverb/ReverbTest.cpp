@@ -271,6 +271,28 @@ TEST(Reverb, ShimmerComingBackDoesNotReplayOldAudio)
     EXPECT_LT(testsig::peak(after), 1e-15);
 }
 
+// A mix change glides with a 12 ms time constant and ramps inside each block: the dry gain of a
+// constant input (heard alone before the first echo) moves without steps.
+TEST(Reverb, MixChangesGlideWithoutSteps)
+{
+    ReverbParams p;
+    p.mix = 0.2f;
+    p.predelay = 1.0f; // 200 ms before anything wet
+    Reverb r = preparedReverb(p);
+    std::vector<float> x(9600, 1.0f);
+    r.process(x.data(), nullptr, 256);
+    EXPECT_NEAR(x[255], std::sqrt(0.8), 1e-6);
+
+    r.target.mix = 0.9f;
+    for (size_t i = 256; i < x.size(); i += 256) r.process(x.data() + i, nullptr, 256);
+    double step = 0.0;
+    for (size_t i = 1; i < x.size(); ++i) step = std::max(step, std::fabs(double(x[i]) - double(x[i - 1])));
+    EXPECT_LT(step, 0.003);
+    const double mixAfter12ms = 0.2 + 0.7 * (1.0 - std::exp(-1.0));
+    EXPECT_NEAR(x[256 + 576], std::sqrt(1.0 - mixAfter12ms), 0.03);
+    EXPECT_NEAR(x.back(), std::sqrt(0.1), 1e-4);
+}
+
 TEST(Reverb, ProcessingNeverAllocates)
 {
     ReverbParams p;
