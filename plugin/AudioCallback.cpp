@@ -82,6 +82,8 @@ void AyTumboProcessor::renderSegment(int from, int to) noexcept
 {
     if (from >= to) return;
     const int n = to - from;
+    metalLane.render(metalBuffer.data() + from, n);
+    snareLane.render(snareLeft.data() + from, snareRight.data() + from, n);
     hatLane.render(hatBuffer.data() + from, n);
 }
 
@@ -91,6 +93,8 @@ void AyTumboProcessor::startNote(int lane, int note, int c, float velocity, int 
     switch (lane)
     {
     case 0: bodyLane.trigger(makeBodyHit(note, c), gain, offset); break;
+    case 1: snareLane.trigger(makeSnareHit(note, c), gain); break;
+    case 3: metalLane.trigger(makeMetalHit(note, c), gain); break;
     case 4: hatLane.trigger(makeHatHit(note, c), gain, paramValue("h_choke")); break;
     default: break;
     }
@@ -126,6 +130,16 @@ void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
         const ParamRef* const* p = laneEnvParams[lane];
         laneEnvelopes[lane].setParameters({p[0]->get(), p[1]->get(), p[2]->get(), p[3]->get()});
     }
+
+    // The block's Yours material: one try of the lock; when the message thread holds it, the
+    // previous block's copy plays on (the material it is writing may be half done).
+    if (materialLock.tryEnter())
+    {
+        blockYours = playedMaterial;
+        materialLock.exit();
+    }
+
+    snareLane.setRoom({paramValue("s_room"), paramValue("s_room_size"), paramValue("s_gate")});
 
     // The MIDI walk: every lane renders up to a note-on's sample before its voice starts there.
     int rendered = 0;

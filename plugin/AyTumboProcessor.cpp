@@ -1,5 +1,6 @@
 #include "plugin/AyTumboProcessor.h"
 
+#include "library/MaterialFromWave.h"
 #include "plugin/ParameterLayout.h"
 
 using namespace aytumbo;
@@ -18,6 +19,12 @@ AyTumboProcessor::AyTumboProcessor()
         for (int k = 0; k < 4; ++k) laneEnvParams[lane][k] = paramCache.ref(env[k]);
     }
 
+    buildWaveBank(waveBank);
+    materialWaves(); // the process-wide families are built here, on the message thread
+    normalisedWaves = buildNormalisedWaves(waveBank);
+    refreshYours();
+    blockYours = playedMaterial;
+
     startTimerHz(15);
 }
 
@@ -33,7 +40,9 @@ void AyTumboProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSa
     master.reset();
     for (auto& limiter : laneLimiters) limiter.prepare(sampleRate);
 
+    metalLane.prepare(sampleRate);
     bodyLane.prepare(sampleRate);
+    snareLane.prepare(sampleRate);
     hatLane.prepare(sampleRate);
 
     for (auto& env : laneEnvelopes) env.prepare(sampleRate);
@@ -83,6 +92,39 @@ void AyTumboProcessor::notifyEditor()
     if (editorNotify) editorNotify();
 }
 
-void AyTumboProcessor::timerCallback() {}
+void AyTumboProcessor::timerCallback()
+{
+    if (int(paramValue("source")) != lastSource || int(paramValue("wave")) != lastWave ||
+        std::abs(paramValue("stretch") - lastStretch) > 0.0001f)
+        refreshYours();
+}
+
+void AyTumboProcessor::refreshYours()
+{
+    {
+        const juce::ScopedLock lock(contentLock);
+        lastSource = int(paramValue("source"));
+        lastWave = int(paramValue("wave"));
+        lastStretch = paramValue("stretch");
+        yoursMaterial = materialFromWave(waveBank.wave(std::clamp(lastWave, 0, kBankWaveCount - 1)), kFrameSize,
+                                         lastStretch);
+        yoursMutated = false;
+        publishMaterial(yoursMaterial);
+    }
+    notifyEditor();
+}
+
+void AyTumboProcessor::publishMaterial(const MetalMaterial& m)
+{
+    const MetalMaterial clean = sanitiseMaterial(m);
+    const juce::SpinLock::ScopedLockType lock(materialLock);
+    playedMaterial = clean;
+}
+
+MetalMaterial AyTumboProcessor::getPlayedMaterial()
+{
+    const juce::SpinLock::ScopedLockType lock(materialLock);
+    return playedMaterial;
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new AyTumboProcessor(); }

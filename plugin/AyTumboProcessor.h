@@ -6,7 +6,12 @@
 #include "engine/LaneEnvelope.h"
 #include "engine/LaneLimiter.h"
 #include "engine/MasterStage.h"
+#include "engine/MaterialWaves.h"
+#include "engine/MetalLane.h"
+#include "engine/MetalMaterial.h"
 #include "engine/NoteEvent.h"
+#include "engine/SnareLane.h"
+#include "engine/WaveBank.h"
 #include "plugin/LaneIds.h"
 #include "plugin/ParamCache.h"
 
@@ -61,6 +66,13 @@ public:
     void setEditorNotify(std::function<void()> fn);
     void notifyEditor();
 
+    // The METAL "Yours" material: derived again from its source (the wave and stretch) and handed
+    // to the audio thread. Message thread or a host thread (state load); takes the content lock.
+    void refreshYours();
+    // Hands a material to the audio thread as the played Yours material (sanitised first).
+    void publishMaterial(const aytumbo::MetalMaterial& m);
+    aytumbo::MetalMaterial getPlayedMaterial();
+
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
 
@@ -93,6 +105,10 @@ private:
     // Hit records of the lanes from the parameters, the dot and the note's corner selector c
     // (channel - 1). Audio thread.
     aytumbo::BodyHit makeBodyHit(int note, int c) noexcept;
+    aytumbo::MetalHit makeMetalHit(int note, int c) noexcept;
+    aytumbo::SnareHit makeSnareHit(int note, int c) noexcept;
+    // Frame 8 of the wave family a lane's Wave source plays, or null when its source is not Wave.
+    const float* sourceWaveFrame(const char* sourceId, const char* waveId) noexcept;
     aytumbo::HatHit makeHatHit(int note, int c) noexcept;
 
     // ---- host-facing
@@ -101,9 +117,11 @@ private:
     juce::AudioProcessorValueTreeState parameters;
 
     // ---- sound units and their buffers
+    aytumbo::MetalLane metalLane;
     aytumbo::BodyLane bodyLane;
     aytumbo::Grind masterGrind;
     std::vector<float> bodyBuffer, metalBuffer, machineLeft, machineRight;
+    aytumbo::SnareLane snareLane;
     std::vector<float> snareLeft, snareRight;
     aytumbo::HatLane hatLane;
     std::vector<float> hatBuffer;
@@ -135,8 +153,17 @@ private:
     Overflow overflow[aytumbo::kNumLanes];
     bool anyOverflow = false;
 
-    // ---- tables and shared state
+    // ---- tables, the Yours material, shared state
+    aytumbo::WaveBank waveBank;
+    aytumbo::NormalisedWaves normalisedWaves;
     double sampleRate = 48000.0;
+    aytumbo::MetalMaterial yoursMaterial;  // Yours as derived from its source; written by refreshYours
+    aytumbo::MetalMaterial playedMaterial; // the one the audio thread plays; written under materialLock
+    juce::SpinLock materialLock;
+    bool yoursMutated = false;
+    aytumbo::MetalMaterial blockYours; // the audio thread's copy, kept when the lock is busy
+    int lastWave = -1, lastSource = -1; // what refreshYours last used
+    float lastStretch = -1.0f;
     ParamCache paramCache;
     const ParamRef* laneEnvParams[aytumbo::kNumLanes][4] = {}; // attack, decay, sustain, release
     uint32_t rngState = 0x2545F491u;     // seeds the hit builders; reset by prepare

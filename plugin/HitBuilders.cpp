@@ -5,6 +5,12 @@
 
 using namespace aytumbo;
 
+const float* AyTumboProcessor::sourceWaveFrame(const char* sourceId, const char* waveId) noexcept
+{
+    if (int(paramValue(sourceId)) != 1) return nullptr;
+    return materialFrame(std::clamp(int(paramValue(waveId)), 0, kMaterialFamilyCount - 1), 8);
+}
+
 BodyHit AyTumboProcessor::makeBodyHit(int note, int c) noexcept
 {
     BodyKnobs k;
@@ -20,7 +26,7 @@ BodyHit AyTumboProcessor::makeBodyHit(int note, int c) noexcept
     k.b_noise = paramValue("b_noise");
     k.b_drive = paramValue("b_drive");
     k.b_level = paramValue("b_level");
-    return aytumbo::makeBodyHit(k, hitWeights(c, dotX[0], dotY[0]), note, nullptr);
+    return aytumbo::makeBodyHit(k, hitWeights(c, dotX[0], dotY[0]), note, sourceWaveFrame("b_source", "b_wave"));
 }
 
 HatHit AyTumboProcessor::makeHatHit(int note, int c) noexcept
@@ -37,5 +43,57 @@ HatHit AyTumboProcessor::makeHatHit(int note, int c) noexcept
     k.h_sizzle = paramValue("h_sizzle");
     k.h_drive = paramValue("h_drive");
     k.h_level = paramValue("h_level");
-    return blendHatHit(k, hitWeights(c, dotX[4], dotY[4]), note, nextHitSeed(rngState), nullptr);
+    return blendHatHit(k, hitWeights(c, dotX[4], dotY[4]), note, nextHitSeed(rngState),
+                       sourceWaveFrame("h_source", "h_wave"));
+}
+
+MetalHit AyTumboProcessor::makeMetalHit(int note, int c) noexcept
+{
+    MetalParams p;
+    p.source = paramValue("source");
+    p.mat_a = paramValue("mat_a");
+    p.mat_b = paramValue("mat_b");
+    p.mat_c = paramValue("mat_c");
+    p.mat_d = paramValue("mat_d");
+    p.tune = paramValue("tune");
+    p.decay = paramValue("decay");
+    p.damping = paramValue("damping");
+    p.position = paramValue("position");
+    p.brightness = paramValue("brightness");
+    p.drop = paramValue("drop");
+    p.seed = paramValue("seed");
+    p.hardness = paramValue("hardness");
+    p.noise = paramValue("noise");
+    p.noise_len = paramValue("noise_len");
+    p.rattle = paramValue("rattle");
+    p.rattle_time = paramValue("rattle_time");
+    p.through = paramValue("through");
+    p.dry = paramValue("dry");
+    p.ring = paramValue("ring");
+    p.ring_hz = paramValue("ring_hz");
+    p.drive = paramValue("drive");
+    p.level = paramValue("level");
+    return buildMetalHit(p, hitWeights(c, dotX[3], dotY[3]), note, &blockYours, nullptr, 0);
+}
+
+SnareHit AyTumboProcessor::makeSnareHit(int note, int c) noexcept
+{
+    SnareKnobs k;
+    k.s_mat_a = paramValue("s_mat_a");
+    k.s_mat_b = paramValue("s_mat_b");
+    k.s_mat_c = paramValue("s_mat_c");
+    k.s_mat_d = paramValue("s_mat_d");
+    k.s_tune = paramValue("s_tune");
+    k.s_body = paramValue("s_body");
+    k.s_body_decay = paramValue("s_body_decay");
+    k.s_punch = paramValue("s_punch");
+    k.s_snap = paramValue("s_snap");
+    k.s_wires = paramValue("s_wires");
+    k.s_length = paramValue("s_length");
+    k.s_tone = paramValue("s_tone");
+    k.s_buzz = paramValue("s_buzz");
+    k.s_drive = paramValue("s_drive");
+    k.s_level = paramValue("s_level");
+    return buildSnareHit(k, hitWeights(c, dotX[1], dotY[1]), note, nextHitSeed(rngState),
+                         sourceWaveFrame("s_source", "s_wave"));
 }

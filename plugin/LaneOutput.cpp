@@ -57,6 +57,8 @@ void AyTumboProcessor::guardLanes(int n) noexcept
         switch (lane)
         {
         case 0: bodyLane.reset(); break;
+        case 1: snareLane.reset(); break;
+        case 3: metalLane.reset(); break;
         case 4: hatLane.reset(); break;
         default: break;
         }
