@@ -92,7 +92,7 @@ void AyTumboProcessor::notifyEditor()
     if (editorNotify) editorNotify();
 }
 
-void AyTumboProcessor::timerCallback()
+void AyTumboProcessor::runMaintenance()
 {
     if (int(paramValue("source")) != lastSource || int(paramValue("wave")) != lastWave ||
         std::abs(paramValue("stretch") - lastStretch) > 0.0001f)

@@ -73,6 +73,10 @@ public:
     void publishMaterial(const aytumbo::MetalMaterial& m);
     aytumbo::MetalMaterial getPlayedMaterial();
 
+    // The 15 Hz maintenance the timer runs: refreshes Yours when its source moved and frees
+    // retired objects once they are old enough. Message thread.
+    void runMaintenance();
+
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
 
@@ -82,7 +86,7 @@ public:
     static constexpr int kMinWorkSize = 8192;
 
 private:
-    void timerCallback() override;
+    void timerCallback() override { runMaintenance(); }
 
     // ---- audio callback (audio thread)
     struct LaneSignal
