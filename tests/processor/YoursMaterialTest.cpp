@@ -73,4 +73,16 @@ TEST(YoursMaterial, ACornerOnYoursPlaysTheWavesPartials)
     const double peakHz = testsig::spectralPeak(r.left, 2048, 16384, 48000.0);
     const double expected = 220.0; // METAL's note 72 at tune 0
     EXPECT_NEAR(peakHz / expected, 1.0, 0.02);
+
+    // A single partial: nothing above it comes within 30 dB (Bar, at the dot, rings many modes).
+    const auto mag = testsig::magnitudeSpectrum(r.left, 2048, 16384);
+    const double binHz = 48000.0 / 16384.0;
+    double fundamental = 0.0, above = 0.0;
+    for (size_t i = 1; i < mag.size(); ++i)
+    {
+        const double f = double(i) * binHz;
+        if (f < 300.0) fundamental = std::max(fundamental, mag[i]);
+        else above = std::max(above, mag[i]);
+    }
+    EXPECT_LT(testsig::toDb(above / fundamental), -30.0);
 }
