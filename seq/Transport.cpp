@@ -34,8 +34,13 @@ HostPosition readHostPosition(const juce::AudioPlayHead* playHead)
     return h;
 }
 
-TransportBlock runTransport(TransportState& state, const TransportInputs& in, Pattern& audioPattern,
-                            juce::MidiBuffer& sequencerMidi, int n) noexcept
+namespace
+{
+// `shared` and `lock` are both null or both set: a playing block first tries once to refresh
+// audioPattern from the shared pattern.
+TransportBlock run(TransportState& state, const TransportInputs& in, const Pattern* shared,
+                   const juce::SpinLock* lock, Pattern& audioPattern, juce::MidiBuffer& sequencerMidi,
+                   int n) noexcept
 {
     if (n < 0) n = 0;
     TransportBlock block;
@@ -78,6 +83,7 @@ TransportBlock runTransport(TransportState& state, const TransportInputs& in, Pa
         state.wasPlaying = true;
         const double end = beat + n / spb;
 
+        if (shared != nullptr) refreshAudioPattern(*shared, *lock, audioPattern);
         audioPattern.swing = in.swing;
         audioPattern.gate = in.gate;
         renderPatternMidi(audioPattern, beat, spb, n, sequencerMidi);
@@ -103,6 +109,21 @@ TransportBlock runTransport(TransportState& state, const TransportInputs& in, Pa
     block.playing = plays;
     block.beat = state.freeBeats;
     return block;
+}
+
+} // namespace
+
+TransportBlock runTransport(TransportState& state, const TransportInputs& in, Pattern& audioPattern,
+                            juce::MidiBuffer& sequencerMidi, int n) noexcept
+{
+    return run(state, in, nullptr, nullptr, audioPattern, sequencerMidi, n);
+}
+
+TransportBlock runTransport(TransportState& state, const TransportInputs& in, const Pattern& pattern,
+                            const juce::SpinLock& patternLock, Pattern& audioPattern,
+                            juce::MidiBuffer& sequencerMidi, int n) noexcept
+{
+    return run(state, in, &pattern, &patternLock, audioPattern, sequencerMidi, n);
 }
 
 } // namespace aytumbo::seq

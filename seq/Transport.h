@@ -70,4 +70,10 @@ struct TransportBlock
 TransportBlock runTransport(TransportState& state, const TransportInputs& in, Pattern& audioPattern,
                             juce::MidiBuffer& sequencerMidi, int n) noexcept;
 
+// The same, and a playing block first takes the shared `pattern` into audioPattern with one try of
+// patternLock (refreshAudioPattern); when the lock is busy it plays the previous audioPattern.
+TransportBlock runTransport(TransportState& state, const TransportInputs& in, const Pattern& pattern,
+                            const juce::SpinLock& patternLock, Pattern& audioPattern,
+                            juce::MidiBuffer& sequencerMidi, int n) noexcept;
+
 } // namespace aytumbo::seq

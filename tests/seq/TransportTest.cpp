@@ -288,3 +288,24 @@ TEST(Transport, SwingAndGateOfTheBlockComeFromTheInputs)
     EXPECT_EQ(samplesOf(only(rig.events, 0, Kind::On)), (std::vector<long>{0, 19500, 36000}));
     EXPECT_EQ(samplesOf(only(rig.events, 0, Kind::Off)), (std::vector<long>{6000, 25500, 42000}));
 }
+
+TEST(Transport, APlayingBlockTakesTheSharedPatternOnlyWhenItsLockIsFree)
+{
+    Rig rig;
+    rig.audio = Pattern(); // silent, as the audio thread's copy starts
+    const Pattern shared = defaultPattern();
+    juce::SpinLock lock;
+    rig.hostPlaysAt(0.0);
+
+    lock.enter(); // an edit in progress: this block plays the previous copy
+    runTransport(rig.state, rig.in, shared, lock, rig.audio, rig.midi, 512);
+    EXPECT_TRUE(rig.midi.isEmpty());
+    lock.exit();
+
+    runTransport(rig.state, rig.in, shared, lock, rig.audio, rig.midi, 512);
+    std::vector<Event> events;
+    appendEvents(rig.midi, 0, events);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0], (Event{0, Kind::On, 2, 36, 120}));
+    EXPECT_EQ(rig.audio.lanes[2], shared.lanes[2]);
+}
