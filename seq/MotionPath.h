@@ -3,6 +3,8 @@
 // A lane's recorded motion path: 64 points on the pad (unit coordinates, 0..1) that the dot
 // follows in a loop, closing from the last point back to the first.
 
+#include "engine/Dsp.h"
+
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -21,11 +23,9 @@ struct PathPoint
 
 using MotionPath = std::array<PathPoint, kPathPoints>;
 
-// Clamps to 0..1; NaN becomes 0, so a bad value can never travel on to a hit at the dot.
-inline float clampUnit(float v) noexcept
-{
-    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-}
+// Coordinates are clamped with aytumbo::clampUnit (NaN becomes 0), so a bad value can never
+// travel on to a hit at the dot.
+using aytumbo::clampUnit;
 
 // The processor's shared copy of one lane's path: every coordinate is its own atomic, so the
 // audio thread may read while the message thread stores. A path stored during a read may be seen
