@@ -106,12 +106,7 @@ void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     const int n = buffer.getNumSamples();
     const int channels = buffer.getNumChannels();
 
-    for (int lane = 0; lane < kNumLanes; ++lane)
-    {
-        dotX[lane] = paramValue(kLaneIds[lane].x);
-        dotY[lane] = paramValue(kLaneIds[lane].y);
-    }
-
+    runTransport(midi, n);
     keyboardState.processNextMidiBuffer(midi, 0, n, true);
 
     buffer.clear();

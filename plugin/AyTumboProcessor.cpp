@@ -10,9 +10,12 @@ AyTumboProcessor::AyTumboProcessor()
       parameters(*this, nullptr, "AYTUMBO", createParameterLayout()),
       paramCache(parameters)
 {
+    pattern = seq::defaultPattern();
     for (int lane = 0; lane < kNumLanes; ++lane)
     {
         const LaneIds& ids = kLaneIds[lane];
+        const char* motion[5] = {ids.x, ids.y, ids.motion, ids.motionRate, ids.motionDepth};
+        for (int k = 0; k < 5; ++k) laneMotionParams[lane][k] = paramCache.ref(motion[k]);
         dotX[lane] = paramValue(ids.x);
         dotY[lane] = paramValue(ids.y);
         const char* env[4] = {ids.envAttack, ids.envDecay, ids.envSustain, ids.envRelease};
@@ -36,6 +39,7 @@ void AyTumboProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSa
     sampleRate = std::isfinite(newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 48000.0;
     const size_t work = size_t(std::max(maximumExpectedSamplesPerBlock, kMinWorkSize));
 
+    sequencerMidi.ensureSize(8192);
     rngState = 0x2545F491u;
     master.reset();
     for (auto& limiter : laneLimiters) limiter.prepare(sampleRate);
@@ -90,6 +94,23 @@ void AyTumboProcessor::notifyEditor()
     // Called under the lock so a panel that clears the call-back waits for a call in progress.
     const juce::ScopedLock lock(contentLock);
     if (editorNotify) editorNotify();
+}
+
+void AyTumboProcessor::setParam(const juce::String& id, float value)
+{
+    if (auto* p = parameters.getParameter(id))
+    {
+        p->beginChangeGesture();
+        p->setValueNotifyingHost(p->convertTo0to1(value));
+        p->endChangeGesture();
+    }
+}
+
+seq::Pattern AyTumboProcessor::copyPattern() const { return seq::copyPattern(pattern, patternLock); }
+
+void AyTumboProcessor::editPattern(const std::function<void(seq::Pattern&)>& edit)
+{
+    seq::editPattern(pattern, patternLock, edit);
 }
 
 void AyTumboProcessor::runMaintenance()

@@ -13,6 +13,10 @@
 #include "engine/SnareLane.h"
 #include "engine/WaveBank.h"
 #include "plugin/LaneIds.h"
+#include "seq/Motion.h"
+#include "seq/MotionPath.h"
+#include "seq/Pattern.h"
+#include "seq/Transport.h"
 #include "plugin/ParamCache.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -77,6 +81,30 @@ public:
     // retired objects once they are old enough. Message thread.
     void runMaintenance();
 
+    // Sets a parameter to a real value as a host sees automation: one change gesture around a
+    // notifying set. Nothing happens for an identifier that names no parameter. Message thread.
+    // Every programmatic change of a parameter goes through here.
+    void setParam(const juce::String& id, float value);
+
+    // ---- the pattern (message thread): whole copies out, edits as closures under the lock
+    aytumbo::seq::Pattern copyPattern() const;
+    void editPattern(const std::function<void(aytumbo::seq::Pattern&)>& edit);
+
+    // ---- the dots
+    // The lane's dot as the audio thread last moved it; true while motion moves it. lane 0..4.
+    bool laneDot(int lane, float& x, float& y) const;
+    // Stores a drawn gesture (at least 2 points) as the lane's recorded path and switches the lane
+    // to "Recorded", raising its depth to 1. Message thread.
+    void setMotionPath(int lane, const std::vector<juce::Point<float>>& points);
+    // The 64 recorded points, or an empty list when the lane has no recorded path.
+    std::vector<juce::Point<float>> motionPath(int lane) const;
+
+    // ---- transport
+    void setClockRunning(bool shouldRun) noexcept { clockRunning.store(shouldRun); }
+    bool isClockRunning() const noexcept { return clockRunning.load(); }
+    bool isPlaying() const noexcept { return playing.load(); }
+    int currentStep(int lane) const noexcept { return currentSteps[juce::jlimit(0, 4, lane)].load(); }
+
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
 
@@ -89,6 +117,8 @@ private:
     void timerCallback() override { runMaintenance(); }
 
     // ---- audio callback (audio thread)
+    void runTransport(juce::MidiBuffer& midi, int n) noexcept;
+    void updateMotion(double beats) noexcept;
     struct LaneSignal
     {
         float* left;
@@ -131,12 +161,27 @@ private:
     std::vector<float> hatBuffer;
 
     // ---- transport, names and the dots
-    double tempo = 120.0; // beats per minute of the current block
+    aytumbo::seq::TransportState transport; // tempo, freeBeats, clockBeats, the previous block's states
     juce::String lanePresetNames[aytumbo::kNumLanes];
     juce::String kitName;
     juce::String laneBankNames[aytumbo::kNumLanes];
+    const ParamRef* laneMotionParams[aytumbo::kNumLanes][5] = {}; // x, y, motion, rate, depth
     float dotX[aytumbo::kNumLanes] = {}; // each lane's dot after motion; audio thread only
     float dotY[aytumbo::kNumLanes] = {};
+    std::atomic<float> publishedDotX[aytumbo::kNumLanes] = {};
+    std::atomic<float> publishedDotY[aytumbo::kNumLanes] = {};
+    std::atomic<bool> motionActive[aytumbo::kNumLanes] = {};
+    std::atomic<bool> pathRecorded[aytumbo::kNumLanes] = {};
+    aytumbo::seq::AtomicPath motionPaths[aytumbo::kNumLanes];
+
+    // ---- sequencer
+    aytumbo::seq::Pattern pattern;      // what edits change, guarded by patternLock
+    aytumbo::seq::Pattern audioPattern; // the audio thread's copy
+    juce::SpinLock patternLock;
+    std::atomic<bool> clockRunning{false};
+    std::atomic<bool> playing{false};
+    std::atomic<int> currentSteps[aytumbo::kNumLanes] = {-1, -1, -1, -1, -1};
+    juce::MidiBuffer sequencerMidi;
 
     // ---- lane processing
     aytumbo::LaneEnvelope laneEnvelopes[aytumbo::kNumLanes];
