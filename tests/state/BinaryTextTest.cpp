@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -29,7 +30,9 @@ TEST(BinaryText, RoundTripsEverySizeUpToTheMaximum)
         EXPECT_TRUE(isValidBinaryText(text, size)) << size;
         juce::MemoryBlock back;
         ASSERT_TRUE(readBinaryText(text, size, back)) << size;
-        EXPECT_EQ(back, data) << size;
+        // (MemoryBlock's operator== hands null to memcmp for empty blocks.)
+        ASSERT_EQ(back.getSize(), size);
+        EXPECT_TRUE(size == 0 || std::memcmp(back.getData(), data.getData(), size) == 0) << size;
         if (size > 0)
         {
             EXPECT_FALSE(readBinaryText(text, size - 1, back)) << size;

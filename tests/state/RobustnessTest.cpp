@@ -13,9 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
-#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace aytumbo;
 
@@ -76,11 +77,16 @@ const std::string hostileMarkup[] = {
     "\xED\xA0\x80",
 };
 
-long peakRssKb()
+// Resident memory of the process now, in KiB.
+long residentKb()
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // Replaces the value of the k-th attribute (counting '="' occurrences) with `value`.
@@ -226,7 +232,8 @@ TEST(StateRobustness, SeededMutationsNeverCrashNorLeakBadValues)
     ASSERT_NE(clean, nullptr);
     readEverything(*clean, specs);
 
-    const long rssBefore = peakRssKb();
+    const long residentBefore = residentKb();
+    long residentMost = residentBefore;
     std::mt19937 rng(20240611);
     int parsed = 0;
     for (int round = 0; round < 10000; ++round)
@@ -240,9 +247,13 @@ TEST(StateRobustness, SeededMutationsNeverCrashNorLeakBadValues)
             readEverything(*xml, specs);
         }
         if (HasFatalFailure()) FAIL() << "round " << round;
+        if (round % 50 == 0) residentMost = std::max(residentMost, residentKb());
     }
     // A good share of the mutations (hostile attribute values above all) still give a
     // document, so the readers are exercised and not just the parse.
     EXPECT_GT(parsed, 1000);
-    EXPECT_LT(peakRssKb() - rssBefore, 256 * 1024);
+    residentMost = std::max(residentMost, residentKb());
+#ifndef __SANITIZE_ADDRESS__ // the address sanitizer holds freed memory back in quarantine
+    EXPECT_LT(residentMost - residentBefore, 64 * 1024) << "KiB";
+#endif
 }
