@@ -8,6 +8,7 @@
 #include "library/NumberText.h"
 #include "library/ParamState.h"
 #include "library/StateBlock.h"
+#include "library/StateSections.h"
 #include "library/StateText.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,23 @@ void readEverything(const juce::XmlElement& root, const std::vector<ParamSpec>& 
         const auto* e = todo.back();
         todo.pop_back();
         for (auto* c = e->getFirstChildElement(); c != nullptr; c = c->getNextElement()) todo.push_back(c);
+
+        statetest::Pattern pattern;
+        readSeqXml(*e, pattern);
+        for (const auto& lane : pattern.lanes)
+            ASSERT_TRUE(lane.length >= 1 && lane.length <= 32 && lane.rate >= 0 && lane.rate <= 4);
+        for (const auto& path : readMotionXml(*e))
+        {
+            if (!path) continue;
+            for (const auto& p : *path) ASSERT_TRUE(p.x >= 0.0f && p.x <= 1.0f && p.y >= 0.0f && p.y <= 1.0f);
+        }
+        if (const auto frames = readWaveFramesXml(*e))
+        {
+            ASSERT_TRUE(frames->frameCount >= 1 && frames->frameCount <= kMaxWaveFrames);
+            ASSERT_EQ(frames->samples.size(), (size_t)frames->frameCount * kWaveFrameSamples);
+            ASSERT_TRUE(frames->hz >= 0.0 && frames->hz <= 1.0e6);
+            for (float v : frames->samples) ASSERT_TRUE(std::fabs(v) <= kMaxWaveSample);
+        }
 
         statetest::TestMaterial m = statetest::barLikeMaterial();
         readMaterialXml(*e, m);

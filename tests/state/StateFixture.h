@@ -10,6 +10,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 namespace statetest
@@ -22,6 +23,24 @@ struct TestMaterial
     float amp[12];
     float baseHz;
     float baseDecay;
+};
+
+// The sequencer's records, field for field.
+struct Step
+{
+    std::uint8_t on = 0, corner = 0;
+    std::int8_t pitch = 0;
+    std::uint8_t velocity = 100, chance = 100, ratchet = 1;
+};
+struct LanePattern
+{
+    std::int32_t length = 16, rate = 2;
+    Step steps[32];
+};
+struct Pattern
+{
+    LanePattern lanes[5];
+    float swing = 0.0f, gate = 0.5f;
 };
 
 inline TestMaterial barLikeMaterial()

@@ -9,26 +9,12 @@
 
 using namespace aytumbo;
 
+using statetest::LanePattern;
+using statetest::Pattern;
+using statetest::Step;
+
 namespace
 {
-// The sequencer's records, field for field.
-struct Step
-{
-    std::uint8_t on = 0, corner = 0;
-    std::int8_t pitch = 0;
-    std::uint8_t velocity = 100, chance = 100, ratchet = 1;
-};
-struct LanePattern
-{
-    std::int32_t length = 16, rate = 2;
-    Step steps[32];
-};
-struct Pattern
-{
-    LanePattern lanes[5];
-    float swing = 0.0f, gate = 0.5f;
-};
-
 bool sameLane(const LanePattern& a, const LanePattern& b)
 {
     if (a.length != b.length || a.rate != b.rate) return false;

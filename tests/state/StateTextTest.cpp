@@ -16,14 +16,6 @@ bool sameStep(const StepFields& a, const StepFields& b)
            a.chance == b.chance && a.ratchet == b.ratchet;
 }
 
-// The sequencer's step layout: six bytes, pitch signed.
-struct ByteStep
-{
-    std::uint8_t on = 0, corner = 0;
-    std::int8_t pitch = 0;
-    std::uint8_t velocity = 100, chance = 100, ratchet = 1;
-};
-
 juce::String pathText(int points, const char* point = "0.2500 0.7500")
 {
     juce::StringArray parts;
@@ -101,7 +93,7 @@ TEST(StepsText, ReadsAtMost32EntriesAndNothingFromAnEmptyText)
 
 TEST(StepsText, TemplatesFillTheSequencersStepRecord)
 {
-    ByteStep steps[32];
+    statetest::Step steps[32];
     steps[3] = {1, 3, -12, 127, 55, 2};
     steps[30] = {1, 0, 12, 1, 0, 4};
     const auto text = writeStepsText(steps);
@@ -110,7 +102,7 @@ TEST(StepsText, TemplatesFillTheSequencersStepRecord)
     fields[30] = {1, 0, 12, 1, 0, 4};
     EXPECT_EQ(text, writeStepsText(fields));
 
-    ByteStep back[32];
+    statetest::Step back[32];
     for (auto& s : back) s = {1, 1, 5, 5, 5, 3}; // every record is overwritten
     readStepsText("1 7 -20 0 300 9", back);
     EXPECT_EQ(back[0].corner, 4);
