@@ -1,0 +1,49 @@
+#pragma once
+
+// The guarded XML parse every reader of saved state and content files goes through. Message
+// thread or a host thread; never the audio thread (it allocates).
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace aytumbo
+{
+
+// Largest text accepted, in bytes, counted before trailing NULs are dropped.
+constexpr std::size_t kMaxXmlTextBytes = 0x4000000;
+// Deepest element nesting accepted (the root is level 1). Our documents reach level 3; JUCE's
+// parser recurses once per level, so an unbounded depth overflows the stack of the host thread.
+constexpr int kMaxXmlDepth = 16;
+// Most elements (text blocks included) and attributes accepted in one document. A state holds
+// about 230 elements and 600 attributes; the caps keep a hostile 64 MiB text of "<a/>" or
+// a="" from costing a gigabyte of parsed nodes.
+constexpr int kMaxXmlElements = 4096;
+constexpr int kMaxXmlAttributes = 65536;
+
+// True when the bytes are well-formed UTF-8 by the Unicode table of well-formed sequences
+// (no overlong forms, no surrogates, nothing above U+10FFFF, no sequence cut off at the end).
+bool isWellFormedUtf8(const void* bytes, std::size_t length) noexcept;
+
+// True when the text is a single XML element (after an optional header, comments and
+// processing instructions) whose structure JUCE's parser reads the way this scan does:
+// no DOCTYPE or other "<!" declarations, no processing instruction inside an element, every
+// "&" a predefined or numeric character reference of a valid character, tag names of ASCII
+// identifier characters, closing tags matching their opening tags, nesting at most
+// kMaxXmlDepth and at most kMaxXmlElements / kMaxXmlAttributes. Text after the root element
+// is not looked at (the parser never reads it). Needs no NUL inside [text, text + length).
+bool isSafeXmlStructure(const char* text, std::size_t length) noexcept;
+
+// The guarded parse: null for a null pointer, a length above kMaxXmlTextBytes, a text that is
+// empty after dropping trailing NULs, a NUL left inside, ill-formed UTF-8, an unsafe structure
+// (above), or XML that juce::parseXML refuses. Otherwise the parsed document element.
+std::unique_ptr<juce::XmlElement> parseXmlChecked(const void* text, std::size_t length);
+
+// Exact, case-sensitive tag comparison (juce::XmlElement::hasTagName ignores case).
+bool hasTag(const juce::XmlElement& element, juce::StringRef tag) noexcept;
+
+// The first child element whose tag is exactly `tag`, or null.
+juce::XmlElement* firstChildWithTag(const juce::XmlElement& parent, juce::StringRef tag) noexcept;
+
+} // namespace aytumbo
