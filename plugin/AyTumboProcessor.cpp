@@ -10,6 +10,9 @@ AyTumboProcessor::AyTumboProcessor()
       parameters(*this, nullptr, "AYTUMBO", createParameterLayout()),
       paramCache(parameters)
 {
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p)) paramSpecs.push_back(paramSpec(*ranged));
+
     pattern = seq::defaultPattern();
     for (int lane = 0; lane < kNumLanes; ++lane)
     {
@@ -75,13 +78,6 @@ bool AyTumboProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
-
-void AyTumboProcessor::getStateInformation(juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml()) copyXmlToBinary(*xml, destData);
-}
-
-void AyTumboProcessor::setStateInformation(const void*, int) {}
 
 void AyTumboProcessor::setEditorNotify(std::function<void()> fn)
 {

@@ -12,6 +12,7 @@
 #include "engine/NoteEvent.h"
 #include "engine/SnareLane.h"
 #include "engine/WaveBank.h"
+#include "library/ParamState.h"
 #include "plugin/LaneIds.h"
 #include "seq/Motion.h"
 #include "seq/MotionPath.h"
@@ -214,6 +215,7 @@ private:
     int lastWave = -1, lastSource = -1; // what refreshYours last used
     float lastStretch = -1.0f;
     ParamCache paramCache;
+    std::vector<aytumbo::ParamSpec> paramSpecs; // every parameter's default and range, for state reads
     const ParamRef* laneEnvParams[aytumbo::kNumLanes][4] = {}; // attack, decay, sustain, release
     uint32_t rngState = 0x2545F491u;     // seeds the hit builders; reset by prepare
     std::atomic<double> tailSeconds{6.0}; // effect tail estimate for the host

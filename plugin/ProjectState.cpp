@@ -1,0 +1,131 @@
+// The whole instrument as one AYTUMBO document inside JUCE's binary state block: what a host saves
+// in its project and hands back. Runs on the message thread or a host thread, never the audio
+// thread. A block that is refused changes nothing at all.
+
+#include "library/MaterialXml.h"
+#include "library/ParamState.h"
+#include "library/StateBlock.h"
+#include "library/StateSections.h"
+#include "library/XmlGuard.h"
+#include "plugin/AyTumboProcessor.h"
+
+using namespace aytumbo;
+
+namespace
+{
+const char* const kStateType = "AYTUMBO";
+} // namespace
+
+void AyTumboProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    auto root = parameters.copyState().createXml();
+    if (root == nullptr) return;
+
+    const juce::ScopedLock lock(contentLock);
+
+    auto* yours = root->createNewChildElement("YOURS");
+    yours->setAttribute("mutated", yoursMutated ? 1 : 0);
+    writeMaterialXml(*yours->createNewChildElement("PLAYED"), playedMaterial);
+
+    writeSeqXml(*root, copyPattern());
+
+    auto* presets = root->createNewChildElement("PRESETS");
+    for (int lane = 0; lane < kNumLanes; ++lane) presets->setAttribute(kLaneIds[lane].name, lanePresetNames[lane]);
+    presets->setAttribute("KIT", kitName);
+    for (int lane = 0; lane < kNumLanes; ++lane)
+        presets->setAttribute(juce::String(kLaneIds[lane].name) + "_BANK", laneBankNames[lane]);
+
+    // No lane samples can be loaded in this build, so the element is always empty.
+    root->createNewChildElement("SAMPLES");
+
+    MotionPaths paths;
+    for (int lane = 0; lane < kNumLanes; ++lane)
+    {
+        if (!pathRecorded[lane].load()) continue;
+        PathPoints points;
+        for (int i = 0; i < seq::kPathPoints; ++i)
+        {
+            const auto p = motionPaths[lane].point(i);
+            points[size_t(i)] = {p.x, p.y};
+        }
+        paths[size_t(lane)] = points;
+    }
+    writeMotionXml(*root, paths);
+
+    writeStateBlock(*root, destData);
+}
+
+void AyTumboProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    // Every check that can refuse the block comes before the first change.
+    auto root = xmlFromBinary(data, sizeInBytes);
+    if (root == nullptr || !hasTag(*root, kStateType)) return;
+
+    if (const auto* seqElement = firstChildWithTag(*root, "SEQ"))
+    {
+        seq::Pattern loaded;
+        readSeqXml(*seqElement, loaded);
+        editPattern([&loaded](seq::Pattern& p) { p = loaded; });
+    }
+
+    {
+        const juce::ScopedLock lock(contentLock);
+        for (int lane = 0; lane < kNumLanes; ++lane)
+        {
+            lanePresetNames[lane].clear();
+            laneBankNames[lane].clear();
+            pathRecorded[lane].store(false);
+        }
+        kitName.clear();
+
+        if (const auto* presets = firstChildWithTag(*root, "PRESETS"))
+        {
+            for (int lane = 0; lane < kNumLanes; ++lane)
+            {
+                const juce::String name = kLaneIds[lane].name;
+                lanePresetNames[lane] = presets->getStringAttribute(name);
+                laneBankNames[lane] = juce::File::createLegalFileName(presets->getStringAttribute(name + "_BANK"));
+            }
+            kitName = presets->getStringAttribute("KIT");
+        }
+
+        if (const auto* motion = firstChildWithTag(*root, "MOTION"))
+        {
+            const auto paths = readMotionXml(*motion);
+            for (int lane = 0; lane < kNumLanes; ++lane)
+            {
+                if (!paths[size_t(lane)]) continue;
+                seq::MotionPath path;
+                for (int i = 0; i < seq::kPathPoints; ++i)
+                {
+                    const auto& p = (*paths[size_t(lane)])[size_t(i)];
+                    path[size_t(i)] = {p.x, p.y};
+                }
+                motionPaths[lane].store(path);
+                pathRecorded[lane].store(true); // after the last point
+            }
+        }
+    }
+
+    // MACHINE wave frames (MWAVE) and lane samples (SAMPLES) cannot be loaded in this build;
+    // their elements are ignored.
+
+    // The parameter tree is rebuilt from the PARAM values only: nothing else of the document
+    // reaches ValueTree::fromXml, whose binary attributes JUCE decodes without checks.
+    parameters.replaceState(makeParamTree(readParamState(*root, paramSpecs), kStateType));
+
+    refreshYours();
+    const auto* yours = firstChildWithTag(*root, "YOURS");
+    const auto* played = yours != nullptr ? firstChildWithTag(*yours, "PLAYED") : nullptr;
+    if (played != nullptr && readIntAttribute(*yours, "mutated", 0) != 0)
+    {
+        MetalMaterial material = makeMaterial(kMaterialBar, 1);
+        readMaterialXml(*played, material);
+        {
+            const juce::ScopedLock lock(contentLock);
+            yoursMutated = true;
+            publishMaterial(material);
+        }
+        notifyEditor();
+    }
+}
