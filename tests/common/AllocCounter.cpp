@@ -3,22 +3,41 @@
 #include <cstdlib>
 #include <new>
 
+// Counting happens at the C allocator, so JUCE's containers (which call std::malloc and
+// std::realloc directly) are seen as well as operator new. Sanitizer builds bring their own
+// allocator: there only operator new is counted.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define AYTUMBO_COUNT_MALLOC 0
+#else
+#define AYTUMBO_COUNT_MALLOC 1
+#endif
+
 namespace
 {
 thread_local bool counting = false;
 thread_local long allocations = 0;
 
-void* allocate(std::size_t size)
+inline void noteAllocation() noexcept
 {
     if (counting) ++allocations;
-    if (size == 0) size = 1;
-    if (void* p = std::malloc(size)) return p;
+}
+
+#if AYTUMBO_COUNT_MALLOC
+inline void noteAllocationInNew() noexcept {}
+#else
+inline void noteAllocationInNew() noexcept { noteAllocation(); }
+#endif
+
+void* allocate(std::size_t size)
+{
+    noteAllocationInNew();
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
 
 void* allocateAligned(std::size_t size, std::align_val_t align)
 {
-    if (counting) ++allocations;
+    noteAllocationInNew();
     const std::size_t a = static_cast<std::size_t>(align);
     const std::size_t rounded = ((size == 0 ? 1 : size) + a - 1) / a * a;
     if (void* p = std::aligned_alloc(a, rounded)) return p;
@@ -26,16 +45,53 @@ void* allocateAligned(std::size_t size, std::align_val_t align)
 }
 } // namespace
 
+#if AYTUMBO_COUNT_MALLOC
+extern "C"
+{
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t size)
+{
+    noteAllocation();
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size)
+{
+    noteAllocation();
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* p, std::size_t size)
+{
+    if (size > 0) noteAllocation();
+    return __libc_realloc(p, size);
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    noteAllocation();
+    return __libc_memalign(alignment, size);
+}
+
+void free(void* p) { __libc_free(p); }
+}
+#endif
+
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    if (counting) ++allocations;
+    noteAllocationInNew();
     return std::malloc(size == 0 ? 1 : size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
-    if (counting) ++allocations;
+    noteAllocationInNew();
     return std::malloc(size == 0 ? 1 : size);
 }
 void* operator new(std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
