@@ -12,6 +12,29 @@ ProcessorHarness::ProcessorHarness(double rate, int block)
     proc->prepareToPlay(rate, block);
 }
 
+juce::Optional<juce::AudioPlayHead::PositionInfo> ProcessorHarness::PlayHead::getPosition() const
+{
+    PositionInfo info;
+    info.setIsPlaying(playing);
+    info.setBpm(bpm);
+    info.setPpqPosition(startBeat + double(samples) * bpm / 60.0 / rate);
+    info.setTimeInSamples(samples);
+    info.setTimeSignature(juce::AudioPlayHead::TimeSignature{});
+    return info;
+}
+
+void ProcessorHarness::playHost(double bpm, double startBeat)
+{
+    playHead.playing = true;
+    playHead.bpm = bpm;
+    playHead.startBeat = startBeat;
+    playHead.rate = sampleRate;
+    playHead.samples = 0;
+    proc->setPlayHead(&playHead);
+}
+
+void ProcessorHarness::stopHost() { playHead.playing = false; }
+
 void ProcessorHarness::set(const char* id, float realValue)
 {
     auto* p = proc->getParameterTree().getParameter(id);
@@ -48,6 +71,7 @@ Render ProcessorHarness::render(long samples, const std::vector<Note>& notes, st
         juce::MidiBuffer midi;
         addNotes(midi, notes, pos, pos + n);
         proc->processBlock(buffer, midi);
+        playHead.samples += n;
         out.left.insert(out.left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + n);
         out.right.insert(out.right.end(), buffer.getReadPointer(1), buffer.getReadPointer(1) + n);
         pos += n;
@@ -66,6 +90,7 @@ std::vector<float> ProcessorHarness::renderMono(long samples, const std::vector<
         juce::MidiBuffer midi;
         addNotes(midi, notes, pos, pos + n);
         proc->processBlock(buffer, midi);
+        playHead.samples += n;
         out.insert(out.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + n);
         pos += n;
     }

@@ -32,6 +32,11 @@ public:
 
     AyTumboProcessor& processor() { return *proc; }
 
+    // Gives the processor a host play head: playing from `startBeat` at `bpm`, advancing with the
+    // rendered samples (position = start + samples x bpm / 60 / rate). Stopped after stopHost().
+    void playHost(double bpm, double startBeat = 0.0);
+    void stopHost();
+
     // Sets a parameter by identifier to a real value, as a host's automation would (through the
     // normalised value, notifying listeners).
     void set(const char* id, float realValue);
@@ -47,6 +52,15 @@ public:
     int blockSize;
 
 private:
+    struct PlayHead : juce::AudioPlayHead
+    {
+        bool playing = false;
+        double bpm = 120.0, startBeat = 0.0, rate = 48000.0;
+        long samples = 0;
+        juce::Optional<PositionInfo> getPosition() const override;
+    };
+
+    PlayHead playHead;
     std::unique_ptr<AyTumboProcessor> proc;
 };
 
