@@ -262,4 +262,10 @@ inline double shiftAmount(double knob, double blended, double knobDefault) noexc
     return std::clamp(knob + blended - knobDefault, 0.0, 1.0);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Input guard for values entering a unit from outside (parameters, hit fields, velocities):
+// clamped to 0..1, NaN becomes 0.
+inline float clampUnit(float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+inline double clampUnit(double v) noexcept { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }
+
 } // namespace aytumbo
