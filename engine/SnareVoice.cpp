@@ -51,6 +51,8 @@ void SnareVoice::start(const SnareHit& h, float vel) noexcept
     active = true;
     velocity = clampUnit(vel);
     time = 0.0;
+    samplesPlayed = 0;
+    pitch = 1.0;
     const double sr = sampleRate;
     const double bodyDecay = double(hit.bodyDecay), length = double(hit.length);
     const double partSeconds[3] = {bodyDecay, 0.7 * bodyDecay, 0.45 * bodyDecay};
@@ -90,7 +92,8 @@ void SnareVoice::render(float* out, int n) noexcept
     const double inc0 = double(hit.hz) * invSr;
     const float* wave = hit.wave;
 
-    double t = time, pitch = 1.0;
+    double t = time, drop = pitch;
+    int32_t played = samplesPlayed;
     double ph[3] = {phase[0], phase[1], phase[2]};
     double env[3] = {partEnv[0], partEnv[1], partEnv[2]};
     const double coeff[3] = {partCoeff[0], partCoeff[1], partCoeff[2]};
@@ -102,13 +105,15 @@ void SnareVoice::render(float* out, int n) noexcept
 
     for (int i = 0; i < n; ++i)
     {
-        // The pitch drop moves slowly enough to be updated every 16 samples of a call.
-        if ((i & 15) == 0) pitch = std::exp2(punch * std::exp(-t / kPunchSeconds));
+        // The pitch drop moves slowly enough to be updated every 16 samples. The grid counts from
+        // the voice's start, so how the block is cut (other notes split it) changes nothing.
+        if ((played & 15) == 0) drop = std::exp2(punch * std::exp(-t / kPunchSeconds));
+        ++played;
 
         double partial[3];
         for (int j = 0; j < 3; ++j)
         {
-            ph[j] = wrapPhase(ph[j] + inc0 * kPartialRatio[j] * pitch);
+            ph[j] = wrapPhase(ph[j] + inc0 * kPartialRatio[j] * drop);
             partial[j] = wave != nullptr ? double(frameRead(wave, ph[j])) : fastSin(ph[j]);
         }
         double c = 0.0;
@@ -151,6 +156,8 @@ void SnareVoice::render(float* out, int n) noexcept
         return;
     }
     time = t;
+    pitch = drop;
+    samplesPlayed = played;
     for (int j = 0; j < 3; ++j)
     {
         phase[j] = ph[j];

@@ -30,6 +30,8 @@ struct SnareVoice
     SnareHit hit;
     float velocity = 1.0f;
     double time = 0.0;                       // seconds since the start
+    double pitch = 1.0;                      // pitch-drop factor, updated every 16 samples
+    int32_t samplesPlayed = 0;               // samples since the start (the pitch update grid)
     double phase[3] = {};                    // partial phases, cycles
     double partEnv[3] = {};                  // partial envelopes
     double partCoeff[3] = {};                // their per-sample multipliers

@@ -150,16 +150,15 @@ TEST(SnareLane, GateHoldsThirtyTimesThirtyThreeToTheGateMilliseconds)
 }
 
 // Rendering the same hits in different calls: the voices step their pitch drop every 16 samples
-// counted from the start of each call, and the room smooths and modulates once per chunk of at
-// most 256 samples. So any split gives the same samples when there is no pitch drop and no room,
-// and splits whose calls all start on multiples of 256 give the same samples with both.
+// counted from each voice's start, so without the room any split gives the same samples. The room
+// smooths and modulates once per chunk of at most 256 samples, so with it only splits whose calls
+// all start on multiples of 256 give the same samples.
 TEST(SnareLane, RendersTheSameWhateverTheSplitWhereTheChunkingAllows)
 {
     const size_t n = 12000;
-    SnareHit flat; // every part sounding, but no pitch drop
-    flat.punch = 0.0f;
+    SnareHit punchy; // default hit: every part sounding, pitch drop 0.4
     const std::vector<Event> anywhere = {
-        {0, seeded(flat, 3u), 1.0f}, {1234, seeded(flat, 5u), 0.6f}, {3001, seeded(flat, 7u), 0.9f}};
+        {0, seeded(punchy, 3u), 1.0f}, {1234, seeded(punchy, 5u), 0.6f}, {3001, seeded(punchy, 7u), 0.9f}};
     SnareLane ref = preparedLane();
     const Stereo whole = play(ref, n, anywhere, blocksOf(n));
     const std::pair<const char*, Splitter> splits[] = {
@@ -172,7 +171,6 @@ TEST(SnareLane, RendersTheSameWhateverTheSplitWhereTheChunkingAllows)
         EXPECT_EQ(out.right, whole.right) << s.first;
     }
 
-    SnareHit punchy; // default hit, pitch drop 0.4
     const std::vector<Event> onChunks = {
         {0, seeded(punchy, 3u), 1.0f}, {2560, seeded(punchy, 5u), 0.6f}, {5120, seeded(punchy, 7u), 0.9f}};
     const RoomParams room = roomOf(0.7f, 0.4f, 0.3f);
