@@ -83,6 +83,7 @@ void AyTumboProcessor::renderSegment(int from, int to) noexcept
     if (from >= to) return;
     const int n = to - from;
     metalLane.render(metalBuffer.data() + from, n);
+    machineLane.render(machineLeft.data() + from, machineRight.data() + from, n);
     snareLane.render(snareLeft.data() + from, snareRight.data() + from, n);
     hatLane.render(hatBuffer.data() + from, n);
 }
@@ -94,6 +95,7 @@ void AyTumboProcessor::startNote(int lane, int note, int c, float velocity, int 
     {
     case 0: bodyLane.trigger(makeBodyHit(note, c), gain, offset); break;
     case 1: snareLane.trigger(makeSnareHit(note, c), gain); break;
+    case 2: machineLane.trigger(makeMachineHit(note, c), gain); break;
     case 3: metalLane.trigger(makeMetalHit(note, c), gain); break;
     case 4: hatLane.trigger(makeHatHit(note, c), gain, paramValue("h_choke")); break;
     default: break;
@@ -134,6 +136,8 @@ void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
         materialLock.exit();
     }
 
+    machineLane.setBlockSettings(paramValue("m_crush"), paramValue("space"), paramValue("space_size"),
+                                 paramValue("space_decay"), paramValue("shimmer"));
     snareLane.setRoom({paramValue("s_room"), paramValue("s_room_size"), paramValue("s_gate")});
 
     // The MIDI walk: every lane renders up to a note-on's sample before its voice starts there.

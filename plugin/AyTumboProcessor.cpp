@@ -49,6 +49,7 @@ void AyTumboProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSa
 
     metalLane.prepare(sampleRate);
     bodyLane.prepare(sampleRate);
+    machineLane.prepare(sampleRate);
     snareLane.prepare(sampleRate);
     hatLane.prepare(sampleRate);
 

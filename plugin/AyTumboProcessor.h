@@ -5,6 +5,7 @@
 #include "engine/HatLane.h"
 #include "engine/LaneEnvelope.h"
 #include "engine/LaneLimiter.h"
+#include "engine/MachineLane.h"
 #include "engine/MasterStage.h"
 #include "engine/MaterialWaves.h"
 #include "engine/MetalLane.h"
@@ -141,6 +142,7 @@ private:
     // (channel - 1). Audio thread.
     aytumbo::BodyHit makeBodyHit(int note, int c) noexcept;
     aytumbo::MetalHit makeMetalHit(int note, int c) noexcept;
+    aytumbo::MachineHit makeMachineHit(int note, int c) noexcept;
     aytumbo::SnareHit makeSnareHit(int note, int c) noexcept;
     // Frame 8 of the wave family a lane's Wave source plays, or null when its source is not Wave.
     const float* sourceWaveFrame(const char* sourceId, const char* waveId) noexcept;
@@ -154,6 +156,7 @@ private:
     // ---- sound units and their buffers
     aytumbo::MetalLane metalLane;
     aytumbo::BodyLane bodyLane;
+    aytumbo::MachineLane machineLane;
     aytumbo::Grind masterGrind;
     std::vector<float> bodyBuffer, metalBuffer, machineLeft, machineRight;
     aytumbo::SnareLane snareLane;

@@ -97,3 +97,26 @@ SnareHit AyTumboProcessor::makeSnareHit(int note, int c) noexcept
     return buildSnareHit(k, hitWeights(c, dotX[1], dotY[1]), note, nextHitSeed(rngState),
                          sourceWaveFrame("s_source", "s_wave"));
 }
+
+MachineHit AyTumboProcessor::makeMachineHit(int note, int c) noexcept
+{
+    MachineKnobs k;
+    k.m_mat_a = paramValue("m_mat_a");
+    k.m_mat_b = paramValue("m_mat_b");
+    k.m_mat_c = paramValue("m_mat_c");
+    k.m_mat_d = paramValue("m_mat_d");
+    k.m_wave = paramValue("m_wave");
+    k.m_scan = paramValue("m_scan");
+    k.m_spread = paramValue("m_spread");
+    k.m_fold = paramValue("m_fold");
+    k.m_tune = paramValue("m_tune");
+    k.m_attack = paramValue("m_attack");
+    k.m_decay = paramValue("m_decay");
+    k.m_tone = paramValue("m_tone");
+    k.m_rate = paramValue("m_rate");
+    k.m_sweep = paramValue("m_sweep");
+    k.m_level = paramValue("m_level");
+    // No wave frames can be loaded from a file in this build: "m_wave" 95 falls back to 94.
+    return buildMachineHit(k, hitWeights(c, dotX[2], dotY[2]), note, nextHitSeed(rngState), normalisedWaves.data(),
+                           materialWaves().data(), nullptr, 0);
+}

@@ -58,6 +58,7 @@ void AyTumboProcessor::guardLanes(int n) noexcept
         {
         case 0: bodyLane.reset(); break;
         case 1: snareLane.reset(); break;
+        case 2: machineLane.reset(); break;
         case 3: metalLane.reset(); break;
         case 4: hatLane.reset(); break;
         default: break;
