@@ -118,8 +118,8 @@ void Chorus::setParams(float rate, float depthKnob, float mix, float typeValue) 
         baseMs = kBaseMs;
         voice2Gain = type >= 1 ? 1.0f : 0.0f;
         voice3Gain = type == 2 ? 1.0f : 0.0f;
-        // The voices and the drift start where their LFOs stand, not at zero delay.
-        for (int v = 0; v < 3; ++v) mod[v] = depthFactor(lfo[v].value);
+        // The drift starts where its LFO stands: left at 0 ms the first sample would read the
+        // sample just written, a click of the dry input.
         const float j = driftDepth * kDriftScaleMs;
         driftLeftMs = j * (1.0f + lfo[3].value);
         driftRightMs = j * (1.0f - lfo[3].value);
