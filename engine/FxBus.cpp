@@ -61,7 +61,7 @@ FxParams sanitised(const FxParams& p) noexcept
     s.reverbDecay = clampUnit(p.reverbDecay);
     s.reverbTone = clampUnit(p.reverbTone);
     s.reverbShimmer = clampUnit(p.reverbShimmer);
-    for (int i = 0; i < kNumEffects; ++i) s.returns[i] = clampUnit(p.returns[i]);
+    for (int i = 0; i < kNumSendEffects; ++i) s.returns[i] = clampUnit(p.returns[i]);
     s.bpm = fxTempo(p.bpm);
     return s;
 }
@@ -69,8 +69,8 @@ FxParams sanitised(const FxParams& p) noexcept
 
 const char* effectName(int index) noexcept
 {
-    static const char* const names[kNumEffects] = {"Chorus", "Tape Echo", "Delay", "Reverb"};
-    return index >= 0 && index < kNumEffects ? names[index] : "";
+    static const char* const names[kNumSendEffects] = {"Chorus", "Tape Echo", "Delay", "Reverb"};
+    return index >= 0 && index < kNumSendEffects ? names[index] : "";
 }
 
 void FxBus::prepare(double rate, int maxBlock)
@@ -94,7 +94,7 @@ void FxBus::prepare(double rate, int maxBlock)
     delayLeft.snap();
     delayRight.snap();
     tape.time = tapeEchoSeconds(params.tapeTime, params.bpm);
-    for (int i = 0; i < kNumEffects; ++i)
+    for (int i = 0; i < kNumSendEffects; ++i)
     {
         returnLevel[i] = params.returns[i];
         silentSamples[i] = holdFor(i);
@@ -136,7 +136,7 @@ int32_t FxBus::holdFor(int index) const noexcept
 {
     // The delay must keep running until its longest echo has come back, which at slow tempos is
     // later than the hold.
-    if (index == kDelay)
+    if (index == kFxDelay)
         return std::max(holdSamples, std::max(delayLeft.longestDelay(), delayRight.longestDelay()) + 1);
     return holdSamples;
 }
@@ -145,14 +145,14 @@ void FxBus::resetEffect(int index) noexcept
 {
     switch (index)
     {
-    case kChorus:
+    case kFxChorus:
         chorus.reset(sampleRate);
         chorus.setParams(params.chorusRate, params.chorusDepth, 1.0f, params.chorusType);
         break;
-    case kTapeEcho:
+    case kFxTapeEcho:
         tape.clear();
         break;
-    case kDelay:
+    case kFxDelay:
         delayLeft.clear();
         delayRight.clear();
         break;
@@ -164,7 +164,7 @@ void FxBus::resetEffect(int index) noexcept
 
 void FxBus::reset() noexcept
 {
-    for (int i = 0; i < kNumEffects; ++i)
+    for (int i = 0; i < kNumSendEffects; ++i)
     {
         resetEffect(i);
         returnLevel[i] = params.returns[i];
@@ -199,7 +199,7 @@ void FxBus::mixReturn(int index, const float* left, const float* right, int n) n
     returnLevel[index] = level;
 }
 
-void FxBus::process(float* const sendsL[kNumEffects], float* const sendsR[kNumEffects], float* outL,
+void FxBus::process(float* const sendsL[kNumSendEffects], float* const sendsR[kNumSendEffects], float* outL,
                     float* outR, int n) noexcept
 {
     if (!prepared || sendsL == nullptr || sendsR == nullptr || outL == nullptr || outR == nullptr || n <= 0)
@@ -214,7 +214,7 @@ void FxBus::process(float* const sendsL[kNumEffects], float* const sendsR[kNumEf
     }
 
     bool anyReturn = false;
-    for (int i = 0; i < kNumEffects; ++i)
+    for (int i = 0; i < kNumSendEffects; ++i)
     {
         float* const inL = sendsL[i];
         float* const inR = sendsR[i];
@@ -231,17 +231,17 @@ void FxBus::process(float* const sendsL[kNumEffects], float* const sendsR[kNumEf
         const float* effR = inR;
         switch (i)
         {
-        case kChorus:
+        case kFxChorus:
             chorus.process(inL, inR, n);
             break;
-        case kTapeEcho:
+        case kFxTapeEcho:
             std::fill_n(scratchLeft.data(), n, 0.0f);
             std::fill_n(scratchRight.data(), n, 0.0f);
             tape.process(inL, inR, scratchLeft.data(), scratchRight.data(), n, params);
             effL = scratchLeft.data();
             effR = scratchRight.data();
             break;
-        case kDelay:
+        case kFxDelay:
             delayLeft.process(inL, n);
             delayRight.process(inR, n);
             break;

@@ -37,8 +37,8 @@ struct FxBus
     // sendsL[i], sendsR[i]: the send pair of effect i, n samples; the Chorus, Delay and Reverb
     // overwrite theirs with their output. The returns are added to outL and outR. Before prepare
     // nothing is added. Allocates only when n exceeds every block size seen so far.
-    void process(float* const sendsL[kNumEffects], float* const sendsR[kNumEffects], float* outL, float* outR,
-                 int n) noexcept;
+    void process(float* const sendsL[kNumSendEffects], float* const sendsR[kNumSendEffects], float* outL,
+                 float* outR, int n) noexcept;
 
     // Clears every effect and returns the smoothed returns to their targets; every effect stops
     // until its send sounds. No allocation.
@@ -51,10 +51,10 @@ struct FxBus
     Reverb reverb;
     TapeEcho tape;
     std::vector<float> scratchLeft, scratchRight; // the tape's output
-    int32_t silentSamples[kNumEffects] = {};      // whole silent blocks counted since the last sound
-    float returnLevel[kNumEffects] = {1.0f, 1.0f, 1.0f, 1.0f}; // smoothed returns
-    float returnCoef = 0.00692019f;                            // 1 - exp(-1 / (0.003 sr)): 3 ms
-    int32_t holdSamples = 216000;                              // 4.5 s
+    int32_t silentSamples[kNumSendEffects] = {};  // whole silent blocks counted since the last sound
+    float returnLevel[kNumSendEffects] = {1.0f, 1.0f, 1.0f, 1.0f}; // smoothed returns
+    float returnCoef = 0.00692019f;                                // 1 - exp(-1 / (0.003 sr)): 3 ms
+    int32_t holdSamples = 216000;                                  // 4.5 s
     // The block's summed returns, checked before they reach the output.
     std::vector<float> returnLeft, returnRight;
     bool prepared = false;

@@ -11,13 +11,13 @@ namespace aytumbo
 {
 
 // The send effects in their fixed order (send buffers, returns and names use it).
-constexpr int kNumEffects = 4;
-enum EffectIndex
+constexpr int kNumSendEffects = 4;
+enum FxIndex
 {
-    kChorus = 0,
-    kTapeEcho = 1,
-    kDelay = 2,
-    kReverb = 3
+    kFxChorus = 0,
+    kFxTapeEcho = 1,
+    kFxDelay = 2,
+    kFxReverb = 3
 };
 
 struct FxParams
@@ -37,7 +37,7 @@ struct FxParams
     float reverbTone = 0.55f;    // "reverb_tone", 0..1
     float reverbShimmer = 0.0f;  // "reverb_shimmer", 0..1
     // "chorus_return", "tape_return", "delay_return", "reverb_return", 0..1
-    float returns[kNumEffects] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float returns[kNumSendEffects] = {1.0f, 1.0f, 1.0f, 1.0f};
     double bpm = 120.0; // the processor's current tempo
 };
 

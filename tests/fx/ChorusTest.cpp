@@ -54,7 +54,7 @@ TEST(Chorus, VoicesAreInvertedCopiesTwentyMillisecondsPlusDriftBack)
     {
         const FxParams p = chorusParams(type, 0.0f);
         FxBus bus = preparedBus(p);
-        const Stereo out = render(bus, p, sendTo(kChorus, impulse(n, at)), n);
+        const Stereo out = render(bus, p, sendTo(kFxChorus, impulse(n, at)), n);
         EXPECT_EQ(testsig::peak(out.left, 0, at + 1070), 0.0) << "sound before the voices' delay";
         EXPECT_EQ(testsig::peak(out.right, 0, at + 1070), 0.0) << "sound before the voices' delay";
         const Pulse l = pulseIn(out.left, at + 1070, at + 1100), r = pulseIn(out.right, at + 1070, at + 1100);
@@ -76,7 +76,7 @@ TEST(Chorus, LargestDepthSwingsTheDelayBetweenTenAndFortyMilliseconds)
     const size_t spacing = 2400, count = 24, n = spacing * (count + 1);
     std::vector<float> x(n, 0.0f);
     for (size_t i = 0; i < count; ++i) x[i * spacing] = 1.0f;
-    const Stereo out = render(bus, p, sendTo(kChorus, x), n);
+    const Stereo out = render(bus, p, sendTo(kFxChorus, x), n);
 
     double shortest = 1e9, longest = 0.0;
     for (size_t i = 0; i < count; ++i)
@@ -105,14 +105,14 @@ TEST(Chorus, TypesPlayOneTwoThreeVoicesAndSwitchingRampsInTenMilliseconds)
     {
         const FxParams p = chorusParams(type, 0.0f);
         FxBus bus = preparedBus(p);
-        const Stereo out = render(bus, p, sendTo(kChorus, x), n);
+        const Stereo out = render(bus, p, sendTo(kFxChorus, x), n);
         EXPECT_NEAR(testsig::rms(out.left, 4800, 9600) / in, type + 1.0, 0.02) << type;
         EXPECT_NEAR(testsig::rms(out.right, 4800, 9600) / in, type + 1.0, 0.02) << type;
     }
 
     const FxParams one = chorusParams(0, 0.0f), three = chorusParams(2, 0.0f);
     FxBus bus = preparedBus(one);
-    const Stereo out = render(bus, one, sendTo(kChorus, x), n, {100}, {{change, three}});
+    const Stereo out = render(bus, one, sendTo(kFxChorus, x), n, {100}, {{change, three}});
     EXPECT_NEAR(testsig::rms(out.left, change - 960, change) / in, 1.0, 0.02);
     EXPECT_NEAR(testsig::rms(out.left, change + 192, change + 288) / in, 2.0, 0.1); // around 5 ms
     EXPECT_NEAR(testsig::rms(out.left, change + 480, change + 1440) / in, 3.0, 0.02);

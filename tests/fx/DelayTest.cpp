@@ -52,7 +52,7 @@ TEST(Delay, FirstEchoOfEachDivisionAtItsSample)
         const size_t at = c.at;
         const FxParams p = delayParams(c.division, 0.0f, 0.0f, c.bpm);
         FxBus bus = preparedBus(p);
-        const Stereo out = render(bus, p, sendTo(kDelay, impulse(50000, at)), 50000);
+        const Stereo out = render(bus, p, sendTo(kFxDelay, impulse(50000, at)), 50000);
         EXPECT_EQ(testsig::onset(out.left, 1e-6), long(at) + c.echo) << "division " << c.division;
         EXPECT_EQ(testsig::onset(out.right, 1e-6), long(at) + c.echo) << "division " << c.division;
         EXPECT_FLOAT_EQ(out.left[at + size_t(c.echo)], 1.0f) << "division " << c.division;
@@ -72,7 +72,7 @@ TEST(Delay, SpreadDelaysTheRightEchoOnly)
     {
         const FxParams p = delayParams(5, 0.0f, c.spread);
         FxBus bus = preparedBus(p);
-        const Stereo out = render(bus, p, sendTo(kDelay, impulse(n, at, 0.5f)), n);
+        const Stereo out = render(bus, p, sendTo(kFxDelay, impulse(n, at, 0.5f)), n);
         EXPECT_EQ(testsig::onset(out.left, 1e-6), long(at) + 12001) << c.spread;
         EXPECT_EQ(testsig::onset(out.right, 1e-6), long(at) + c.right) << c.spread;
         EXPECT_FLOAT_EQ(out.left[at + 12001], 0.5f);
@@ -87,7 +87,7 @@ TEST(Delay, AtFeedbackOneEachRepeatIsPointNineOfTheLast)
     const FxParams p = delayParams(2, 1.0f, 0.0f); // 1/16: 6000 samples
     FxBus bus = preparedBus(p);
     const size_t n = 8 * 6001 + 10;
-    const Stereo out = render(bus, p, sendTo(kDelay, impulse(n, 0, 0.8f)), n);
+    const Stereo out = render(bus, p, sendTo(kFxDelay, impulse(n, 0, 0.8f)), n);
     float last = 0.8f;
     for (size_t r = 1; r <= 8; ++r)
     {
@@ -109,7 +109,7 @@ TEST(Delay, LongestDelayAtSlowTempoLandsTwoToTheEighteenSamplesLate)
         {
             const FxParams p = delayParams(9, 0.0f, spread, 20.0);
             FxBus bus = preparedBus(p, rate);
-            const Stereo out = render(bus, p, sendTo(kDelay, impulse(n, at)), n);
+            const Stereo out = render(bus, p, sendTo(kFxDelay, impulse(n, at)), n);
             for (const auto* side : {&out.left, &out.right})
             {
                 EXPECT_EQ(testsig::onset(*side, 1e-6), long(at + (1u << 18))) << rate << " spread " << spread;
@@ -131,7 +131,7 @@ TEST(Delay, TimeChangeCrossfadesWithoutClickOrPitchSweep)
     const FxParams after = delayParams(7, 0.0f, 0.0f); // 12000 -> 18000 samples
     FxBus bus = preparedBus(before);
     const std::vector<float> x = sine(n, hz, amp);
-    const Stereo out = render(bus, before, sendTo(kDelay, x), n, {256}, {{change, after}});
+    const Stereo out = render(bus, before, sendTo(kFxDelay, x), n, {256}, {{change, after}});
 
     const double maxStep = amp * 2.0 * M_PI * hz / kRate;
     double worst = 0.0;
@@ -149,7 +149,7 @@ TEST(Delay, RecirculationStaysBelowFive)
     const FxParams p = delayParams(0, 1.0f, 0.0f);
     FxBus bus = preparedBus(p);
     const size_t n = 30000;
-    const Stereo out = render(bus, p, sendTo(kDelay, std::vector<float>(n, 3.0f)), n);
+    const Stereo out = render(bus, p, sendTo(kFxDelay, std::vector<float>(n, 3.0f)), n);
     EXPECT_GT(testsig::peak(out.left, 20000), 4.9);
     EXPECT_LT(testsig::peak(out.left), 5.0);
     EXPECT_TRUE(testsig::allFinite(out.left));

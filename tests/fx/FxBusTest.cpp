@@ -17,7 +17,7 @@ namespace
 Sends busySends(size_t n)
 {
     Sends s;
-    for (int e = 0; e < kNumEffects; ++e)
+    for (int e = 0; e < kNumSendEffects; ++e)
     {
         std::vector<float> l = noise(n, 11u + uint32_t(e), 0.3f), r = noise(n, 101u + uint32_t(e), 0.3f);
         for (size_t k = 0; k < n; ++k)
@@ -67,10 +67,10 @@ TEST(FxBus, SilentOrUnpreparedBusLeavesTheDryOutputUnchanged)
         FxBus bus;
         bus.setParams(FxParams{});
         if (prepare) bus.prepare(kRate, n);
-        std::vector<float> sends[2][kNumEffects];
-        float* sl[kNumEffects];
-        float* sr[kNumEffects];
-        for (int e = 0; e < kNumEffects; ++e)
+        std::vector<float> sends[2][kNumSendEffects];
+        float* sl[kNumSendEffects];
+        float* sr[kNumSendEffects];
+        for (int e = 0; e < kNumSendEffects; ++e)
         {
             sends[0][e] =
                 prepare ? std::vector<float>(size_t(n), 0.0f) : noise(size_t(n), 3u + uint32_t(e), 0.5f);
@@ -78,12 +78,12 @@ TEST(FxBus, SilentOrUnpreparedBusLeavesTheDryOutputUnchanged)
             sl[e] = sends[0][e].data();
             sr[e] = sends[1][e].data();
         }
-        const auto original = sends[0][kChorus];
+        const auto original = sends[0][kFxChorus];
         std::vector<float> left = dry, right = dry;
         for (int block = 0; block < 4; ++block) bus.process(sl, sr, left.data(), right.data(), n);
         EXPECT_EQ(left, dry) << (prepare ? "silent sends" : "before prepare");
         EXPECT_EQ(right, dry) << (prepare ? "silent sends" : "before prepare");
-        EXPECT_EQ(sends[0][kChorus], original);
+        EXPECT_EQ(sends[0][kFxChorus], original);
     }
 }
 
@@ -103,7 +103,7 @@ TEST(FxBus, ReverbSendRingsForItsDecayTime)
         p.reverbDecay = c.decay;
         p.reverbTone = 1.0f;
         FxBus bus = preparedBus(p);
-        const Stereo out = render(bus, p, sendTo(kReverb, impulse(n, 0)), n);
+        const Stereo out = render(bus, p, sendTo(kFxReverb, impulse(n, 0)), n);
         EXPECT_GE(testsig::onset(out.left, 1e-6), 480) << "dry signal or no predelay";
         EXPECT_GE(testsig::onset(out.right, 1e-6), 480);
         EXPECT_NE(out.left, out.right);
@@ -113,9 +113,9 @@ TEST(FxBus, ReverbSendRingsForItsDecayTime)
         const double slope = testsig::decaySlopeDbPerSecond(low, from, to, 960, kRate);
         EXPECT_NEAR(slope, -60.0 / c.seconds, 0.1 * 60.0 / c.seconds) << "decay " << c.decay;
 
-        p.returns[kReverb] = 0.5f;
+        p.returns[kFxReverb] = 0.5f;
         FxBus half = preparedBus(p);
-        const Stereo quieter = render(half, p, sendTo(kReverb, impulse(n, 0)), n);
+        const Stereo quieter = render(half, p, sendTo(kFxReverb, impulse(n, 0)), n);
         EXPECT_NEAR(testsig::rms(quieter.left, 0, n) / testsig::rms(out.left, 0, n), 0.5, 1e-4);
     }
 }
@@ -131,7 +131,7 @@ TEST(FxBus, EffectStopsAfterFourPointFiveSilentSecondsAndRestarts)
     std::vector<float> send(n, 5e-8f);
     send[0] = 1.0f;
     send[restart] = 1.0f;
-    const Stereo out = render(bus, p, sendTo(kDelay, send), n, {int(block)});
+    const Stereo out = render(bus, p, sendTo(kFxDelay, send), n, {int(block)});
 
     // The echo of sample 0 lands in block 25; the stop comes 450 silent blocks after it.
     const size_t stop = (25 + 1) * block + hold;
@@ -154,16 +154,16 @@ TEST(FxBus, BlownUpEffectIsClearedAndAddsNothing)
     {
         int effect;
         float bad;
-    } cases[] = {{kChorus, 100.0f}, {kTapeEcho, inf}, {kDelay, nan}, {kReverb, 1e5f}};
+    } cases[] = {{kFxChorus, 100.0f}, {kFxTapeEcho, inf}, {kFxDelay, nan}, {kFxReverb, 1e5f}};
     const size_t n = 96000, later = 72000, steady = 13000;
     for (const auto& c : cases)
     {
         FxParams p = plainParams();
         p.tapeFeedback = p.delayFeedback = 0.9f;
         p.reverbDecay = 1.0f;
-        const int bystander = c.effect == kDelay ? kChorus : kDelay;
+        const int bystander = c.effect == kFxDelay ? kFxChorus : kFxDelay;
         p.returns[bystander] = 0.5f;
-        if (bystander == kDelay) p.delayFeedback = 0.0f;
+        if (bystander == kFxDelay) p.delayFeedback = 0.0f;
         FxBus bus = preparedBus(p);
         std::vector<float> send(n, 0.0f);
         send[100] = c.bad;
@@ -174,7 +174,7 @@ TEST(FxBus, BlownUpEffectIsClearedAndAddsNothing)
 
         const char* name = effectName(c.effect);
         EXPECT_TRUE(testsig::allFinite(out.left) && testsig::allFinite(out.right)) << name;
-        const float constant = bystander == kDelay ? 0.125f : -0.125f;
+        const float constant = bystander == kFxDelay ? 0.125f : -0.125f;
         double worst = 0.0;
         for (size_t k = steady; k < later; ++k)
             worst = std::max({worst, std::fabs(double(out.left[k] - constant)),
@@ -197,10 +197,10 @@ TEST(FxBus, NonFiniteReturnsResetTheBus)
     const int n = 512;
     std::vector<float> sendL(size_t(n), 0.0f), sendR(size_t(n), 0.0f), outL(size_t(n), 0.0f),
         outR(size_t(n), 0.0f);
-    std::vector<float> silent[2][kNumEffects];
-    float* sl[kNumEffects];
-    float* sr[kNumEffects];
-    for (int e = 0; e < kNumEffects; ++e)
+    std::vector<float> silent[2][kNumSendEffects];
+    float* sl[kNumSendEffects];
+    float* sr[kNumSendEffects];
+    for (int e = 0; e < kNumSendEffects; ++e)
     {
         silent[0][e].assign(size_t(n), 0.0f);
         silent[1][e].assign(size_t(n), 0.0f);
@@ -212,11 +212,11 @@ TEST(FxBus, NonFiniteReturnsResetTheBus)
         std::fill(sendL.begin(), sendL.end(), 0.0f);
         sendL[0] = sendValue;
         sendR = sendL;
-        sl[kDelay] = sendL.data();
-        sr[kDelay] = sendR.data();
+        sl[kFxDelay] = sendL.data();
+        sr[kFxDelay] = sendR.data();
         std::fill(outL.begin(), outL.end(), 0.25f);
         std::fill(outR.begin(), outR.end(), 0.25f);
-        if (poison != 0.0f) bus.returnLevel[kDelay] = poison;
+        if (poison != 0.0f) bus.returnLevel[kFxDelay] = poison;
         bus.setParams(p);
         bus.process(sl, sr, outL.data(), outR.data(), n);
     };
@@ -230,7 +230,7 @@ TEST(FxBus, NonFiniteReturnsResetTheBus)
         block(0.0f, 0.0f);
         EXPECT_EQ(outL, std::vector<float>(size_t(n), 0.25f)) << "the old echoes were not cleared";
     }
-    EXPECT_FLOAT_EQ(bus.returnLevel[kDelay], 1.0f);
+    EXPECT_FLOAT_EQ(bus.returnLevel[kFxDelay], 1.0f);
     block(0.5f, 0.0f); // plays again
     float loudest = 0.0f;
     for (int b = 0; b < 25; ++b)
@@ -246,12 +246,12 @@ TEST(FxBus, ReturnChangeGlidesWithThreeMillisecondTimeConstant)
 {
     const FxParams p = plainParams();
     FxParams quiet = p;
-    quiet.returns[kDelay] = 0.0f;
+    quiet.returns[kFxDelay] = 0.0f;
     FxBus bus = preparedBus(p);
     const size_t n = 30000, change = 20000;
     // A steady send: the delay's output is the same constant from sample 12001 on.
     const Stereo out =
-        render(bus, p, sendTo(kDelay, std::vector<float>(n, 0.5f)), n, {64}, {{change, quiet}});
+        render(bus, p, sendTo(kFxDelay, std::vector<float>(n, 0.5f)), n, {64}, {{change, quiet}});
     EXPECT_FLOAT_EQ(out.left[change - 1], 0.5f);
     EXPECT_GT(out.left[change], 0.49f);
     EXPECT_NEAR(out.left[change + 143] / 0.5, std::exp(-1.0), 0.01);
@@ -267,13 +267,13 @@ TEST(FxBus, ProcessAllocatesOnlyForALongerBlockThanEverSeen)
     FxBus bus = preparedBus(p, kRate, 512);
     const size_t n = 4096;
     const Sends sends = busySends(n);
-    std::vector<float> work[2][kNumEffects];
-    float* sl[kNumEffects];
-    float* sr[kNumEffects];
+    std::vector<float> work[2][kNumSendEffects];
+    float* sl[kNumSendEffects];
+    float* sr[kNumSendEffects];
     std::vector<float> outL(n), outR(n);
     auto run = [&](int m)
     {
-        for (int e = 0; e < kNumEffects; ++e)
+        for (int e = 0; e < kNumSendEffects; ++e)
         {
             work[0][e].assign(sends.left[size_t(e)].begin(), sends.left[size_t(e)].begin() + m);
             work[1][e].assign(sends.right[size_t(e)].begin(), sends.right[size_t(e)].begin() + m);
@@ -305,13 +305,13 @@ TEST(FxBus, SampleExactAcrossBlockSplits)
     b.tapeTone = 0.1f;
     b.delayTime = 8;
     b.delaySpread = 0.8f;
-    b.returns[kChorus] = 0.3f;
-    b.returns[kTapeEcho] = 0.5f;
-    b.returns[kDelay] = 0.7f;
+    b.returns[kFxChorus] = 0.3f;
+    b.returns[kFxTapeEcho] = 0.5f;
+    b.returns[kFxDelay] = 0.7f;
     const size_t n = 60000;
     Sends sends = busySends(n);
-    sends.left[kReverb].clear(); // the reverb smooths and modulates per block
-    sends.right[kReverb].clear();
+    sends.left[kFxReverb].clear(); // the reverb smooths and modulates per block
+    sends.right[kFxReverb].clear();
     const std::vector<Change> changes = {{30000, b}};
 
     FxBus whole = preparedBus(a, kRate, 512);
@@ -336,7 +336,7 @@ TEST(FxBus, FeedbackAndDepthGlidesAgreeAcrossSplitsWithinATrace)
     b.delayFeedback = 0.9f;
     const size_t n = 60000;
     Sends sends;
-    for (int e : {kChorus, kDelay}) sends.left[size_t(e)] = sends.right[size_t(e)] = sine(n, 200.0, 0.5f);
+    for (int e : {kFxChorus, kFxDelay}) sends.left[size_t(e)] = sends.right[size_t(e)] = sine(n, 200.0, 0.5f);
     const std::vector<Change> changes = {{20000, b}};
 
     FxBus whole = preparedBus(a, kRate, 512);

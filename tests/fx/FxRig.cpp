@@ -31,7 +31,7 @@ Stereo render(FxBus& bus, FxParams p, const Sends& sends, size_t n, const std::v
 {
     Stereo out{std::vector<float>(n, 0.0f), std::vector<float>(n, 0.0f)};
     const int longest = *std::max_element(blocks.begin(), blocks.end());
-    std::array<std::vector<float>, kNumEffects> workL, workR;
+    std::array<std::vector<float>, kNumSendEffects> workL, workR;
     for (auto& w : workL) w.assign(size_t(longest), 0.0f);
     for (auto& w : workR) w.assign(size_t(longest), 0.0f);
 
@@ -42,9 +42,9 @@ Stereo render(FxBus& bus, FxParams p, const Sends& sends, size_t n, const std::v
         size_t m = std::min(size_t(blocks[blockIndex++ % blocks.size()]), n - pos);
         if (nextChange < changes.size()) m = std::min(m, changes[nextChange].at - pos);
 
-        float* sl[kNumEffects];
-        float* sr[kNumEffects];
-        for (size_t e = 0; e < size_t(kNumEffects); ++e)
+        float* sl[kNumSendEffects];
+        float* sr[kNumSendEffects];
+        for (size_t e = 0; e < size_t(kNumSendEffects); ++e)
         {
             auto fill = [&](const std::vector<float>& src, std::vector<float>& dst)
             {

@@ -22,7 +22,7 @@ struct Stereo
 // Per effect a left and a right send signal; an empty vector is a silent send.
 struct Sends
 {
-    std::array<std::vector<float>, aytumbo::kNumEffects> left, right;
+    std::array<std::vector<float>, aytumbo::kNumSendEffects> left, right;
 };
 
 // The same mono signal on both sides of one effect's send.

@@ -55,7 +55,7 @@ TEST(TapeEcho, EchoStartsOneEchoTimeAfterTheNote)
         const FxParams p = tapeParams(c.division, c.bpm);
         FxBus bus = preparedBus(p);
         const size_t n = at + size_t(c.samples) + 2000;
-        const Stereo out = render(bus, p, sendTo(kTapeEcho, impulse(n, at)), n);
+        const Stereo out = render(bus, p, sendTo(kFxTapeEcho, impulse(n, at)), n);
         EXPECT_EQ(testsig::onset(out.left, 1e-6), long(at) + c.samples) << c.division << " at " << c.bpm;
         EXPECT_GT(testsig::peak(out.left), 0.1);
         EXPECT_EQ(out.left, out.right);
@@ -79,7 +79,7 @@ TEST(TapeEcho, QuietEchoLevelFollowsFiltersToneAndSaturatorGain)
         const FxParams p = tapeParams(7, 120.0, 0.0f, c.tone);
         FxBus bus = preparedBus(p);
         const std::vector<float> x = sine(n, c.hz, 0.01f);
-        const Stereo out = render(bus, p, sendTo(kTapeEcho, x), n);
+        const Stereo out = render(bus, p, sendTo(kFxTapeEcho, x), n);
         const double gain = testsig::rms(out.left, from, to) / testsig::rms(x, from - 18000, to - 18000);
         EXPECT_NEAR(gain / (smallSignal * filterGain(c.hz, c.toneHz)), 1.0, 0.01) << c.tone << " " << c.hz;
     }
@@ -91,7 +91,7 @@ TEST(TapeEcho, LoudEchoSaturatesBelowOnePointOhEightFive)
     const FxParams p = tapeParams(7, 120.0);
     FxBus bus = preparedBus(p);
     const size_t n = 40000;
-    const Stereo out = render(bus, p, sendTo(kTapeEcho, sine(n, 1000.0, 3.0f)), n);
+    const Stereo out = render(bus, p, sendTo(kFxTapeEcho, sine(n, 1000.0, 3.0f)), n);
     EXPECT_LE(testsig::peak(out.left), 1.0 / std::tanh(1.6) + 1e-6);
     EXPECT_GT(testsig::peak(out.left), 1.05);
 }
@@ -104,7 +104,7 @@ TEST(TapeEcho, QuietRepeatsFallByTheSmallSignalLoopGain)
     const FxParams p = tapeParams(2, 120.0, 1.0f); // 1/16: 6000 samples
     FxBus bus = preparedBus(p);
     const size_t spacing = 6000, n = 20 * spacing;
-    const Stereo out = render(bus, p, sendTo(kTapeEcho, impulse(n, 0, 0.01f)), n);
+    const Stereo out = render(bus, p, sendTo(kFxTapeEcho, impulse(n, 0, 0.01f)), n);
     const double loopGain = feedbackCurve(1.0) * tapeSmallSignalGain();
     EXPECT_NEAR(loopGain, 0.7289, 1e-4);
     for (size_t r = 10; r < 18; ++r)
