@@ -251,10 +251,10 @@ void Reverb::process(float* left, float* right, int n) noexcept
 
     for (int i = 0; i < n; ++i)
     {
-        const float xl = left[i];
-        const float xr = right != nullptr ? right[i] : xl;
-        float x = right != nullptr ? (xl + xr) * 0.5f : xl;
-        if (!std::isfinite(x)) x = 0.0f; // a bad sample must not poison the network
+        // A bad sample must poison neither the network nor the dry path (0 x NaN is NaN).
+        const float xl = std::isfinite(left[i]) ? left[i] : 0.0f;
+        const float xr = right != nullptr ? (std::isfinite(right[i]) ? right[i] : 0.0f) : xl;
+        const float x = right != nullptr ? (xl + xr) * 0.5f : xl;
 
         pre[preIndex] = x;
         int r = preIndex - preDelay;

@@ -284,7 +284,7 @@ TEST(Reverb, MixChangesGlideWithoutSteps)
     EXPECT_NEAR(x[255], std::sqrt(0.8), 1e-6);
 
     r.target.mix = 0.9f;
-    for (size_t i = 256; i < x.size(); i += 256) r.process(x.data() + i, nullptr, 256);
+    for (size_t i = 256; i < x.size(); i += 256) r.process(x.data() + i, nullptr, int(std::min<size_t>(256, x.size() - i)));
     double step = 0.0;
     for (size_t i = 1; i < x.size(); ++i) step = std::max(step, std::fabs(double(x[i]) - double(x[i - 1])));
     EXPECT_LT(step, 0.003);
@@ -314,4 +314,23 @@ TEST(Reverb, ProcessingNeverAllocates)
     EXPECT_EQ(counter.count(), 0);
     EXPECT_TRUE(testsig::allFinite(l));
     EXPECT_TRUE(testsig::allFinite(rr));
+}
+
+TEST(Reverb, ANonFiniteInputSampleIsSilenceOnBothPaths)
+{
+    for (float mix : {1.0f, 0.5f})
+    {
+        ReverbParams p;
+        p.mix = mix;
+        Reverb clean = preparedReverb(p), hit = preparedReverb(p);
+        auto reference = noise(9600, 7u);
+        auto bad = reference;
+        reference[4000] = 0.0f;
+        bad[4000] = std::numeric_limits<float>::quiet_NaN();
+        bad[4001] = std::numeric_limits<float>::infinity();
+        reference[4001] = 0.0f;
+        processMono(clean, reference, 512);
+        processMono(hit, bad, 512);
+        EXPECT_EQ(bad, reference) << mix;
+    }
 }
