@@ -182,6 +182,8 @@ void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
         masterGrind.process(outLeft, outRight, n);
     }
 
+    runEffects(outLeft, stereo ? outRight : nullptr, n);
+
     master.process(outLeft, stereo ? outRight : nullptr, n, sampleRate);
     for (int ch = 0; ch < channels; ++ch) MasterStage::softClip(buffer.getWritePointer(ch), n);
 }

@@ -23,6 +23,7 @@ AyTumboProcessor::AyTumboProcessor()
         dotY[lane] = paramValue(ids.y);
         const char* env[4] = {ids.envAttack, ids.envDecay, ids.envSustain, ids.envRelease};
         for (int k = 0; k < 4; ++k) laneEnvParams[lane][k] = paramCache.ref(env[k]);
+        for (int e = 0; e < kNumSendEffects; ++e) sendParams[lane][e] = paramCache.ref(ids.sends[e]);
     }
 
     buildWaveBank(waveBank);
@@ -57,6 +58,20 @@ void AyTumboProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSa
 
     for (auto* buffer : {&snareLeft, &snareRight, &machineLeft, &machineRight}) buffer->assign(work, 0.0f);
     masterGrind.prepare(sampleRate);
+
+    // The bus starts on the current settings instead of gliding from its own defaults.
+    fxBus.setParams(effectSettings());
+    fxBus.prepare(sampleRate, int(work));
+    for (int e = 0; e < kNumSendEffects; ++e)
+    {
+        sendLeft[e].assign(work, 0.0f);
+        sendRight[e].assign(work, 0.0f);
+    }
+    fxMonoLeft.assign(work, 0.0f);
+    fxMonoRight.assign(work, 0.0f);
+    for (int lane = 0; lane < kNumLanes; ++lane)
+        for (int e = 0; e < kNumSendEffects; ++e) sendLevels[lane][e] = sendParams[lane][e]->get();
+    sendSmoothing = float(1.0 - std::exp(-1.0 / (0.003 * sampleRate)));
     for (auto* buffer : {&bodyBuffer, &hatBuffer, &metalBuffer}) buffer->assign(work, 0.0f);
 
     // A lane restored muted must not leak its first 5 ms: the mute gains start at their targets.

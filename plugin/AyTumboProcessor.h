@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BodyLane.h"
+#include "engine/FxBus.h"
 #include "engine/Grind.h"
 #include "engine/HatLane.h"
 #include "engine/LaneEnvelope.h"
@@ -136,6 +137,9 @@ private:
     void limitLanes(int n) noexcept;
     void applyMuteSolo(int n) noexcept;
     void mixLanes(float* outLeft, float* outRight, int n) noexcept;
+    void feedSends(int n) noexcept;
+    aytumbo::FxParams effectSettings() noexcept;
+    void runEffects(float* outLeft, float* outRight, int n) noexcept;
     float velocityGain(int lane, float velocity) noexcept;
 
     // Hit records of the lanes from the parameters, the dot and the note's corner selector c
@@ -163,6 +167,10 @@ private:
     std::vector<float> snareLeft, snareRight;
     aytumbo::HatLane hatLane;
     std::vector<float> hatBuffer;
+    aytumbo::FxBus fxBus;
+    std::vector<float> sendLeft[aytumbo::kNumSendEffects], sendRight[aytumbo::kNumSendEffects];
+    std::vector<float> fxMonoLeft, fxMonoRight; // effect returns when the output has one channel
+    const ParamRef* sendParams[aytumbo::kNumLanes][aytumbo::kNumSendEffects] = {};
 
     // ---- transport, names and the dots
     aytumbo::seq::TransportState transport; // tempo, freeBeats, clockBeats, the previous block's states
@@ -190,6 +198,8 @@ private:
     // ---- lane processing
     aytumbo::LaneEnvelope laneEnvelopes[aytumbo::kNumLanes];
     float muteGains[aytumbo::kNumLanes] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    float sendLevels[aytumbo::kNumLanes][aytumbo::kNumSendEffects] = {}; // smoothed send amounts
+    float sendSmoothing = 0.007f; // per-sample factor: a 3 ms time constant once prepared
     aytumbo::LaneLimiter laneLimiters[aytumbo::kNumLanes];
     aytumbo::MasterStage master; // DC filter memory (dcState), limiter gain (masterGain)
 

@@ -4,11 +4,12 @@
 // identifier are keyed by the address of these literals, so callers take them from here and
 // never build an identifier at run time.
 
+#include "engine/FxParams.h"
+
 namespace aytumbo
 {
 
 constexpr int kNumLanes = 5; // BODY, SNARE, MACHINE, METAL, HIHAT
-constexpr int kNumEffects = 4; // chorus, tape, delay, reverb
 
 struct LaneIds
 {
@@ -22,7 +23,7 @@ struct LaneIds
     const char* envDecay;
     const char* envSustain;
     const char* envRelease;
-    const char* sends[kNumEffects];
+    const char* sends[kNumSendEffects]; // chorus, tape, delay, reverb
     const char* velocity;
     const char* level;
     const char* mute;

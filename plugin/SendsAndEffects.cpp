@@ -1,0 +1,108 @@
+// Each lane's four sends into the shared chorus, tape echo, delay and reverb, their returns into
+// the output, and the tail the host is told about. Audio thread, after the lanes are mixed.
+
+#include "engine/FxTail.h"
+#include "plugin/AyTumboProcessor.h"
+
+using namespace aytumbo;
+
+FxParams AyTumboProcessor::effectSettings() noexcept
+{
+    FxParams p;
+    p.chorusRate = paramValue("chorus_rate");
+    p.chorusDepth = paramValue("chorus_depth");
+    p.chorusType = chorusTypeValue(int(paramValue("chorus_type")));
+    p.tapeTime = int(paramValue("tape_time"));
+    p.tapeFeedback = paramValue("tape_feedback");
+    p.tapeTone = paramValue("tape_tone");
+    p.tapeWow = paramValue("tape_wow");
+    p.delayTime = int(paramValue("delay_time"));
+    p.delayFeedback = paramValue("delay_feedback");
+    p.delaySpread = paramValue("delay_spread");
+    p.reverbSize = paramValue("reverb_size");
+    p.reverbDecay = paramValue("reverb_decay");
+    p.reverbTone = paramValue("reverb_tone");
+    p.reverbShimmer = paramValue("reverb_shimmer");
+    p.returns[kFxChorus] = paramValue("chorus_return");
+    p.returns[kFxTapeEcho] = paramValue("tape_return");
+    p.returns[kFxDelay] = paramValue("delay_return");
+    p.returns[kFxReverb] = paramValue("reverb_return");
+    p.bpm = transport.tempo;
+    return p;
+}
+
+void AyTumboProcessor::feedSends(int n) noexcept
+{
+    for (int e = 0; e < kNumSendEffects; ++e)
+    {
+        // Only a block longer than any prepared size grows them: the allocation the audio thread
+        // is allowed.
+        if (sendLeft[e].size() < size_t(n)) sendLeft[e].resize(size_t(n));
+        if (sendRight[e].size() < size_t(n)) sendRight[e].resize(size_t(n));
+        float* sl = sendLeft[e].data();
+        float* sr = sendRight[e].data();
+        std::fill_n(sl, n, 0.0f);
+        std::fill_n(sr, n, 0.0f);
+
+        for (int lane = 0; lane < kNumLanes; ++lane)
+        {
+            const float target = sendParams[lane][e]->get();
+            float cur = sendLevels[lane][e];
+            if (target <= 0.0f && cur <= 0.0f) continue;
+
+            const LaneSignal s = laneSignal(lane);
+            const float* left = s.left;
+            const float* right = s.right != nullptr ? s.right : s.left;
+            if (target == cur)
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    sl[i] += target * left[i];
+                    sr[i] += target * right[i];
+                }
+                continue;
+            }
+            // A 3 ms glide toward the new amount, snapping once it is within 1e-5.
+            const float smoothing = sendSmoothing;
+            for (int i = 0; i < n; ++i)
+            {
+                cur += (target - cur) * smoothing;
+                if (std::fabs(target - cur) < 0.00001f) cur = target;
+                sl[i] += cur * left[i];
+                sr[i] += cur * right[i];
+            }
+            sendLevels[lane][e] = cur;
+        }
+    }
+}
+
+void AyTumboProcessor::runEffects(float* outLeft, float* outRight, int n) noexcept
+{
+    feedSends(n);
+
+    const FxParams p = effectSettings();
+    fxBus.setParams(p);
+    tailSeconds.store(fxTailSeconds(p, paramValue("space"), paramValue("space_decay"), paramValue("s_room")));
+
+    float* sl[kNumSendEffects];
+    float* sr[kNumSendEffects];
+    for (int e = 0; e < kNumSendEffects; ++e)
+    {
+        sl[e] = sendLeft[e].data();
+        sr[e] = sendRight[e].data();
+    }
+
+    if (outRight != nullptr)
+    {
+        fxBus.process(sl, sr, outLeft, outRight, n);
+        return;
+    }
+
+    // One output channel: the returns go to their own pair, then half of each into the output.
+    if (fxMonoLeft.size() < size_t(n)) fxMonoLeft.resize(size_t(n));
+    if (fxMonoRight.size() < size_t(n)) fxMonoRight.resize(size_t(n));
+    std::fill_n(fxMonoLeft.data(), n, 0.0f);
+    std::fill_n(fxMonoRight.data(), n, 0.0f);
+    fxBus.process(sl, sr, fxMonoLeft.data(), fxMonoRight.data(), n);
+    for (int i = 0; i < n; ++i) outLeft[i] += 0.5f * (fxMonoLeft[size_t(i)] + fxMonoRight[size_t(i)]);
+}
