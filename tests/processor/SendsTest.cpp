@@ -60,6 +60,7 @@ TEST(Sends, ASendChangeGlidesWithAThreeMillisecondTimeConstant)
         h.set("delay_feedback", 0.0f);
         h.set("delay_spread", 0.0f);
         h.set("delay_return", 1.0f);
+        h.set("h_level", 0.2f); // well below the output limiter, which would bend the comparison
         h.render(4800, {{0, 90}});
         h.set("h_send_delay", sendNow);
         return h.render(9600);
@@ -76,12 +77,13 @@ TEST(Sends, ASendChangeGlidesWithAThreeMillisecondTimeConstant)
         }
         return std::sqrt(wet / lane);
     };
-    // Relative to the settled level (the delay's own output stage shapes the absolute level).
-    const double settled = levelAt(30.0);
-    EXPECT_GT(settled, 0.9);
-    EXPECT_NEAR(levelAt(3.0) / settled, 1.0 - std::exp(-1.0), 0.05);
-    EXPECT_NEAR(levelAt(6.0) / settled, 1.0 - std::exp(-2.0), 0.05);
-    EXPECT_NEAR(levelAt(20.0) / settled, 1.0, 0.01);
+    // Short windows over noise scatter by a few percent, so the settled level is an average.
+    double settled = 0.0;
+    for (double ms = 20.0; ms < 60.0; ms += 2.0) settled += levelAt(ms) / 20.0;
+    EXPECT_NEAR(settled, 1.0, 0.05);
+    EXPECT_NEAR(levelAt(3.0), 1.0 - std::exp(-1.0), 0.06);
+    EXPECT_NEAR(levelAt(6.0), 1.0 - std::exp(-2.0), 0.06);
+    EXPECT_LT(levelAt(0.5), 0.2);
 }
 
 TEST(Tail, SixBeforeAnyBlockThenTheEffectsEstimate)
