@@ -138,6 +138,7 @@ void MetalVoice::start(const MetalHit& newHit, float newVelocity) noexcept
 
 void MetalVoice::tune(float factor) noexcept
 {
+    constexpr double kReferenceRate = 48000.0;
     const double sr = sampleRate;
     const double ceiling = 0.45 * sr;
     const double norm200 = std::sin(kTwoPi * 200.0 / sr);
@@ -165,7 +166,10 @@ void MetalVoice::tune(float factor) noexcept
         m.c = float(c);
         m.a1 = float(2.0 * r * std::cos(w));
         m.a2 = float(-r * r);
-        m.inGain = float(c * m.gain * (1.0 - r) * 40.0);
+        // The strike lasts a fixed time, so its pulse holds more samples at a higher rate, and a
+        // two-pole resonator's gain grows with the rate too: the input gain is scaled to the level
+        // at 48 kHz (exactly 1 there), so the lane sounds the same at every rate.
+        m.inGain = float(c * m.gain * (1.0 - r) * 40.0 * (kReferenceRate / sr));
     }
 }
 

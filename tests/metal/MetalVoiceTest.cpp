@@ -570,3 +570,26 @@ TEST(MetalVoice, NoAllocationWhileTriggeringAndRendering)
     EXPECT_EQ(allocations, 0);
     EXPECT_TRUE(testsig::allFinite(x));
 }
+
+// The strike is a fixed-duration pulse into two-pole resonators: left alone its level would grow
+// with the sample rate. The lane must sound equally loud at every rate, drive or not.
+TEST(MetalLane, LevelDoesNotDependOnTheSampleRate)
+{
+    for (float drive : {0.0f, 0.1f})
+    {
+        double reference = 0.0;
+        for (double rate : {48000.0, 44100.0, 96000.0, 192000.0})
+        {
+            MetalParams p;
+            p.drive = drive;
+            MetalLane lane;
+            lane.prepare(rate);
+            lane.trigger(buildMetalHit(p, hitWeights(0, 0.25, 0.25), 72, nullptr, nullptr, 0), 1.0f);
+            std::vector<float> out(size_t(rate * 0.2), 0.0f);
+            lane.render(out.data(), int(out.size()));
+            const double level = testsig::rms(out, 0, out.size());
+            if (rate == 48000.0) reference = level;
+            EXPECT_NEAR(testsig::toDb(level / reference), 0.0, 0.5) << rate << " drive " << drive;
+        }
+    }
+}
