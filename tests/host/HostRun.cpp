@@ -1,6 +1,12 @@
 #include "HostRun.h"
 
+#include <cerrno>
+#include <spawn.h>
+#include <string>
 #include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace hostrun
 {
@@ -20,17 +26,57 @@ juce::File moduleFile()
         .getChildFile(bundle().getFileNameWithoutExtension() + ".so");
 }
 
+// Spawned by hand rather than with juce::ChildProcess, which reports a child killed by a signal
+// (a crash, a sanitizer abort) as exit code 0.
 Result runProgram(const juce::StringArray& command)
 {
     Result result;
-    juce::ChildProcess process;
-    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    int fds[2];
+    if (pipe(fds) != 0) return result;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+
+    std::vector<std::string> storage;
+    for (const auto& arg : command) storage.push_back(arg.toStdString());
+    std::vector<char*> argv;
+    for (auto& arg : storage) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0)
     {
-        result.output = "could not start " + command[0].toStdString();
+        close(fds[0]);
+        result.output = "could not start " + storage[0];
         return result;
     }
-    result.output = process.readAllProcessOutput().toStdString();
-    if (process.waitForProcessToFinish(120000)) result.exitCode = static_cast<int>(process.getExitCode());
+
+    char buffer[4096];
+    for (;;)
+    {
+        const auto n = read(fds[0], buffer, sizeof(buffer));
+        if (n > 0)
+            result.output.append(buffer, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    close(fds[0]);
+
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.exitCode = 128 + WTERMSIG(status);
     return result;
 }
 

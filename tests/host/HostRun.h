@@ -19,7 +19,8 @@ struct Result
 juce::File bundle();
 juce::File moduleFile(); // the bundle's shared library for this machine
 
-// Runs any program with these arguments and waits for it (at most two minutes).
+// Runs a program (looked up on PATH) with these arguments and waits for it. A child killed by a
+// signal reports 128 + the signal number, as a shell does.
 Result runProgram(const juce::StringArray& command);
 
 // Runs aytumbo-host with these arguments.
