@@ -73,16 +73,16 @@ bool parseRender(const juce::StringArray& args, RenderOptions& options, juce::St
         }
         else if (arg == "--seconds")
         {
-            // An hour is far beyond any test or demo; it bounds the memory the render holds.
-            if (!parseNumber(value, options.seconds) || options.seconds <= 0.0 || options.seconds > 3600.0)
-                return badValue("expected a length in seconds, 0 < S <= 3600");
+            // The whole render is held in memory: 10 minutes at 192 kHz is under 1 GB.
+            if (!parseNumber(value, options.seconds) || options.seconds <= 0.0 || options.seconds > 600.0)
+                return badValue("expected a length in seconds, 0 < S <= 600");
             haveSeconds = true;
         }
         else if (arg == "--rate")
         {
             if (!parseNumber(value, options.sampleRate) || options.sampleRate < 8000.0 ||
-                options.sampleRate > 768000.0)
-                return badValue("expected a sample rate in Hz, 8000..768000");
+                options.sampleRate > 192000.0)
+                return badValue("expected a sample rate in Hz, 8000..192000");
         }
         else if (arg == "--block")
         {

@@ -5,6 +5,7 @@
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 
+#include <cstring>
 #include <sys/utsname.h>
 
 namespace aytumbo::host

@@ -90,6 +90,7 @@ TEST(Render, RefusesBadInputWithoutWritingAFile)
         {{"render", bundle, "--out", outPath}, "needs --seconds"},
         {{"render", bundle, "--out", outPath, "--seconds", "0"}, "--seconds"},
         {{"render", bundle, "--out", outPath, "--seconds", "nan"}, "--seconds"},
+        {{"render", bundle, "--out", outPath, "--seconds", "601"}, "--seconds"},
         {{"render", bundle, "--out", outPath, "--seconds", "1", "--block", "0"}, "--block"},
         {{"render", bundle, "--out", outPath, "--seconds", "1", "--block", "12.5"}, "--block"},
         {{"render", bundle, "--out", outPath, "--seconds", "1", "--rate", "100"}, "--rate"},
