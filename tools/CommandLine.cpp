@@ -1,0 +1,187 @@
+#include "CommandLine.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace aytumbo::host
+{
+namespace
+{
+
+// Strict number parsing: the whole argument must be a finite number.
+bool parseNumber(const juce::String& text, double& value)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty()) return false;
+    const auto* start = trimmed.toRawUTF8();
+    char* end = nullptr;
+    value = std::strtod(start, &end);
+    return end != start && *end == '\0' && std::isfinite(value);
+}
+
+bool parseInteger(const juce::String& text, int& value)
+{
+    double d = 0.0;
+    if (!parseNumber(text, d) || d != std::floor(d) || std::abs(d) > 1.0e9) return false;
+    value = static_cast<int>(d);
+    return true;
+}
+
+bool parseRender(const juce::StringArray& args, RenderOptions& options, juce::String& error)
+{
+    bool haveOut = false, haveSeconds = false;
+
+    for (int i = 2; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+
+        if (arg == "--play")
+        {
+            options.play = true;
+            continue;
+        }
+        if (arg == "--trace")
+        {
+            options.trace = true;
+            continue;
+        }
+
+        const bool takesValue = arg == "--out" || arg == "--seconds" || arg == "--rate" || arg == "--block" ||
+                                arg == "--bpm" || arg == "--midi" || arg == "--state-in" ||
+                                arg == "--state-out" || arg == "--param";
+        if (!takesValue)
+        {
+            error = "unknown option: " + arg;
+            return false;
+        }
+        if (i + 1 >= args.size())
+        {
+            error = arg + " needs a value";
+            return false;
+        }
+        const auto value = args[++i];
+        const auto badValue = [&](const juce::String& why)
+        {
+            error = arg + " " + value + ": " + why;
+            return false;
+        };
+
+        if (arg == "--out")
+        {
+            options.out = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+            haveOut = true;
+        }
+        else if (arg == "--seconds")
+        {
+            // The whole render is held in memory: 10 minutes at 192 kHz is under 1 GB.
+            if (!parseNumber(value, options.seconds) || options.seconds <= 0.0 || options.seconds > 600.0)
+                return badValue("expected a length in seconds, 0 < S <= 600");
+            haveSeconds = true;
+        }
+        else if (arg == "--rate")
+        {
+            if (!parseNumber(value, options.sampleRate) || options.sampleRate < 8000.0 ||
+                options.sampleRate > 192000.0)
+                return badValue("expected a sample rate in Hz, 8000..192000");
+        }
+        else if (arg == "--block")
+        {
+            if (!parseInteger(value, options.blockSize) || options.blockSize < 1 || options.blockSize > 65536)
+                return badValue("expected a block size in samples, 1..65536");
+        }
+        else if (arg == "--bpm")
+        {
+            if (!parseNumber(value, options.bpm) || options.bpm < 1.0 || options.bpm > 999.0)
+                return badValue("expected a tempo in beats per minute, 1..999");
+        }
+        else if (arg == "--midi")
+        {
+            options.midi = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+        }
+        else if (arg == "--state-in")
+        {
+            options.stateIn = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+        }
+        else if (arg == "--state-out")
+        {
+            options.stateOut = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+        }
+        else if (arg == "--param")
+        {
+            const auto id = value.upToFirstOccurrenceOf("=", false, false).trim();
+            double v = 0.0;
+            if (!value.contains("=") || id.isEmpty() ||
+                !parseNumber(value.fromFirstOccurrenceOf("=", false, false), v) || v < 0.0 || v > 1.0)
+                return badValue("expected ID=VALUE with a normalised value 0..1");
+            options.params.emplace_back(id, static_cast<float>(v));
+        }
+    }
+
+    if (!haveOut)
+    {
+        error = "render needs --out FILE.wav";
+        return false;
+    }
+    if (!haveSeconds)
+    {
+        error = "render needs --seconds S";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool parseCommandLine(const juce::StringArray& args, Command& command, juce::String& error)
+{
+    command = {};
+    if (args.isEmpty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h")
+    {
+        command.kind = Command::Kind::help;
+        return true;
+    }
+
+    if (args[0] == "info")
+        command.kind = Command::Kind::info;
+    else if (args[0] == "render")
+        command.kind = Command::Kind::render;
+    else
+    {
+        error = "unknown command: " + args[0];
+        return false;
+    }
+
+    if (args.size() < 2 || args[1].startsWith("--"))
+    {
+        error = args[0] + " needs a BUNDLE (a .vst3 folder)";
+        return false;
+    }
+    command.bundle = juce::File::getCurrentWorkingDirectory().getChildFile(args[1]);
+
+    if (command.kind == Command::Kind::info)
+    {
+        if (args.size() > 2)
+        {
+            error = "info takes no options: " + args[2];
+            return false;
+        }
+        return true;
+    }
+    return parseRender(args, command.render, error);
+}
+
+juce::String usageText()
+{
+    return "usage:\n"
+           "  aytumbo-host info BUNDLE\n"
+           "  aytumbo-host render BUNDLE --out FILE.wav --seconds S [--rate 48000] [--block 512]\n"
+           "               [--bpm 120] [--play] [--midi FILE.mid] [--param ID=VALUE]...\n"
+           "               [--state-in FILE] [--state-out FILE] [--trace]\n"
+           "\n"
+           "BUNDLE is a .vst3 folder. --param takes a normalised value 0..1 and an identifier that is\n"
+           "either the numeric VST3 parameter id that `info` prints or the plug-in's string id.\n"
+           "--state-in/--state-out read and write the block a host stores in its project.\n"
+           "--trace prints the play head at every block and every MIDI event delivered.\n";
+}
+
+} // namespace aytumbo::host

@@ -1,0 +1,53 @@
+#include "PluginLoader.h"
+
+namespace aytumbo::host
+{
+
+LoadedPlugin loadPlugin(const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
+{
+    LoadedPlugin loaded;
+    if (!bundle.isDirectory() || !bundle.hasFileExtension(".vst3"))
+    {
+        error = "not a VST3 bundle: " + bundle.getFullPathName();
+        return loaded;
+    }
+
+    juce::AudioPluginFormatManager formats;
+    auto* vst3 = new juce::VST3PluginFormat();
+    formats.addFormat(vst3);
+
+    juce::KnownPluginList known;
+    juce::OwnedArray<juce::PluginDescription> found;
+    known.scanAndAddFile(bundle.getFullPathName(), false, found, *vst3);
+    if (found.isEmpty())
+    {
+        error = "no VST3 class found in " + bundle.getFullPathName();
+        return loaded;
+    }
+
+    const juce::PluginDescription* chosen = found.getFirst();
+    for (const auto* description : found)
+        if (description->isInstrument)
+        {
+            chosen = description;
+            break;
+        }
+
+    loaded.description = *chosen;
+    loaded.instance = formats.createPluginInstance(*chosen, sampleRate, blockSize, error);
+    if (loaded.instance == nullptr && error.isEmpty()) error = "could not create " + chosen->name;
+    return loaded;
+}
+
+juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& instance, const juce::String& id)
+{
+    const auto hashed =
+        juce::String(static_cast<juce::int64>(static_cast<juce::uint32>(id.hashCode()) & 0x7fffffffu));
+
+    for (auto* parameter : instance.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(parameter))
+            if (hosted->getParameterID() == id || hosted->getParameterID() == hashed) return parameter;
+    return nullptr;
+}
+
+} // namespace aytumbo::host
