@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Signal.h"
+
 // Rendering helpers for the BODY tests: whole renders of the engine or the lane into vectors,
 // cut into blocks of a chosen size, with notes placed at absolute sample positions.
 
@@ -104,12 +106,6 @@ inline std::vector<double> risingCrossings(const std::vector<float>& x, size_t f
     return t;
 }
 
-inline std::vector<float> sineFrame()
-{
-    std::vector<float> f(aytumbo::kFrameSize);
-    for (int i = 0; i < aytumbo::kFrameSize; ++i)
-        f[size_t(i)] = float(std::sin(aytumbo::kTwoPi * i / aytumbo::kFrameSize));
-    return f;
-}
+using testsig::sineFrame;
 
 } // namespace bodytest

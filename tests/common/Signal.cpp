@@ -161,4 +161,11 @@ double decaySlopeDbPerSecond(const std::vector<float>& x, size_t from, size_t to
     return (n * std_ - st * sd) / (n * stt - st * st);
 }
 
+std::vector<float> sineFrame()
+{
+    std::vector<float> frame(128);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = float(std::sin(2.0 * M_PI * double(i) / 128.0));
+    return frame;
+}
+
 } // namespace testsig

@@ -36,4 +36,7 @@ std::vector<double> magnitudeSpectrum(const std::vector<float>& x, size_t from, 
 double decaySlopeDbPerSecond(const std::vector<float>& x, size_t from, size_t to, size_t windowSize,
                              double sampleRate);
 
+// One cycle of a sine as a 128-sample single-cycle frame (the voices' Wave source format).
+std::vector<float> sineFrame();
+
 } // namespace testsig

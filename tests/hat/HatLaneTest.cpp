@@ -256,8 +256,7 @@ TEST(HatLane, HitsStartOnTheirSampleWhateverTheBlockSplit)
 
 TEST(HatLane, WaveSourcePlaysTheFrameInsteadOfSquares)
 {
-    std::vector<float> sine(kFrameSize);
-    for (int i = 0; i < kFrameSize; ++i) sine[size_t(i)] = float(std::sin(kTwoPi * i / kFrameSize));
+    const std::vector<float> sine = testsig::sineFrame();
 
     // Oscillators only (metal 1), long decay. The top oscillator (800 Hz) sits nearest the band-pass.
     const size_t fft = 16384, from = 2400;

@@ -22,12 +22,7 @@ std::vector<float> renderHit(const SnareHit& hit, size_t n, float velocity = 1.0
     return play(lane, n, {{0, hit, velocity}}).left;
 }
 
-std::vector<float> sineFrame()
-{
-    std::vector<float> frame(kFrameSize);
-    for (int i = 0; i < kFrameSize; ++i) frame[size_t(i)] = float(std::sin(kTwoPi * i / kFrameSize));
-    return frame;
-}
+using testsig::sineFrame;
 
 // Level of the spectrum within +-2 % of hz (root of the summed squares, so independent of where
 // the peak falls between bins).
