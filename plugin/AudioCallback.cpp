@@ -176,11 +176,8 @@ void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     applyMuteSolo(n);
     mixLanes(outLeft, stereo ? outRight : nullptr, n);
 
-    if (stereo)
-    {
-        masterGrind.setTargets(paramValue("grind"), paramValue("grind_tone"));
-        masterGrind.process(outLeft, outRight, n);
-    }
+    masterGrind.setTargets(paramValue("grind"), paramValue("grind_tone"));
+    if (stereo) masterGrind.process(outLeft, outRight, n); // a mono output skips GRIND
 
     runEffects(outLeft, stereo ? outRight : nullptr, n);
 
