@@ -52,6 +52,23 @@ inline float readBehind(const float* buf, int size, int index, float delay) noex
     const int i1 = i0 + 1 == size ? 0 : i0 + 1;
     return buf[i0] + (buf[i1] - buf[i0]) * frac;
 }
+// 8-point fast Hadamard transform of `in` into `out`: butterflies of span 1, 2 and 4, written
+// out because the compiler leaves the nested loops rolled in the per-sample path.
+inline void hadamard8(const float* in, float* out) noexcept
+{
+    const float a0 = in[0] + in[1], a1 = in[0] - in[1], a2 = in[2] + in[3], a3 = in[2] - in[3];
+    const float a4 = in[4] + in[5], a5 = in[4] - in[5], a6 = in[6] + in[7], a7 = in[6] - in[7];
+    const float b0 = a0 + a2, b2 = a0 - a2, b1 = a1 + a3, b3 = a1 - a3;
+    const float b4 = a4 + a6, b6 = a4 - a6, b5 = a5 + a7, b7 = a5 - a7;
+    out[0] = b0 + b4;
+    out[4] = b0 - b4;
+    out[1] = b1 + b5;
+    out[5] = b1 - b5;
+    out[2] = b2 + b6;
+    out[6] = b2 - b6;
+    out[3] = b3 + b7;
+    out[7] = b3 - b7;
+}
 } // namespace
 
 float reverbTime(float x) noexcept
@@ -286,15 +303,7 @@ void Reverb::process(float* left, float* right, int n) noexcept
 
         // 8-point Hadamard transform, scaled to stay orthonormal.
         float h[kLines];
-        for (int k = 0; k < kLines; ++k) h[k] = tap[k];
-        for (int span = 1; span < kLines; span <<= 1)
-            for (int b = 0; b < kLines; b += 2 * span)
-                for (int j = b; j < b + span; ++j)
-                {
-                    const float p = h[j], q = h[j + span];
-                    h[j] = p + q;
-                    h[j + span] = p - q;
-                }
+        hadamard8(tap, h);
         const float feed = 0.35f * diffused + feedShimmer * shOut;
         for (int k = 0; k < kLines; ++k) lineBuf[k][writeIndex] = h[k] * 0.35355338f + feed;
         if (++writeIndex == lineSize) writeIndex = 0;
