@@ -273,4 +273,12 @@ inline double shiftAmount(double knob, double blended, double knobDefault) noexc
 inline float clampUnit(float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 inline double clampUnit(double v) noexcept { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }
 
+// ---------------------------------------------------------------------------------------------
+// Four floats processed side by side (GCC/Clang vector extension: SSE on x86-64, NEON on ARM).
+// For independent channels of one unit, such as resonator modes or reverb lines: every lane does
+// exactly the IEEE single-precision operation the scalar code would, so the result is the same to
+// the bit. Lanes are read and written with [].
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
 } // namespace aytumbo

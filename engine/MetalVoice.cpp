@@ -14,6 +14,44 @@ namespace
 // that the twelve exp/sin/cos of a retune cost little.
 constexpr int kRetuneInterval = 32;
 
+constexpr int kModeGroups = (kMetalModes + 3) / 4;
+
+// The resonators of `G` groups of four modes over len samples, the groups side by side; ys[i]
+// receives every mode's output of sample i.
+template <int G>
+void resonate(MetalVoice::Mode* modes, const float* e, Float4 (*ys)[kModeGroups], int len) noexcept
+{
+    Float4 a1[G], a2[G], g[G], y1[G], y2[G];
+    for (int q = 0; q < G; ++q)
+        for (int j = 0; j < 4; ++j)
+        {
+            const MetalVoice::Mode& md = modes[4 * q + j];
+            a1[q][j] = md.a1;
+            a2[q][j] = md.a2;
+            g[q][j] = md.inGain;
+            y1[q][j] = md.y1;
+            y2[q][j] = md.y2;
+        }
+    for (int i = 0; i < len; ++i)
+    {
+        const float ex = e[i];
+        for (int q = 0; q < G; ++q)
+        {
+            Float4 y = a1[q] * y1[q] + a2[q] * y2[q];
+            if (ex != 0.0f) y += ex * g[q];
+            y2[q] = y1[q];
+            y1[q] = y;
+            ys[i][q] = y;
+        }
+    }
+    for (int q = 0; q < G; ++q)
+        for (int j = 0; j < 4; ++j)
+        {
+            modes[4 * q + j].y1 = y1[q][j];
+            modes[4 * q + j].y2 = y2[q][j];
+        }
+}
+
 float clampFinite(float v, float lo, float hi, float fallback) noexcept
 {
     return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
@@ -169,6 +207,48 @@ void MetalVoice::tune(float factor) noexcept
     }
 }
 
+void MetalVoice::runModes(const float* e, float* m, int len) noexcept
+{
+    // Modes are independent resonators: four at a time in vector lanes. Modes from modeCount on
+    // are not played and keep their state; the sum runs over the played ones in mode order, so
+    // it rounds as the mode-by-mode sum does.
+    static_assert(kMetalModes % 4 == 0, "modes fill whole groups");
+    Float4 ys[kRetuneInterval][kModeGroups];
+    const int count = std::clamp(modeCount, 0, kMetalModes);
+    const int groups = (count + 3) / 4;
+    float keep[4][2];
+    for (int k = count; k < 4 * groups; ++k)
+    {
+        keep[k - count][0] = modes[k].y1;
+        keep[k - count][1] = modes[k].y2;
+    }
+    switch (groups)
+    {
+    case 0:
+        break;
+    case 1:
+        resonate<1>(modes, e, ys, len);
+        break;
+    case 2:
+        resonate<2>(modes, e, ys, len);
+        break;
+    default:
+        resonate<3>(modes, e, ys, len);
+        break;
+    }
+    for (int k = count; k < 4 * groups; ++k)
+    {
+        modes[k].y1 = keep[k - count][0];
+        modes[k].y2 = keep[k - count][1];
+    }
+    for (int i = 0; i < len; ++i)
+    {
+        float sum = 0.0f;
+        for (int k = 0; k < count; ++k) sum += ys[i][k / 4][k % 4];
+        m[i] = sum;
+    }
+}
+
 void MetalVoice::render(float* buffer, int n) noexcept
 {
     if (!active || buffer == nullptr || n <= 0) return;
@@ -253,23 +333,8 @@ void MetalVoice::render(float* buffer, int n) noexcept
             strikeAmp = sAmp;
         }
 
-        float m[kRetuneInterval] = {};
-        for (int k = 0; k < modeCount; ++k)
-        {
-            Mode& md = modes[k];
-            const float a1 = md.a1, a2 = md.a2, g = md.inGain;
-            float y1 = md.y1, y2 = md.y2;
-            for (int i = 0; i < len; ++i)
-            {
-                float y = a1 * y1 + a2 * y2;
-                if (e[i] != 0.0f) y += e[i] * g;
-                y2 = y1;
-                y1 = y;
-                m[i] += y;
-            }
-            md.y1 = y1;
-            md.y2 = y2;
-        }
+        float m[kRetuneInterval];
+        runModes(e, m, len);
 
         float silent = silentSamples;
         double rp = ringPhase;
