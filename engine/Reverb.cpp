@@ -52,6 +52,27 @@ inline float readBehind(const float* buf, int size, int index, float delay) noex
     const int i1 = i0 + 1 == size ? 0 : i0 + 1;
     return buf[i0] + (buf[i1] - buf[i0]) * frac;
 }
+// readBehind for four lines of one size at once, each `delay` lane from its own buffer.
+inline Float4 readBehind4(float* const* bufs, int size, int index, Float4 delay) noexcept
+{
+    const Float4 sizeF = Float4{} + float(size);
+    const Int4 sizeI = Int4{} + size;
+    Float4 pos = float(index) - delay;
+    pos = pos < 0.0f ? pos + sizeF : pos;
+    Int4 i0 = __builtin_convertvector(pos, Int4);
+    i0 = i0 >= sizeI ? i0 - sizeI : i0;
+    const Float4 frac = pos - __builtin_convertvector(i0, Float4);
+    const Int4 next = i0 + 1;
+    const Int4 i1 = next == sizeI ? Int4{} : next;
+    Float4 a, b;
+    for (int j = 0; j < 4; ++j)
+    {
+        a[j] = bufs[j][i0[j]];
+        b[j] = bufs[j][i1[j]];
+    }
+    return a + (b - a) * frac;
+}
+
 // 8-point fast Hadamard transform of `in` into `out`: butterflies of span 1, 2 and 4, written
 // out because the compiler leaves the nested loops rolled in the per-sample path.
 inline void hadamard8(const float* in, float* out) noexcept
@@ -226,18 +247,21 @@ void Reverb::process(float* left, float* right, int n) noexcept
     // Block constants and state in locals.
     const float invN = 1.0f / float(n);
     const int lineSize = int(lines[0].buf.size());
+    // The eight lines run side by side, four to a vector (k = 4 q + j).
+    constexpr int kQuads = kLines / 4;
     float* lineBuf[kLines];
-    float damp[kLines], mod[kLines], lenFrom[kLines], lenStep[kLines], gainFrom[kLines], gainStep[kLines];
+    Float4 damp[kQuads], mod[kQuads], lenFrom[kQuads], lenStep[kQuads], gainFrom[kQuads], gainStep[kQuads];
     const float modDepth = kModDepthSeconds * sr;
     for (int k = 0; k < kLines; ++k)
     {
+        const int q = k / 4, j = k % 4;
         lineBuf[k] = lines[k].buf.data();
-        damp[k] = lines[k].damp;
-        mod[k] = modDepth * fastSin(lfoPhase[k]);
-        lenFrom[k] = rampLines ? prevLen[k] : lineLen[k];
-        lenStep[k] = rampLines ? lineLen[k] - prevLen[k] : 0.0f;
-        gainFrom[k] = rampLines ? prevGain[k] : lineGain[k];
-        gainStep[k] = rampLines ? lineGain[k] - prevGain[k] : 0.0f;
+        damp[q][j] = lines[k].damp;
+        mod[q][j] = modDepth * fastSin(lfoPhase[k]);
+        lenFrom[q][j] = rampLines ? prevLen[k] : lineLen[k];
+        lenStep[q][j] = rampLines ? lineLen[k] - prevLen[k] : 0.0f;
+        gainFrom[q][j] = rampLines ? prevGain[k] : lineGain[k];
+        gainStep[q][j] = rampLines ? lineGain[k] - prevGain[k] : 0.0f;
     }
     int writeIndex = lines[0].writeIndex; // every line advances together
 
@@ -293,12 +317,13 @@ void Reverb::process(float* left, float* right, int n) noexcept
 
         const float t = float(i + 1) * invN;
         float tap[kLines];
-        for (int k = 0; k < kLines; ++k)
+        for (int q = 0; q < kQuads; ++q)
         {
-            const float len = lenFrom[k] + lenStep[k] * t;
-            const float v = readBehind(lineBuf[k], lineSize, writeIndex, len + mod[k]);
-            damp[k] += (v - damp[k]) * dc;
-            tap[k] = damp[k] * (gainFrom[k] + gainStep[k] * t);
+            const Float4 len = lenFrom[q] + lenStep[q] * t;
+            const Float4 v = readBehind4(lineBuf + 4 * q, lineSize, writeIndex, len + mod[q]);
+            damp[q] += (v - damp[q]) * dc;
+            const Float4 out = damp[q] * (gainFrom[q] + gainStep[q] * t);
+            for (int j = 0; j < 4; ++j) tap[4 * q + j] = out[j];
         }
 
         // 8-point Hadamard transform, scaled to stay orthonormal.
@@ -339,7 +364,7 @@ void Reverb::process(float* left, float* right, int n) noexcept
 
     for (int k = 0; k < kLines; ++k)
     {
-        lines[k].damp = damp[k];
+        lines[k].damp = damp[k / 4][k % 4];
         lines[k].writeIndex = writeIndex;
         lfoPhase[k] = wrapPhase(lfoPhase[k] + float(n) * kRateHz[k] / sr);
     }
