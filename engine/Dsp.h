@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace aytumbo
 {
@@ -272,6 +273,21 @@ inline double shiftAmount(double knob, double blended, double knobDefault) noexc
 // clamped to 0..1, NaN becomes 0.
 inline float clampUnit(float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 inline double clampUnit(double v) noexcept { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }
+
+// ---------------------------------------------------------------------------------------------
+// True when all n samples are +0 or -0 (NaN and infinities are not zero). Lets a unit see that
+// a block is silent without a branch per sample.
+inline bool allZero(const float* x, int n) noexcept
+{
+    uint32_t bits = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        uint32_t b;
+        std::memcpy(&b, &x[i], sizeof b);
+        bits |= b;
+    }
+    return (bits & 0x7fffffffu) == 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Four floats processed side by side (GCC/Clang vector extension: SSE on x86-64, NEON on ARM).

@@ -52,6 +52,14 @@ inline float readBehind(const float* buf, int size, int index, float delay) noex
     const int i1 = i0 + 1 == size ? 0 : i0 + 1;
     return buf[i0] + (buf[i1] - buf[i0]) * frac;
 }
+// True when the n samples of a circular buffer from `start` on (wrapping) are all zero.
+bool regionZero(const float* buf, int size, int start, int n) noexcept
+{
+    if (n >= size) return allZero(buf, size);
+    const int first = std::min(n, size - start);
+    return allZero(buf + start, first) && allZero(buf, n - first);
+}
+
 // readBehind for four lines of one size at once, each `delay` lane from its own buffer.
 inline Float4 readBehind4(float* const* bufs, int size, int index, Float4 delay) noexcept
 {
@@ -163,6 +171,8 @@ void Reverb::clear() noexcept
     predelayIndex = 0;
     clearShimmer();
     shimmerRunning = false;
+    stateZero = true;
+    zeroRun = int64_t(1) << 40; // every buffer was just zeroed
 }
 
 void Reverb::computeCoefficients() noexcept
@@ -290,7 +300,34 @@ void Reverb::process(float* left, float* right, int n) noexcept
     const float dryStep = rampGains ? newDry - oldDry : 0.0f;
     const float wetFrom = rampGains ? oldWet : newWet, dryFrom = rampGains ? oldDry : newDry;
 
-    for (int i = 0; i < n; ++i)
+    // Silence in and nothing left inside: every tap, write and output below would be zero, so
+    // only the positions move (buffers that hold zeros stay as they are).
+    const bool inputSilent = allZero(left, n) && (right == nullptr || allZero(right, n));
+    const bool quiet = inputSilent && stateZero;
+    if (quiet)
+    {
+        std::fill_n(left, n, 0.0f);
+        if (right != nullptr) std::fill_n(right, n, 0.0f);
+        preIndex = int((int64_t(preIndex) + n) % preSize);
+        for (int a = 0; a < kAllpasses; ++a) apIndex[a] = int((int64_t(apIndex[a]) + n) % apSize[a]);
+        writeIndex = int((int64_t(writeIndex) + n) % lineSize);
+        if (feedShimmer > 0.0f)
+        {
+            shIndex = int((int64_t(shIndex) + n) % shSize);
+            for (int i = 0; i < n; ++i)
+            {
+                shPhase += invWindow;
+                if (shPhase >= 1.0f) shPhase -= 1.0f;
+            }
+            shLp = shOut = 0.0f;
+        }
+        damp[0] = damp[1] = Float4{};
+    }
+    const int preStart = preIndex, lineStart = writeIndex, shStart = shIndex;
+    int apStart[kAllpasses];
+    std::copy(apIndex, apIndex + kAllpasses, apStart);
+
+    for (int i = 0; i < (quiet ? 0 : n); ++i)
     {
         // A bad sample must poison neither the network nor the dry path (0 x NaN is NaN).
         const float xl = std::isfinite(left[i]) ? left[i] : 0.0f;
@@ -361,6 +398,24 @@ void Reverb::process(float* left, float* right, int n) noexcept
         left[i] = wet * outL + dry * xl;
         if (right != nullptr) right[i] = dry * xr + wet * outR;
     }
+
+    // After a silent input block, did the network write nothing but zeros? Once every slot of
+    // every buffer has been overwritten so (and the filters sit at 0), the state is all zero.
+    if (!inputSilent)
+        zeroRun = 0;
+    else if (!quiet)
+    {
+        bool zeros = regionZero(pre, preSize, preStart, n);
+        for (int a = 0; a < kAllpasses && zeros; ++a) zeros = regionZero(apBuf[a], apSize[a], apStart[a], n);
+        for (int k = 0; k < kLines && zeros; ++k) zeros = regionZero(lineBuf[k], lineSize, lineStart, n);
+        if (zeros && feedShimmer > 0.0f) zeros = regionZero(shBuf, shSize, shStart, n);
+        zeroRun = zeros ? std::min<int64_t>(zeroRun + n, int64_t(1) << 40) : 0;
+    }
+    const int64_t longest = std::max({int64_t(lineSize), int64_t(preSize), int64_t(shSize),
+                                      int64_t(*std::max_element(apSize, apSize + kAllpasses))});
+    bool dampZero = true;
+    for (int k = 0; k < kLines; ++k) dampZero = dampZero && damp[k / 4][k % 4] == 0.0f;
+    stateZero = zeroRun >= longest && dampZero && shLp == 0.0f && shOut == 0.0f;
 
     for (int k = 0; k < kLines; ++k)
     {
