@@ -297,4 +297,24 @@ inline bool allZero(const float* x, int n) noexcept
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
 
+// True when some sample's magnitude is not below `limit` (NaN counts, as it compares false).
+// For the checks that let a unit skip its per-sample work when a block is quiet.
+inline bool anyNotBelow(const float* x, int n, float limit) noexcept
+{
+    Int4 hit{};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Int4 bits;
+        std::memcpy(&bits, x + i, sizeof bits);
+        bits &= 0x7fffffff; // the magnitude, NaN stays NaN
+        Float4 m;
+        std::memcpy(&m, &bits, sizeof m);
+        hit |= ~(m < limit);
+    }
+    bool any = (hit[0] | hit[1] | hit[2] | hit[3]) != 0;
+    for (; i < n; ++i) any = any || !(std::fabs(x[i]) < limit);
+    return any;
+}
+
 } // namespace aytumbo
