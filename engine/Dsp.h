@@ -297,6 +297,49 @@ inline bool allZero(const float* x, int n) noexcept
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
 
+// std::fabs of four floats: the sign bits cleared.
+inline Float4 abs4(Float4 x) noexcept
+{
+    Int4 bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits &= 0x7fffffff;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// std::floor of four floats, lane by lane, to the bit (SSE2 has no rounding instruction: the
+// integer round trip below is what the compiler emits for the scalar std::floor too).
+inline Float4 floor4(Float4 x) noexcept
+{
+    Int4 bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const Int4 sign = bits & int32_t(0x80000000u);
+    const Float4 mag = abs4(x);
+    Float4 t = __builtin_convertvector(__builtin_convertvector(x, Int4), Float4);
+    t -= t > x ? 1.0f : 0.0f;
+    Int4 tBits;
+    std::memcpy(&tBits, &t, sizeof tBits);
+    tBits |= sign; // -0 stays -0; (-1, 0) gives -1
+    std::memcpy(&t, &tBits, sizeof t);
+    return mag < 8388608.0f ? t : x; // 2^23 and up (and NaN) are whole already
+}
+
+// fastSin and tanhPade (float) of four values, lane by lane, to the bit.
+inline Float4 fastSin4(Float4 p) noexcept
+{
+    const Float4 x = p - floor4(p + 0.5f);
+    const Float4 y = 8.0f * x - 16.0f * x * abs4(x);
+    return y + 0.225f * (y * abs4(y) - y);
+}
+
+inline Float4 tanhPade4(Float4 t) noexcept
+{
+    const Float4 t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
+    const Float4 r = t * (t6 + 378.0f * t4 + 17325.0f * t2 + 135135.0f) /
+                     (28.0f * t6 + 3150.0f * t4 + 62370.0f * t2 + 135135.0f);
+    return t > 4.97f ? Float4{} + 1.0f : (t < -4.97f ? Float4{} - 1.0f : r);
+}
+
 // True when some sample's magnitude is not below `limit` (NaN counts, as it compares false).
 // For the checks that let a unit skip its per-sample work when a block is quiet.
 inline bool anyNotBelow(const float* x, int n, float limit) noexcept
@@ -305,12 +348,9 @@ inline bool anyNotBelow(const float* x, int n, float limit) noexcept
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        Int4 bits;
-        std::memcpy(&bits, x + i, sizeof bits);
-        bits &= 0x7fffffff; // the magnitude, NaN stays NaN
-        Float4 m;
-        std::memcpy(&m, &bits, sizeof m);
-        hit |= ~(m < limit);
+        Float4 v;
+        std::memcpy(&v, x + i, sizeof v);
+        hit |= ~(abs4(v) < limit);
     }
     bool any = (hit[0] | hit[1] | hit[2] | hit[3]) != 0;
     for (; i < n; ++i) any = any || !(std::fabs(x[i]) < limit);

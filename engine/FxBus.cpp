@@ -31,8 +31,7 @@ inline float peakOf(const float* left, const float* right, int n) noexcept
         Float4 a, b;
         std::memcpy(&a, left + k, sizeof a);
         std::memcpy(&b, (right != nullptr ? right : left) + k, sizeof b);
-        const Float4 ma = a < 0.0f ? -a : a;
-        const Float4 mb = b < 0.0f ? -b : b;
+        const Float4 ma = abs4(a), mb = abs4(b);
         p = ma > p ? ma : p;
         p = mb > p ? mb : p;
     }

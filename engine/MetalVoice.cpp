@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace aytumbo
 {
@@ -336,29 +337,52 @@ void MetalVoice::render(float* buffer, int n) noexcept
         float m[kRetuneInterval];
         runModes(e, m, len);
 
-        float silent = silentSamples;
-        double rp = ringPhase;
-        float* dst = buffer + done;
-        for (int i = 0; i < len; ++i)
+        // The output stage in three passes: the ring modulator (its phase runs sample by
+        // sample), the level and fold (four samples at a time), then the sum into the buffer.
+        if (ring > 0.0f)
         {
-            float mm = m[i];
-            if (ring > 0.0f)
+            double rp = ringPhase;
+            for (int i = 0; i < len; ++i)
             {
                 rp = wrapPhase(rp + ringInc);
-                mm += (float(fastSin(rp)) * mm - mm) * ring;
+                m[i] += (float(fastSin(rp)) * m[i] - m[i]) * ring;
             }
-            float out = dryPart[i] * dryScale + modeScale * mm;
+            ringPhase = rp;
+        }
+        float v[kRetuneInterval];
+        int i = 0;
+        for (; i + 4 <= len; i += 4)
+        {
+            Float4 mm, dp;
+            std::memcpy(&mm, m + i, sizeof mm);
+            std::memcpy(&dp, dryPart + i, sizeof dp);
+            Float4 out = dp * dryScale + modeScale * mm;
+            if (drive > 0.0f)
+            {
+                const Float4 t = tanhPade4(foldPre * out + foldOffset) - foldOffsetTanh;
+                out = fastSin4(t * foldScale) * foldCeiling;
+            }
+            const Float4 scaled = 0.15f * out;
+            std::memcpy(v + i, &scaled, sizeof scaled);
+        }
+        for (; i < len; ++i)
+        {
+            float out = dryPart[i] * dryScale + modeScale * m[i];
             if (drive > 0.0f)
             {
                 const float t = tanhPade(foldPre * out + foldOffset) - foldOffsetTanh;
                 out = fastSin(t * foldScale) * foldCeiling;
             }
-            const float v = 0.15f * out;
-            dst[i] += v;
-            silent = std::fabs(v) < 0.00001f ? silent + 1.0f : 0.0f;
+            v[i] = 0.15f * out;
+        }
+        float silent = silentSamples;
+        float* dst = buffer + done;
+        for (int k = 0; k < len; ++k)
+        {
+            dst[k] += v[k];
+            silent = std::fabs(v[k]) < 0.00001f ? silent + 1.0f : 0.0f;
         }
         silentSamples = silent;
-        ringPhase = rp;
         done += len;
     }
 
