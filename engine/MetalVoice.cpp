@@ -15,12 +15,11 @@ namespace
 // that the twelve exp/sin/cos of a retune cost little.
 constexpr int kRetuneInterval = 32;
 
-constexpr int kModeGroups = (kMetalModes + 3) / 4;
 
 // The resonators of `G` groups of four modes over len samples, the groups side by side; ys[i]
 // receives every mode's output of sample i.
 template <int G>
-void resonate(MetalVoice::Mode* modes, const float* e, Float4 (*ys)[kModeGroups], int len) noexcept
+void resonate(MetalVoice::Mode* modes, const float* e, float (*ys)[kMetalModes], int len) noexcept
 {
     Float4 a1[G], a2[G], g[G], y1[G], y2[G];
     for (int q = 0; q < G; ++q)
@@ -42,7 +41,7 @@ void resonate(MetalVoice::Mode* modes, const float* e, Float4 (*ys)[kModeGroups]
             if (ex != 0.0f) y += ex * g[q];
             y2[q] = y1[q];
             y1[q] = y;
-            ys[i][q] = y;
+            std::memcpy(&ys[i][4 * q], &y, sizeof y);
         }
     }
     for (int q = 0; q < G; ++q)
@@ -214,7 +213,7 @@ void MetalVoice::runModes(const float* e, float* m, int len) noexcept
     // are not played and keep their state; the sum runs over the played ones in mode order, so
     // it rounds as the mode-by-mode sum does.
     static_assert(kMetalModes % 4 == 0, "modes fill whole groups");
-    Float4 ys[kRetuneInterval][kModeGroups];
+    float ys[kRetuneInterval][kMetalModes];
     const int count = std::clamp(modeCount, 0, kMetalModes);
     const int groups = (count + 3) / 4;
     float keep[4][2];
@@ -245,7 +244,7 @@ void MetalVoice::runModes(const float* e, float* m, int len) noexcept
     for (int i = 0; i < len; ++i)
     {
         float sum = 0.0f;
-        for (int k = 0; k < count; ++k) sum += ys[i][k / 4][k % 4];
+        for (int k = 0; k < count; ++k) sum += ys[i][k];
         m[i] = sum;
     }
 }
