@@ -15,7 +15,6 @@ namespace
 // that the twelve exp/sin/cos of a retune cost little.
 constexpr int kRetuneInterval = 32;
 
-
 // The resonators of `G` groups of four modes over len samples, the groups side by side; ys[i]
 // receives every mode's output of sample i.
 template <int G>
