@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace aytumbo
 {
@@ -72,12 +73,20 @@ inline Float4 readBehind4(float* const* bufs, int size, int index, Float4 delay)
     const Float4 frac = pos - __builtin_convertvector(i0, Float4);
     const Int4 next = i0 + 1;
     const Int4 i1 = next == sizeI ? Int4{} : next;
-    Float4 a, b;
+    // The loads go through small arrays: moving lanes between vector and scalar registers one
+    // by one costs more than a store and reload.
+    alignas(16) int32_t at[4], next1[4];
+    std::memcpy(at, &i0, sizeof at);
+    std::memcpy(next1, &i1, sizeof next1);
+    alignas(16) float fa[4], fb[4];
     for (int j = 0; j < 4; ++j)
     {
-        a[j] = bufs[j][i0[j]];
-        b[j] = bufs[j][i1[j]];
+        fa[j] = bufs[j][at[j]];
+        fb[j] = bufs[j][next1[j]];
     }
+    Float4 a, b;
+    std::memcpy(&a, fa, sizeof a);
+    std::memcpy(&b, fb, sizeof b);
     return a + (b - a) * frac;
 }
 
