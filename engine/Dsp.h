@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace aytumbo
 {
@@ -272,5 +273,88 @@ inline double shiftAmount(double knob, double blended, double knobDefault) noexc
 // clamped to 0..1, NaN becomes 0.
 inline float clampUnit(float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 inline double clampUnit(double v) noexcept { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }
+
+// ---------------------------------------------------------------------------------------------
+// True when all n samples are +0 or -0 (NaN and infinities are not zero). Lets a unit see that
+// a block is silent without a branch per sample.
+inline bool allZero(const float* x, int n) noexcept
+{
+    uint32_t bits = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        uint32_t b;
+        std::memcpy(&b, &x[i], sizeof b);
+        bits |= b;
+    }
+    return (bits & 0x7fffffffu) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Four floats processed side by side (GCC/Clang vector extension: SSE on x86-64, NEON on ARM).
+// For independent channels of one unit, such as resonator modes or reverb lines: every lane does
+// exactly the IEEE single-precision operation the scalar code would, so the result is the same to
+// the bit. Lanes are read and written with [].
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+// std::fabs of four floats: the sign bits cleared.
+inline Float4 abs4(Float4 x) noexcept
+{
+    Int4 bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits &= 0x7fffffff;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// std::floor of four floats, lane by lane, to the bit (SSE2 has no rounding instruction: the
+// integer round trip below is what the compiler emits for the scalar std::floor too).
+inline Float4 floor4(Float4 x) noexcept
+{
+    Int4 bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const Int4 sign = bits & int32_t(0x80000000u);
+    const Float4 mag = abs4(x);
+    Float4 t = __builtin_convertvector(__builtin_convertvector(x, Int4), Float4);
+    t -= t > x ? 1.0f : 0.0f;
+    Int4 tBits;
+    std::memcpy(&tBits, &t, sizeof tBits);
+    tBits |= sign; // -0 stays -0; (-1, 0) gives -1
+    std::memcpy(&t, &tBits, sizeof t);
+    return mag < 8388608.0f ? t : x; // 2^23 and up (and NaN) are whole already
+}
+
+// fastSin and tanhPade (float) of four values, lane by lane, to the bit.
+inline Float4 fastSin4(Float4 p) noexcept
+{
+    const Float4 x = p - floor4(p + 0.5f);
+    const Float4 y = 8.0f * x - 16.0f * x * abs4(x);
+    return y + 0.225f * (y * abs4(y) - y);
+}
+
+inline Float4 tanhPade4(Float4 t) noexcept
+{
+    const Float4 t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
+    const Float4 r = t * (t6 + 378.0f * t4 + 17325.0f * t2 + 135135.0f) /
+                     (28.0f * t6 + 3150.0f * t4 + 62370.0f * t2 + 135135.0f);
+    return t > 4.97f ? Float4{} + 1.0f : (t < -4.97f ? Float4{} - 1.0f : r);
+}
+
+// True when some sample's magnitude is not below `limit` (NaN counts, as it compares false).
+// For the checks that let a unit skip its per-sample work when a block is quiet.
+inline bool anyNotBelow(const float* x, int n, float limit) noexcept
+{
+    Int4 hit{};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Float4 v;
+        std::memcpy(&v, x + i, sizeof v);
+        hit |= ~(abs4(v) < limit);
+    }
+    bool any = (hit[0] | hit[1] | hit[2] | hit[3]) != 0;
+    for (; i < n; ++i) any = any || !(std::fabs(x[i]) < limit);
+    return any;
+}
 
 } // namespace aytumbo

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace aytumbo
 {
@@ -18,30 +19,39 @@ constexpr float kBlowUp = 30.0f;        // an output this loud (or not finite) m
 constexpr float kReturnSnap = 1e-5f;
 constexpr float kReverbPredelay = 0.05f; // 10 ms
 
-// Largest magnitude over n samples; NaN samples are passed over.
-inline float peakOf(const float* x, int n) noexcept
+// Largest magnitude over n samples of a pair (right may be null); NaN samples are passed over.
+// Four lanes of maxima side by side, merged at the end: the callers only compare the result
+// with thresholds, so the order of the comparisons does not matter.
+inline float peakOf(const float* left, const float* right, int n) noexcept
 {
-    float p = 0.0f;
-    for (int k = 0; k < n; ++k)
+    Float4 p{};
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
     {
-        const float a = std::fabs(x[k]);
-        if (a > p) p = a;
+        Float4 a, b;
+        std::memcpy(&a, left + k, sizeof a);
+        std::memcpy(&b, (right != nullptr ? right : left) + k, sizeof b);
+        const Float4 ma = abs4(a), mb = abs4(b);
+        p = ma > p ? ma : p;
+        p = mb > p ? mb : p;
     }
-    return p;
+    float peak = std::max({p[0], p[1], p[2], p[3]});
+    for (; k < n; ++k)
+    {
+        const float a = std::max(std::fabs(left[k]), right != nullptr ? std::fabs(right[k]) : 0.0f);
+        if (a > peak) peak = a;
+    }
+    return peak;
 }
 
 // Largest finite magnitude below kBlowUp over a pair, or -1 when a sample is not finite or
 // reaches kBlowUp.
 inline float checkedPeak(const float* left, const float* right, int n) noexcept
 {
-    float p = 0.0f;
-    for (int k = 0; k < n; ++k)
-    {
-        const float a = std::max(std::fabs(left[k]), std::fabs(right[k]));
-        if (!(a < kBlowUp)) return -1.0f; // NaN fails the comparison
-        if (a > p) p = a;
-    }
-    return p;
+    bool bad = false;
+    for (int k = 0; k < n; ++k) bad |= !(std::max(std::fabs(left[k]), std::fabs(right[k])) < kBlowUp);
+    if (bad) return -1.0f; // NaN fails the comparison
+    return peakOf(left, right, n);
 }
 
 FxParams sanitised(const FxParams& p) noexcept
@@ -219,7 +229,7 @@ void FxBus::process(float* const sendsL[kNumSendEffects], float* const sendsR[kN
         float* const inL = sendsL[i];
         float* const inR = sendsR[i];
         if (inL == nullptr || inR == nullptr) continue;
-        const bool active = std::max(peakOf(inL, n), peakOf(inR, n)) > kSendSilence;
+        const bool active = peakOf(inL, inR, n) > kSendSilence;
         const int32_t hold = holdFor(i);
         if (!active && silentSamples[i] >= hold)
         {

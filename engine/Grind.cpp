@@ -18,16 +18,28 @@ float clamp01OrZero(float v) noexcept
     return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
 }
 
-// One sample of one channel at amount e. `c` is the tone filter's pole at full amount.
-inline float grindSample(float in, double e, double c, Shaper& shaper, double& low) noexcept
+// The saturation before the Shaper, at amount e.
+inline double saturate(float in, double e) noexcept
 {
     const double x = std::isfinite(in) ? double(in) : 0.0; // keeps the tone filter finite
     const double h = kInputScale * x;
     const double s = tanhPade(h * (3.0 * e + 1.0) / 0.3);
-    const double r = shaper.process((1.0 - e) * h + 0.3 * e * s, 0.6 * e * std::sqrt(e));
+    return (1.0 - e) * h + 0.3 * e * s;
+}
+
+// The tone filter after the Shaper. `c` is its pole at full amount.
+inline float toneFilter(double r, double e, double c, double& low) noexcept
+{
     low += (r - low) * (1.0 - c * e);
     if (std::fabs(low) < 1e-30) low = 0.0;
     return float(low / kInputScale / (1.0 + 0.8 * e));
+}
+
+// One sample of one channel at amount e.
+inline float grindSample(float in, double e, double c, Shaper& shaper, double& low) noexcept
+{
+    const double r = shaper.process(saturate(in, e), 0.6 * e * std::sqrt(e));
+    return toneFilter(r, e, c, low);
 }
 } // namespace
 
@@ -62,11 +74,39 @@ void Grind::process(float* left, float* right, int n) noexcept
     double e = smoothedAmount;
     double lowL = lowLeft, lowR = lowRight;
 
-    for (int i = 0; i < n; ++i)
+    if (right == nullptr)
     {
-        e += step;
-        left[i] = grindSample(left[i], e, c, shaperLeft, lowL);
-        if (right != nullptr) right[i] = grindSample(right[i], e, c, shaperRight, lowR);
+        for (int i = 0; i < n; ++i)
+        {
+            e += step;
+            left[i] = grindSample(left[i], e, c, shaperLeft, lowL);
+        }
+    }
+    else
+    {
+        // Both channels through their Shapers side by side, in chunks: the saturation first,
+        // then the pair of Shapers, then the tone filters. Each sample sees the same operations
+        // as grindSample would apply to it.
+        constexpr int kChunk = 64;
+        double amount[kChunk], strength[kChunk], inL[kChunk], inR[kChunk], outL[kChunk], outR[kChunk];
+        for (int done = 0; done < n; done += kChunk)
+        {
+            const int m = std::min(kChunk, n - done);
+            for (int i = 0; i < m; ++i)
+            {
+                e += step;
+                amount[i] = e;
+                strength[i] = 0.6 * e * std::sqrt(e);
+                inL[i] = saturate(left[done + i], e);
+                inR[i] = saturate(right[done + i], e);
+            }
+            Shaper::processPair(shaperLeft, shaperRight, inL, inR, strength, outL, outR, m);
+            for (int i = 0; i < m; ++i)
+            {
+                left[done + i] = toneFilter(outL[i], amount[i], c, lowL);
+                right[done + i] = toneFilter(outR[i], amount[i], c, lowR);
+            }
+        }
     }
 
     lowLeft = lowL;

@@ -85,6 +85,20 @@ void LaneEnvelope::apply(const NoteEvent* events, int count, int lane, float* le
     const double sustain = double(params.sustain);
     const bool hold = params.release >= kHoldRelease;
 
+    // An idle envelope that no note of its lane opens in this block holds its level: the events
+    // it does get (releases) only change which notes are held.
+    bool opens = false;
+    for (int k = 0; k < count; ++k) opens = opens || (events[k].lane == lane && events[k].isOn);
+    if (state == Idle && !opens)
+    {
+        const float g = float(level);
+        for (int j = 0; j < n; ++j) left[j] *= g;
+        if (right != nullptr)
+            for (int j = 0; j < n; ++j) right[j] *= g;
+        for (int k = 0; k < count; ++k) applyEvent(events[k], lane);
+        return;
+    }
+
     int i = 0;
     for (int j = 0; j < n; ++j)
     {

@@ -1,5 +1,7 @@
 #include "engine/LaneLimiter.h"
 
+#include "engine/Dsp.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,6 +21,12 @@ void LaneLimiter::process(float* left, float* right, int n) noexcept
     if (left == nullptr) return;
     const float ceil = ceiling, rel = release;
     float g = gain;
+    if (g == 1.0f)
+    {
+        // At rest and everything below the ceiling: every sample is multiplied by 1 and the gain
+        // stays at 1, so there is nothing to do.
+        if (!anyNotBelow(left, n, ceil) && (right == nullptr || !anyNotBelow(right, n, ceil))) return;
+    }
     for (int i = 0; i < n; ++i)
     {
         float peak = std::fabs(left[i]);

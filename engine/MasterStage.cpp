@@ -2,6 +2,7 @@
 
 #include "engine/Dsp.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace aytumbo
@@ -21,6 +22,22 @@ void MasterStage::process(float* left, float* right, int n, double sampleRate) n
 
     double xl = dcState[0], xr = dcState[1], yl = dcState[2], yr = dcState[3];
     float gain = masterGain;
+
+    // Silence in, the filter at rest (outputs +0) and the limiter open: every output is +0 and
+    // only the filter's last input moves.
+    const auto restingZero = [](double y) { return y == 0.0 && !std::signbit(y); };
+    if (gain == 1.0f && xl == 0.0 && restingZero(yl) && allZero(left, n) &&
+        (!stereo || (xr == 0.0 && restingZero(yr) && allZero(right, n))) && n > 0)
+    {
+        dcState[0] = double(left[n - 1]);
+        std::fill_n(left, n, 0.0f);
+        if (stereo)
+        {
+            dcState[1] = double(right[n - 1]);
+            std::fill_n(right, n, 0.0f);
+        }
+        return;
+    }
 
     for (int k = 0; k < n; ++k)
     {
@@ -58,6 +75,7 @@ void MasterStage::process(float* left, float* right, int n, double sampleRate) n
 
 void MasterStage::softClip(float* x, int n) noexcept
 {
+    if (!anyNotBelow(x, n, 0.8f)) return; // nothing to clip
     for (int k = 0; k < n; ++k)
     {
         const float v = x[k];

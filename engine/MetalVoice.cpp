@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace aytumbo
 {
@@ -13,6 +14,42 @@ namespace
 // The drop retunes the modes every 32 samples: often enough for a smooth glide, rarely enough
 // that the twelve exp/sin/cos of a retune cost little.
 constexpr int kRetuneInterval = 32;
+
+// The resonators of `G` groups of four modes over len samples, the groups side by side; ys[i]
+// receives every mode's output of sample i.
+template <int G>
+void resonate(MetalVoice::Mode* modes, const float* e, float (*ys)[kMetalModes], int len) noexcept
+{
+    Float4 a1[G], a2[G], g[G], y1[G], y2[G];
+    for (int q = 0; q < G; ++q)
+        for (int j = 0; j < 4; ++j)
+        {
+            const MetalVoice::Mode& md = modes[4 * q + j];
+            a1[q][j] = md.a1;
+            a2[q][j] = md.a2;
+            g[q][j] = md.inGain;
+            y1[q][j] = md.y1;
+            y2[q][j] = md.y2;
+        }
+    for (int i = 0; i < len; ++i)
+    {
+        const float ex = e[i];
+        for (int q = 0; q < G; ++q)
+        {
+            Float4 y = a1[q] * y1[q] + a2[q] * y2[q];
+            if (ex != 0.0f) y += ex * g[q];
+            y2[q] = y1[q];
+            y1[q] = y;
+            std::memcpy(&ys[i][4 * q], &y, sizeof y);
+        }
+    }
+    for (int q = 0; q < G; ++q)
+        for (int j = 0; j < 4; ++j)
+        {
+            modes[4 * q + j].y1 = y1[q][j];
+            modes[4 * q + j].y2 = y2[q][j];
+        }
+}
 
 float clampFinite(float v, float lo, float hi, float fallback) noexcept
 {
@@ -173,6 +210,48 @@ void MetalVoice::tune(float factor) noexcept
     }
 }
 
+void MetalVoice::runModes(const float* e, float* m, int len) noexcept
+{
+    // Modes are independent resonators: four at a time in vector lanes. Modes from modeCount on
+    // are not played and keep their state; the sum runs over the played ones in mode order, so
+    // it rounds as the mode-by-mode sum does.
+    static_assert(kMetalModes % 4 == 0, "modes fill whole groups");
+    float ys[kRetuneInterval][kMetalModes];
+    const int count = std::clamp(modeCount, 0, kMetalModes);
+    const int groups = (count + 3) / 4;
+    float keep[4][2];
+    for (int k = count; k < 4 * groups; ++k)
+    {
+        keep[k - count][0] = modes[k].y1;
+        keep[k - count][1] = modes[k].y2;
+    }
+    switch (groups)
+    {
+    case 0:
+        break;
+    case 1:
+        resonate<1>(modes, e, ys, len);
+        break;
+    case 2:
+        resonate<2>(modes, e, ys, len);
+        break;
+    default:
+        resonate<3>(modes, e, ys, len);
+        break;
+    }
+    for (int k = count; k < 4 * groups; ++k)
+    {
+        modes[k].y1 = keep[k - count][0];
+        modes[k].y2 = keep[k - count][1];
+    }
+    for (int i = 0; i < len; ++i)
+    {
+        float sum = 0.0f;
+        for (int k = 0; k < count; ++k) sum += ys[i][k];
+        m[i] = sum;
+    }
+}
+
 void MetalVoice::render(float* buffer, int n) noexcept
 {
     if (!active || buffer == nullptr || n <= 0) return;
@@ -257,47 +336,55 @@ void MetalVoice::render(float* buffer, int n) noexcept
             strikeAmp = sAmp;
         }
 
-        float m[kRetuneInterval] = {};
-        for (int k = 0; k < modeCount; ++k)
+        float m[kRetuneInterval];
+        runModes(e, m, len);
+
+        // The output stage in three passes: the ring modulator (its phase runs sample by
+        // sample), the level and fold (four samples at a time), then the sum into the buffer.
+        if (ring > 0.0f)
         {
-            Mode& md = modes[k];
-            const float a1 = md.a1, a2 = md.a2, g = md.inGain;
-            float y1 = md.y1, y2 = md.y2;
+            double rp = ringPhase;
             for (int i = 0; i < len; ++i)
             {
-                float y = a1 * y1 + a2 * y2;
-                if (e[i] != 0.0f) y += e[i] * g;
-                y2 = y1;
-                y1 = y;
-                m[i] += y;
-            }
-            md.y1 = y1;
-            md.y2 = y2;
-        }
-
-        float silent = silentSamples;
-        double rp = ringPhase;
-        float* dst = buffer + done;
-        for (int i = 0; i < len; ++i)
-        {
-            float mm = m[i];
-            if (ring > 0.0f)
-            {
                 rp = wrapPhase(rp + ringInc);
-                mm += (float(fastSin(rp)) * mm - mm) * ring;
+                m[i] += (float(fastSin(rp)) * m[i] - m[i]) * ring;
             }
-            float out = dryPart[i] * dryScale + modeScale * mm;
+            ringPhase = rp;
+        }
+        float v[kRetuneInterval];
+        int i = 0;
+        for (; i + 4 <= len; i += 4)
+        {
+            Float4 mm, dp;
+            std::memcpy(&mm, m + i, sizeof mm);
+            std::memcpy(&dp, dryPart + i, sizeof dp);
+            Float4 out = dp * dryScale + modeScale * mm;
+            if (drive > 0.0f)
+            {
+                const Float4 t = tanhPade4(foldPre * out + foldOffset) - foldOffsetTanh;
+                out = fastSin4(t * foldScale) * foldCeiling;
+            }
+            const Float4 scaled = 0.15f * out;
+            std::memcpy(v + i, &scaled, sizeof scaled);
+        }
+        for (; i < len; ++i)
+        {
+            float out = dryPart[i] * dryScale + modeScale * m[i];
             if (drive > 0.0f)
             {
                 const float t = tanhPade(foldPre * out + foldOffset) - foldOffsetTanh;
                 out = fastSin(t * foldScale) * foldCeiling;
             }
-            const float v = 0.15f * out;
-            dst[i] += v;
-            silent = std::fabs(v) < 0.00001f ? silent + 1.0f : 0.0f;
+            v[i] = 0.15f * out;
+        }
+        float silent = silentSamples;
+        float* dst = buffer + done;
+        for (int k = 0; k < len; ++k)
+        {
+            dst[k] += v[k];
+            silent = std::fabs(v[k]) < 0.00001f ? silent + 1.0f : 0.0f;
         }
         silentSamples = silent;
-        ringPhase = rp;
         done += len;
     }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace aytumbo
 {
@@ -51,6 +52,60 @@ inline float readBehind(const float* buf, int size, int index, float delay) noex
     const float frac = pos - float(i0);
     const int i1 = i0 + 1 == size ? 0 : i0 + 1;
     return buf[i0] + (buf[i1] - buf[i0]) * frac;
+}
+// True when the n samples of a circular buffer from `start` on (wrapping) are all zero.
+bool regionZero(const float* buf, int size, int start, int n) noexcept
+{
+    if (n >= size) return allZero(buf, size);
+    const int first = std::min(n, size - start);
+    return allZero(buf + start, first) && allZero(buf, n - first);
+}
+
+// readBehind for four lines of one size at once, each `delay` lane from its own buffer.
+inline Float4 readBehind4(float* const* bufs, int size, int index, Float4 delay) noexcept
+{
+    const Float4 sizeF = Float4{} + float(size);
+    const Int4 sizeI = Int4{} + size;
+    Float4 pos = float(index) - delay;
+    pos = pos < 0.0f ? pos + sizeF : pos;
+    Int4 i0 = __builtin_convertvector(pos, Int4);
+    i0 = i0 >= sizeI ? i0 - sizeI : i0;
+    const Float4 frac = pos - __builtin_convertvector(i0, Float4);
+    const Int4 next = i0 + 1;
+    const Int4 i1 = next == sizeI ? Int4{} : next;
+    // The loads go through small arrays: moving lanes between vector and scalar registers one
+    // by one costs more than a store and reload.
+    alignas(16) int32_t at[4], next1[4];
+    std::memcpy(at, &i0, sizeof at);
+    std::memcpy(next1, &i1, sizeof next1);
+    alignas(16) float fa[4], fb[4];
+    for (int j = 0; j < 4; ++j)
+    {
+        fa[j] = bufs[j][at[j]];
+        fb[j] = bufs[j][next1[j]];
+    }
+    Float4 a, b;
+    std::memcpy(&a, fa, sizeof a);
+    std::memcpy(&b, fb, sizeof b);
+    return a + (b - a) * frac;
+}
+
+// 8-point fast Hadamard transform of `in` into `out`: butterflies of span 1, 2 and 4, written
+// out because the compiler leaves the nested loops rolled in the per-sample path.
+inline void hadamard8(const float* in, float* out) noexcept
+{
+    const float a0 = in[0] + in[1], a1 = in[0] - in[1], a2 = in[2] + in[3], a3 = in[2] - in[3];
+    const float a4 = in[4] + in[5], a5 = in[4] - in[5], a6 = in[6] + in[7], a7 = in[6] - in[7];
+    const float b0 = a0 + a2, b2 = a0 - a2, b1 = a1 + a3, b3 = a1 - a3;
+    const float b4 = a4 + a6, b6 = a4 - a6, b5 = a5 + a7, b7 = a5 - a7;
+    out[0] = b0 + b4;
+    out[4] = b0 - b4;
+    out[1] = b1 + b5;
+    out[5] = b1 - b5;
+    out[2] = b2 + b6;
+    out[6] = b2 - b6;
+    out[3] = b3 + b7;
+    out[7] = b3 - b7;
 }
 } // namespace
 
@@ -125,6 +180,8 @@ void Reverb::clear() noexcept
     predelayIndex = 0;
     clearShimmer();
     shimmerRunning = false;
+    stateZero = true;
+    zeroRun = int64_t(1) << 40; // every buffer was just zeroed
 }
 
 void Reverb::computeCoefficients() noexcept
@@ -209,18 +266,21 @@ void Reverb::process(float* left, float* right, int n) noexcept
     // Block constants and state in locals.
     const float invN = 1.0f / float(n);
     const int lineSize = int(lines[0].buf.size());
+    // The eight lines run side by side, four to a vector (k = 4 q + j).
+    constexpr int kQuads = kLines / 4;
     float* lineBuf[kLines];
-    float damp[kLines], mod[kLines], lenFrom[kLines], lenStep[kLines], gainFrom[kLines], gainStep[kLines];
+    Float4 damp[kQuads], mod[kQuads], lenFrom[kQuads], lenStep[kQuads], gainFrom[kQuads], gainStep[kQuads];
     const float modDepth = kModDepthSeconds * sr;
     for (int k = 0; k < kLines; ++k)
     {
+        const int q = k / 4, j = k % 4;
         lineBuf[k] = lines[k].buf.data();
-        damp[k] = lines[k].damp;
-        mod[k] = modDepth * fastSin(lfoPhase[k]);
-        lenFrom[k] = rampLines ? prevLen[k] : lineLen[k];
-        lenStep[k] = rampLines ? lineLen[k] - prevLen[k] : 0.0f;
-        gainFrom[k] = rampLines ? prevGain[k] : lineGain[k];
-        gainStep[k] = rampLines ? lineGain[k] - prevGain[k] : 0.0f;
+        damp[q][j] = lines[k].damp;
+        mod[q][j] = modDepth * fastSin(lfoPhase[k]);
+        lenFrom[q][j] = rampLines ? prevLen[k] : lineLen[k];
+        lenStep[q][j] = rampLines ? lineLen[k] - prevLen[k] : 0.0f;
+        gainFrom[q][j] = rampLines ? prevGain[k] : lineGain[k];
+        gainStep[q][j] = rampLines ? lineGain[k] - prevGain[k] : 0.0f;
     }
     int writeIndex = lines[0].writeIndex; // every line advances together
 
@@ -249,7 +309,34 @@ void Reverb::process(float* left, float* right, int n) noexcept
     const float dryStep = rampGains ? newDry - oldDry : 0.0f;
     const float wetFrom = rampGains ? oldWet : newWet, dryFrom = rampGains ? oldDry : newDry;
 
-    for (int i = 0; i < n; ++i)
+    // Silence in and nothing left inside: every tap, write and output below would be zero, so
+    // only the positions move (buffers that hold zeros stay as they are).
+    const bool inputSilent = allZero(left, n) && (right == nullptr || allZero(right, n));
+    const bool quiet = inputSilent && stateZero;
+    if (quiet)
+    {
+        std::fill_n(left, n, 0.0f);
+        if (right != nullptr) std::fill_n(right, n, 0.0f);
+        preIndex = int((int64_t(preIndex) + n) % preSize);
+        for (int a = 0; a < kAllpasses; ++a) apIndex[a] = int((int64_t(apIndex[a]) + n) % apSize[a]);
+        writeIndex = int((int64_t(writeIndex) + n) % lineSize);
+        if (feedShimmer > 0.0f)
+        {
+            shIndex = int((int64_t(shIndex) + n) % shSize);
+            for (int i = 0; i < n; ++i)
+            {
+                shPhase += invWindow;
+                if (shPhase >= 1.0f) shPhase -= 1.0f;
+            }
+            shLp = shOut = 0.0f;
+        }
+        damp[0] = damp[1] = Float4{};
+    }
+    const int preStart = preIndex, lineStart = writeIndex, shStart = shIndex;
+    int apStart[kAllpasses];
+    std::copy(apIndex, apIndex + kAllpasses, apStart);
+
+    for (int i = 0; i < (quiet ? 0 : n); ++i)
     {
         // A bad sample must poison neither the network nor the dry path (0 x NaN is NaN).
         const float xl = std::isfinite(left[i]) ? left[i] : 0.0f;
@@ -276,25 +363,18 @@ void Reverb::process(float* left, float* right, int n) noexcept
 
         const float t = float(i + 1) * invN;
         float tap[kLines];
-        for (int k = 0; k < kLines; ++k)
+        for (int q = 0; q < kQuads; ++q)
         {
-            const float len = lenFrom[k] + lenStep[k] * t;
-            const float v = readBehind(lineBuf[k], lineSize, writeIndex, len + mod[k]);
-            damp[k] += (v - damp[k]) * dc;
-            tap[k] = damp[k] * (gainFrom[k] + gainStep[k] * t);
+            const Float4 len = lenFrom[q] + lenStep[q] * t;
+            const Float4 v = readBehind4(lineBuf + 4 * q, lineSize, writeIndex, len + mod[q]);
+            damp[q] += (v - damp[q]) * dc;
+            const Float4 out = damp[q] * (gainFrom[q] + gainStep[q] * t);
+            for (int j = 0; j < 4; ++j) tap[4 * q + j] = out[j];
         }
 
         // 8-point Hadamard transform, scaled to stay orthonormal.
         float h[kLines];
-        for (int k = 0; k < kLines; ++k) h[k] = tap[k];
-        for (int span = 1; span < kLines; span <<= 1)
-            for (int b = 0; b < kLines; b += 2 * span)
-                for (int j = b; j < b + span; ++j)
-                {
-                    const float p = h[j], q = h[j + span];
-                    h[j] = p + q;
-                    h[j + span] = p - q;
-                }
+        hadamard8(tap, h);
         const float feed = 0.35f * diffused + feedShimmer * shOut;
         for (int k = 0; k < kLines; ++k) lineBuf[k][writeIndex] = h[k] * 0.35355338f + feed;
         if (++writeIndex == lineSize) writeIndex = 0;
@@ -328,9 +408,27 @@ void Reverb::process(float* left, float* right, int n) noexcept
         if (right != nullptr) right[i] = dry * xr + wet * outR;
     }
 
+    // After a silent input block, did the network write nothing but zeros? Once every slot of
+    // every buffer has been overwritten so (and the filters sit at 0), the state is all zero.
+    if (!inputSilent)
+        zeroRun = 0;
+    else if (!quiet)
+    {
+        bool zeros = regionZero(pre, preSize, preStart, n);
+        for (int a = 0; a < kAllpasses && zeros; ++a) zeros = regionZero(apBuf[a], apSize[a], apStart[a], n);
+        for (int k = 0; k < kLines && zeros; ++k) zeros = regionZero(lineBuf[k], lineSize, lineStart, n);
+        if (zeros && feedShimmer > 0.0f) zeros = regionZero(shBuf, shSize, shStart, n);
+        zeroRun = zeros ? std::min<int64_t>(zeroRun + n, int64_t(1) << 40) : 0;
+    }
+    const int64_t longest = std::max({int64_t(lineSize), int64_t(preSize), int64_t(shSize),
+                                      int64_t(*std::max_element(apSize, apSize + kAllpasses))});
+    bool dampZero = true;
+    for (int k = 0; k < kLines; ++k) dampZero = dampZero && damp[k / 4][k % 4] == 0.0f;
+    stateZero = zeroRun >= longest && dampZero && shLp == 0.0f && shOut == 0.0f;
+
     for (int k = 0; k < kLines; ++k)
     {
-        lines[k].damp = damp[k];
+        lines[k].damp = damp[k / 4][k % 4];
         lines[k].writeIndex = writeIndex;
         lfoPhase[k] = wrapPhase(lfoPhase[k] + float(n) * kRateHz[k] / sr);
     }

@@ -87,6 +87,12 @@ struct Reverb
     // True while the shimmer ran in the last block. When it starts again its buffer and filter are
     // cleared first, so audio frozen in them when it stopped is never replayed.
     bool shimmerRunning = false;
+
+    // True when every buffer and filter holds zero: silent input then leaves it so, and the
+    // block costs no per-sample work. zeroRun counts the samples since a non-zero value was last
+    // written into any buffer (0 while the input is not silent).
+    bool stateZero = true;
+    int64_t zeroRun = 0;
     float shimmerLpCoeff = 0.0f; // 1 - exp(-2 pi 3500 / sr)
 
 private:

@@ -72,6 +72,87 @@ double Shaper::process(double x, double strength) noexcept
     return (1.0 - mix) * x + mix * y;
 }
 
+void Shaper::processPair(Shaper& left, Shaper& right, const double* xl, const double* xr,
+                         const double* strength, double* yl, double* yr, int n) noexcept
+{
+    if (left.ringIndex != right.ringIndex)
+    {
+        // The two have run apart (one of them was used alone): one at a time.
+        for (int i = 0; i < n; ++i)
+        {
+            yl[i] = left.process(xl[i], strength[i]);
+            yr[i] = right.process(xr[i], strength[i]);
+        }
+        return;
+    }
+
+    using Double2 = double __attribute__((vector_size(16)));
+    Double2 history[6], ring[2 * kRing];
+    for (int k = 0; k < 6; ++k) history[k] = Double2{left.history[k], right.history[k]};
+    for (int k = 0; k < 2 * kRing; ++k) ring[k] = Double2{left.ring[k], right.ring[k]};
+    int idx = left.ringIndex;
+    // mix and gain follow from the strength alone, so the left cache serves both channels.
+    double lastStrength = left.lastStrength, mix = left.mix, gain = left.gain;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double st = strength[i];
+        if (!(st > 0.0))
+        {
+            yl[i] = xl[i];
+            yr[i] = xr[i];
+            continue;
+        }
+        Double2 x{xl[i], xr[i]};
+        x = x - x == 0.0 ? x : Double2{}; // not finite -> 0 (inf - inf and NaN - NaN are NaN)
+        if (st != lastStrength)
+        {
+            lastStrength = st;
+            mix = std::min(st / 0.2, 1.0);
+            gain = gainForStrength(st);
+        }
+
+        for (int k = 5; k > 0; --k) history[k] = history[k - 1];
+        history[0] = gain * x;
+
+        for (int p = 0; p < 4; ++p)
+        {
+            Double2 v{};
+            for (int k = 0; p + 4 * k < 21; ++k) v += kFir[p + 4 * k] * history[k];
+            v = 4.0 * v;
+            v = v < -kClipLevel ? Double2{} - kClipLevel : (kClipLevel < v ? Double2{} + kClipLevel : v);
+            idx = (idx + kRing - 1) % kRing;
+            ring[idx] = v;
+            ring[idx + kRing] = v;
+        }
+
+        Double2 y{};
+        const Double2* window = ring + idx;
+        for (int k = 0; k < 21; ++k) y += kFir[k] * window[k];
+        const Double2 ay = y < 0.0 ? -y : y;
+        y = ay < 1e-30 ? Double2{} : y;
+
+        const Double2 out = (1.0 - mix) * x + mix * y;
+        yl[i] = out[0];
+        yr[i] = out[1];
+    }
+
+    for (int k = 0; k < 6; ++k)
+    {
+        left.history[k] = history[k][0];
+        right.history[k] = history[k][1];
+    }
+    for (int k = 0; k < 2 * kRing; ++k)
+    {
+        left.ring[k] = ring[k][0];
+        right.ring[k] = ring[k][1];
+    }
+    left.ringIndex = right.ringIndex = idx;
+    left.lastStrength = right.lastStrength = lastStrength;
+    left.mix = right.mix = mix;
+    left.gain = right.gain = gain;
+}
+
 void Shaper::reset() noexcept
 {
     std::fill(std::begin(history), std::end(history), 0.0);

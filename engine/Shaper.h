@@ -23,6 +23,11 @@ public:
     // Audio thread.
     double process(double x, double strength) noexcept;
 
+    // The same as left.process(xl[i], strength[i]) and right.process(xr[i], strength[i]) for
+    // i = 0..n-1, both channels side by side in vector lanes. Audio thread.
+    static void processPair(Shaper& left, Shaper& right, const double* xl, const double* xr,
+                            const double* strength, double* yl, double* yr, int n) noexcept;
+
     // Clears the filter memories; the cached strength, mix and gain stay.
     void reset() noexcept;
 

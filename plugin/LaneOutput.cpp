@@ -1,6 +1,7 @@
 // The second half of a lane's road through the block: envelope, blow-up guard, limiter, mute and
 // solo, and the mix into the output. Audio thread, in place on the lane buffers.
 
+#include "engine/Dsp.h"
 #include "plugin/AyTumboProcessor.h"
 
 #include <cmath>
@@ -43,10 +44,7 @@ void AyTumboProcessor::applyLaneEnvelopes(int n) noexcept
 void AyTumboProcessor::guardLanes(int n) noexcept
 {
     auto blownUp = [n](const float* x) {
-        if (x == nullptr) return false;
-        for (int i = 0; i < n; ++i)
-            if (!(std::fabs(x[i]) < 30.0f)) return true; // NaN and infinities count too
-        return false;
+        return x != nullptr && anyNotBelow(x, n, 30.0f); // NaN and infinities count too
     };
 
     for (int lane = 0; lane < kNumLanes; ++lane)
