@@ -36,19 +36,22 @@ TEST(ParamCache, ConcurrentReadersSeeOnlyWrittenValuesAndOneSlotPerIdentifier)
 
     std::atomic<bool> stop{false};
     std::atomic<int> bad{0};
-    std::thread writer([&] {
-        for (int round = 0; !stop.load(); ++round)
-            for (const char* id : ids)
-                tree.getParameter(id)->setValueNotifyingHost(kWritten[round % 4]);
-    });
+    std::thread writer(
+        [&]
+        {
+            for (int round = 0; !stop.load(); ++round)
+                for (const char* id : ids) tree.getParameter(id)->setValueNotifyingHost(kWritten[round % 4]);
+        });
 
     std::vector<std::thread> readers;
     for (int t = 0; t < 4; ++t)
-        readers.emplace_back([&] {
-            for (int i = 0; i < 20000; ++i)
-                for (const char* id : ids)
-                    if (!wasWritten(cache.value(id), cache.ref(id)->defaultValue)) ++bad;
-        });
+        readers.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < 20000; ++i)
+                    for (const char* id : ids)
+                        if (!wasWritten(cache.value(id), cache.ref(id)->defaultValue)) ++bad;
+            });
     for (auto& r : readers) r.join();
     stop = true;
     writer.join();
@@ -69,6 +72,21 @@ TEST(ParamCache, NoAllocationOnceWarm)
         for (const auto& lane : aytumbo::kLaneIds) sum += cache.value(lane.envAttack);
     EXPECT_EQ(counter.count(), 0);
     EXPECT_EQ(sum, 0.0f);
+}
+
+TEST(ParamCache, TheFirstLookUpOfAnIdentifierDoesNotAllocate)
+{
+    // The audio thread meets some identifiers for the first time deep into a session (a lane's
+    // first note, an effect first switched on).
+    AyTumboProcessor processor;
+    ParamCache cache(processor.getParameterTree());
+    static const char unknown[] = "no_such_parameter";
+
+    testalloc::ScopedAllocationCounter counter;
+    for (const auto& lane : aytumbo::kLaneIds)
+        EXPECT_EQ(cache.value(lane.envSustain), cache.ref(lane.envSustain)->defaultValue);
+    EXPECT_EQ(cache.ref(unknown), nullptr);
+    EXPECT_EQ(counter.count(), 0);
 }
 
 TEST(ParamCache, SameTextAtTwoAddressesReadsTheSameValue)
