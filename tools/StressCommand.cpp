@@ -215,13 +215,12 @@ void StressRun::randomBlock()
     const double seconds = n / sampleRate;
     notes += behaviour.addNotes(midi, n, seconds);
 
-    int count = 0;
+    // Automation on every block: mostly a few parameters, sometimes many, now and then all.
+    int count = 1 + behaviour.nextInt(4);
     if (behaviour.chance(0.01))
         count = int(parameters.size());
-    else if (behaviour.chance(0.6))
-        count = 1 + behaviour.nextInt(4);
     else if (behaviour.chance(0.3))
-        count = 5 + behaviour.nextInt(16);
+        count = 5 + behaviour.nextInt(40);
     for (int i = 0; i < count; ++i)
     {
         bool hostile = false;
