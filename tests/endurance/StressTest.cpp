@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 
 namespace
@@ -49,6 +50,11 @@ struct Seed
     const char* seed;
     const char* rate; // the first prepare's rate
 };
+
+void PrintTo(const Seed& seed, std::ostream* os)
+{
+    *os << "seed " << seed.seed << " at " << seed.rate << " Hz";
+}
 
 class StressSeeds : public testing::TestWithParam<Seed>
 {
