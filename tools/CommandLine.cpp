@@ -175,8 +175,8 @@ bool parseStress(const juce::StringArray& args, StressOptions& options, juce::St
         }
         else if (arg == "--debug-inject")
         {
-            if (value != "nan" && value != "plugin-alloc" && value != "host-alloc")
-                return badValue("expected nan, plugin-alloc or host-alloc");
+            if (value != "nan" && value != "plugin-alloc" && value != "host-alloc" && value != "silence")
+                return badValue("expected nan, plugin-alloc, host-alloc or silence");
             options.debugInject = value;
         }
     }

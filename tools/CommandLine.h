@@ -35,7 +35,8 @@ struct StressOptions
     double sampleRate = 48000.0; // the first prepare's rate; later prepares pick 44.1, 48, 96 or 192 kHz
     // Not in the usage text: makes the run fail on purpose, to show that its checks catch a fault.
     // "nan" puts a NaN into one output block, "plugin-alloc" makes the plug-in allocate inside a
-    // measured block, "host-alloc" allocates there on the host's side (which must not count).
+    // block, "host-alloc" allocates there on the host's side (which must not count), "silence"
+    // blanks the output during the sound checks.
     juce::String debugInject;
 };
 

@@ -74,7 +74,8 @@ void StressRun::checkSoundReturns(const juce::String& reason)
 
     bool ok = true;
     juce::String peaks;
-    for (int lane = 0; lane < 5 && ok; ++lane)
+    inSoundCheck = true;
+    for (int lane = 0; lane < 5; ++lane)
     {
         float lastPeak = 0.0f;
         if (!settle(lastPeak))
@@ -95,6 +96,7 @@ void StressRun::checkSoundReturns(const juce::String& reason)
         midi.addEvent(juce::MidiMessage::noteOff(1, kProbeNotes[lane]), 0);
         midi.addEvent(juce::MidiMessage::allNotesOff(1), 0);
     }
+    inSoundCheck = false;
     if (ok) ++resetsWithSound;
     std::cout << where << ": " << (ok ? "sound on every lane" : "FAILED") << ", peaks (dBFS):" << peaks
               << std::endl; // flushed: the last line printed before a crash tells where it came

@@ -191,6 +191,7 @@ float StressRun::playBlock(int n)
 
     if (inject && options.debugInject == "nan")
         view.setSample(0, n / 2, std::numeric_limits<float>::quiet_NaN());
+    if (inSoundCheck && options.debugInject == "silence") view.clear();
 
     if (counts.plugin > 0 && firstAllocationBlock.isEmpty())
         firstAllocationBlock = "block " + juce::String(blocks) + " at sample " +

@@ -59,6 +59,7 @@ private:
     juce::MidiBuffer midi;                                                    // the next block's events
     std::vector<std::pair<juce::AudioProcessorParameter*, float>> automation; // the next block's values
     int outputChannels;
+    bool inSoundCheck = false;
     double sampleRate = 48000.0;
     int preparedSize = 512;
 

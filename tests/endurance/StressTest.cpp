@@ -121,6 +121,22 @@ TEST(Stress, ANonFiniteSampleFailsTheRun)
     EXPECT_EQ(run.values.at("failure"), "1 non-finite output samples");
 }
 
+TEST(Stress, SilenceAfterAResetFailsTheRun)
+{
+    const auto run = stress({"--seed", "5", "--seconds", "1", "--debug-inject", "silence"});
+    EXPECT_EQ(run.result.exitCode, 1) << run.result.output;
+    EXPECT_EQ(run.values.at("result"), "FAIL");
+    EXPECT_EQ(run.values.at("sound after resets"),
+              "0 of " + std::to_string(run.number("prepares") + run.number("states loaded")));
+    // Every lane of the first check is named.
+    EXPECT_EQ(juce::String(run.values.at("failure")),
+              "reset 1 (first prepare): BODY silent, peak -200.0 dBFS");
+    for (const char* lane : {"SNARE", "MACHINE", "METAL", "HIHAT"})
+        EXPECT_NE(run.result.output.find(std::string("reset 1 (first prepare): ") + lane + " silent"),
+                  std::string::npos)
+            << lane;
+}
+
 TEST(Stress, AnAllocationByThePlugInFailsTheRunAndOneByTheHostDoesNot)
 {
     if (!kAllocationsCounted) GTEST_SKIP() << "allocations are not counted in sanitizer builds";
@@ -152,7 +168,8 @@ TEST(Stress, RefusesBadOptions)
         {{"--seed", "1.5"}, "--seed 1.5: expected a whole number"},
         {{"--seconds", "0"}, "--seconds 0: expected a length in seconds"},
         {{"--rate", "1000"}, "--rate 1000: expected a sample rate in Hz"},
-        {{"--debug-inject", "crash"}, "--debug-inject crash: expected nan, plugin-alloc or host-alloc"},
+        {{"--debug-inject", "crash"},
+         "--debug-inject crash: expected nan, plugin-alloc, host-alloc or silence"},
         {{"--seed"}, "--seed needs a value"},
         {{"--block", "64"}, "unknown option: --block"},
     };
