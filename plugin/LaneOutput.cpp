@@ -25,9 +25,11 @@ void AyTumboProcessor::applyLaneEnvelopes(int n) noexcept
         int count = 0;
         if (o.allOff) events[count++] = {n, kAllNotesOffLane + lane, 0, false};
         for (bool on : {false, true})
+        {
+            const uint64_t* bits = on ? o.on : o.off;
             for (int note = 0; note < 128; ++note)
-                if ((on ? o.on : o.off)[note >> 6] & (uint64_t(1) << (note & 63)))
-                    events[count++] = {n, lane, note, on};
+                if (bits[note >> 6] & (uint64_t(1) << (note & 63))) events[count++] = {n, lane, note, on};
+        }
         if (count > 0)
         {
             const LaneSignal s = laneSignal(lane);
