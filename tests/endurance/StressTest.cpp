@@ -19,9 +19,9 @@ constexpr bool kAllocationsCounted = false;
 constexpr bool kAllocationsCounted = true;
 #endif
 
-// Seconds of random play per seed: about 15 s of work each in a Release build, a minute or two
-// under AddressSanitizer.
-constexpr const char* kSeconds = "30";
+// Seconds of random play per seed (the sound checks after resets come on top): about 20 s of work
+// each in a Release build, twice that under AddressSanitizer.
+constexpr const char* kSeconds = "60";
 
 struct StressRun
 {
