@@ -127,9 +127,14 @@ void AyTumboProcessor::editPattern(const std::function<void(seq::Pattern&)>& edi
 
 void AyTumboProcessor::runMaintenance()
 {
-    if (int(paramValue("source")) != lastSource || int(paramValue("wave")) != lastWave ||
-        std::abs(paramValue("stretch") - lastStretch) > 0.0001f)
-        refreshYours();
+    bool sourceMoved = false;
+    {
+        // refreshYours writes what it last used on whichever thread loads a state.
+        const juce::ScopedLock lock(contentLock);
+        sourceMoved = int(paramValue("source")) != lastSource || int(paramValue("wave")) != lastWave ||
+                      std::abs(paramValue("stretch") - lastStretch) > 0.0001f;
+    }
+    if (sourceMoved) refreshYours();
 }
 
 void AyTumboProcessor::refreshYours()

@@ -1,5 +1,6 @@
 #include "plugin/ParamCache.h"
 
+#include <algorithm>
 #include <cstdint>
 
 ParamCache::ParamCache(juce::AudioProcessorValueTreeState& tree)
@@ -17,16 +18,20 @@ ParamCache::ParamCache(juce::AudioProcessorValueTreeState& tree)
         r.minValue = range.start;
         r.maxValue = range.end;
         if (r.raw == nullptr) continue;
-        indexOf.set(ranged->getParameterID(), int(refs.size()));
+        byId.emplace_back(ranged->getParameterID(), int(refs.size()));
         refs.push_back(r);
     }
+    std::sort(byId.begin(), byId.end(),
+              [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
 }
 
 const ParamRef* ParamCache::lookUp(const char* id) const
 {
-    const juce::String key(id);
-    if (!indexOf.contains(key)) return nullptr;
-    return &refs[size_t(indexOf[key])];
+    const auto it =
+        std::lower_bound(byId.begin(), byId.end(), id,
+                         [](const auto& entry, const char* key) { return entry.first.compare(key) < 0; });
+    if (it == byId.end() || it->first.compare(id) != 0) return nullptr;
+    return &refs[size_t(it->second)];
 }
 
 const ParamRef* ParamCache::ref(const char* id) noexcept

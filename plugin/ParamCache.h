@@ -38,7 +38,7 @@ public:
     float value(const char* id) noexcept;
 
     // The range-checked handle of a parameter, for readers that keep it (nullptr when unknown).
-    // Allocates (builds a string) on the first lookup of an identifier only.
+    // Never allocates: the audio thread meets some identifiers for the first time mid-play.
     const ParamRef* ref(const char* id) noexcept;
 
     // Diagnostics: how many slots hold this identifier's address (0 or 1 when all is well).
@@ -55,7 +55,8 @@ private:
         std::atomic<const ParamRef*> value{nullptr};
     };
 
-    std::vector<ParamRef> refs;               // one per parameter, fixed after construction
-    juce::HashMap<juce::String, int> indexOf; // identifier -> index into refs
+    std::vector<ParamRef> refs; // one per parameter, fixed after construction
+    // (identifier, index into refs), sorted by identifier: searched without building a string.
+    std::vector<std::pair<juce::String, int>> byId;
     std::array<Slot, kSlots> slots;
 };

@@ -130,6 +130,59 @@ bool parseRender(const juce::StringArray& args, RenderOptions& options, juce::St
     return true;
 }
 
+bool parseStress(const juce::StringArray& args, StressOptions& options, juce::String& error)
+{
+    for (int i = 2; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const bool takesValue =
+            arg == "--seed" || arg == "--seconds" || arg == "--rate" || arg == "--debug-inject";
+        if (!takesValue)
+        {
+            error = "unknown option: " + arg;
+            return false;
+        }
+        if (i + 1 >= args.size())
+        {
+            error = arg + " needs a value";
+            return false;
+        }
+        const auto value = args[++i];
+        const auto badValue = [&](const juce::String& why)
+        {
+            error = arg + " " + value + ": " + why;
+            return false;
+        };
+
+        double number = 0.0;
+        if (arg == "--seed")
+        {
+            if (!parseNumber(value, number) || number != std::floor(number) || number < 0.0 ||
+                number > 4294967295.0)
+                return badValue("expected a whole number 0..4294967295");
+            options.seed = static_cast<std::uint32_t>(number);
+        }
+        else if (arg == "--seconds")
+        {
+            if (!parseNumber(value, options.seconds) || options.seconds <= 0.0 || options.seconds > 3600.0)
+                return badValue("expected a length in seconds, 0 < S <= 3600");
+        }
+        else if (arg == "--rate")
+        {
+            if (!parseNumber(value, options.sampleRate) || options.sampleRate < 8000.0 ||
+                options.sampleRate > 192000.0)
+                return badValue("expected a sample rate in Hz, 8000..192000");
+        }
+        else if (arg == "--debug-inject")
+        {
+            if (value != "nan" && value != "plugin-alloc" && value != "host-alloc" && value != "silence")
+                return badValue("expected nan, plugin-alloc, host-alloc or silence");
+            options.debugInject = value;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool parseCommandLine(const juce::StringArray& args, Command& command, juce::String& error)
@@ -145,6 +198,8 @@ bool parseCommandLine(const juce::StringArray& args, Command& command, juce::Str
         command.kind = Command::Kind::info;
     else if (args[0] == "render")
         command.kind = Command::Kind::render;
+    else if (args[0] == "stress")
+        command.kind = Command::Kind::stress;
     else
     {
         error = "unknown command: " + args[0];
@@ -167,6 +222,7 @@ bool parseCommandLine(const juce::StringArray& args, Command& command, juce::Str
         }
         return true;
     }
+    if (command.kind == Command::Kind::stress) return parseStress(args, command.stress, error);
     return parseRender(args, command.render, error);
 }
 
@@ -177,11 +233,16 @@ juce::String usageText()
            "  aytumbo-host render BUNDLE --out FILE.wav --seconds S [--rate 48000] [--block 512]\n"
            "               [--bpm 120] [--play] [--midi FILE.mid] [--param ID=VALUE]...\n"
            "               [--state-in FILE] [--state-out FILE] [--trace]\n"
+           "  aytumbo-host stress BUNDLE [--seed 1] [--seconds 10] [--rate 48000]\n"
            "\n"
            "BUNDLE is a .vst3 folder. --param takes a normalised value 0..1 and an identifier that is\n"
            "either the numeric VST3 parameter id that `info` prints or the plug-in's string id.\n"
            "--state-in/--state-out read and write the block a host stores in its project.\n"
-           "--trace prints the play head at every block and every MIDI event delivered.\n";
+           "--trace prints the play head at every block and every MIDI event delivered.\n"
+           "stress plays the plug-in as a demanding host would (random block sizes, automation, notes,\n"
+           "transport jumps, new sample rates, state saves and loads), checks every output sample, the\n"
+           "allocations inside each block and that sound returns after every reset, and exits\n"
+           "non-zero on any failure. The same seed makes the same run.\n";
 }
 
 } // namespace aytumbo::host

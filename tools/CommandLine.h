@@ -1,9 +1,11 @@
 #pragma once
 
-// The host's command line: `info BUNDLE` and `render BUNDLE --out FILE --seconds S [options]`.
+// The host's command line: `info BUNDLE`, `render BUNDLE --out FILE --seconds S [options]` and
+// `stress BUNDLE [options]`.
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -26,18 +28,32 @@ struct RenderOptions
     std::vector<std::pair<juce::String, float>> params;
 };
 
+struct StressOptions
+{
+    std::uint32_t seed = 1;      // every decision of the run follows from it
+    double seconds = 10.0;       // audio played under random host behaviour, > 0
+    double sampleRate = 48000.0; // the first prepare's rate; later prepares pick 44.1, 48, 96 or 192 kHz
+    // Not in the usage text: makes the run fail on purpose, to show that its checks catch a fault.
+    // "nan" puts a NaN into one output block, "plugin-alloc" makes the plug-in allocate inside a
+    // block, "host-alloc" allocates there on the host's side (which must not count), "silence"
+    // blanks the output during the sound checks.
+    juce::String debugInject;
+};
+
 struct Command
 {
     enum class Kind
     {
         help,
         info,
-        render
+        render,
+        stress
     };
 
     Kind kind = Kind::help;
     juce::File bundle;
     RenderOptions render;
+    StressOptions stress;
 };
 
 // Parses the arguments after the program name. Returns false and sets `error` on bad input.

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "InfoCommand.h"
 #include "RenderCommand.h"
+#include "StressCommand.h"
 
 #include <juce_events/juce_events.h>
 
@@ -30,5 +31,7 @@ int main(int argc, char** argv)
     // plug-ins on it. Everything hosted must be gone before the initialiser shuts JUCE down.
     juce::ScopedJuceInitialiser_GUI juce;
     if (command.kind == aytumbo::host::Command::Kind::info) return aytumbo::host::runInfo(command.bundle);
+    if (command.kind == aytumbo::host::Command::Kind::stress)
+        return aytumbo::host::runStress(command.bundle, command.stress);
     return aytumbo::host::runRender(command.bundle, command.render);
 }

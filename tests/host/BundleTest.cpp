@@ -1,6 +1,6 @@
 // The built bundle as a VST3 host sees it: module exports, factory, classes, buses and layouts.
 
-#include "HostRun.h"
+#include "common/HostRun.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // `aytumbo-host render` on the built bundle: the WAV it writes, its errors, where MIDI notes land,
 // the transport it reports, and the state and parameter options.
 
-#include "HostRun.h"
+#include "common/HostRun.h"
 #include "common/Signal.h"
 
 #include <gtest/gtest.h>

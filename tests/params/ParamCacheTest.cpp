@@ -71,6 +71,21 @@ TEST(ParamCache, NoAllocationOnceWarm)
     EXPECT_EQ(sum, 0.0f);
 }
 
+TEST(ParamCache, TheFirstLookUpOfAnIdentifierDoesNotAllocate)
+{
+    // The audio thread meets some identifiers for the first time deep into a session (a lane's
+    // first note, an effect first switched on).
+    AyTumboProcessor processor;
+    ParamCache cache(processor.getParameterTree());
+    static const char unknown[] = "no_such_parameter";
+
+    testalloc::ScopedAllocationCounter counter;
+    for (const auto& lane : aytumbo::kLaneIds)
+        EXPECT_EQ(cache.value(lane.envSustain), cache.ref(lane.envSustain)->defaultValue);
+    EXPECT_EQ(cache.ref(unknown), nullptr);
+    EXPECT_EQ(counter.count(), 0);
+}
+
 TEST(ParamCache, SameTextAtTwoAddressesReadsTheSameValue)
 {
     AyTumboProcessor processor;

@@ -176,14 +176,22 @@ TEST(Pattern, ReadersNeverSeeAHalfEditedPattern)
     };
     fill(shared, 0);
 
+    // The editor goes on until the audio side has taken some copies during its edits: on a busy
+    // machine 4000 edits can pass before the audio side's single tries ever find the lock free.
+    std::atomic<long> copiedByAudio{0};
+    int lastEdit = 0;
     std::thread editor(
         [&]
         {
-            for (int k = 1; k <= 4000; ++k) editPattern(shared, lock, [&](Pattern& p) { fill(p, k); });
+            for (int k = 1; k <= 4000 || copiedByAudio.load() < 10; ++k)
+            {
+                editPattern(shared, lock, [&](Pattern& p) { fill(p, k); });
+                lastEdit = k;
+            }
             done = true;
         });
 
-    long copiedByAudio = 0, badAudio = 0, badCopies = 0;
+    long badAudio = 0, badCopies = 0;
     std::thread viewer(
         [&]
         {
@@ -202,7 +210,7 @@ TEST(Pattern, ReadersNeverSeeAHalfEditedPattern)
 
     EXPECT_EQ(badAudio, 0);
     EXPECT_EQ(badCopies, 0);
-    EXPECT_GT(copiedByAudio, 0);
+    EXPECT_GE(copiedByAudio.load(), 10);
     ASSERT_TRUE(refreshAudioPattern(shared, lock, audio));
-    EXPECT_EQ(audio.lanes[0].steps[0].velocity, 4000 % 127 + 1);
+    EXPECT_EQ(audio.lanes[0].steps[0].velocity, lastEdit % 127 + 1);
 }

@@ -1,4 +1,4 @@
-#include "HostRun.h"
+#include "common/HostRun.h"
 
 #include <cerrno>
 #include <spawn.h>
@@ -11,19 +11,13 @@
 namespace hostrun
 {
 
-juce::File bundle()
-{
-    return juce::File(AYTUMBO_BUNDLE);
-}
-
-juce::File moduleFile()
+juce::File moduleFileOf(const juce::File& bundle)
 {
     utsname machine{};
     uname(&machine);
-    return bundle()
-        .getChildFile("Contents")
+    return bundle.getChildFile("Contents")
         .getChildFile(juce::String(machine.machine) + "-linux")
-        .getChildFile(bundle().getFileNameWithoutExtension() + ".so");
+        .getChildFile(bundle.getFileNameWithoutExtension() + ".so");
 }
 
 // Spawned by hand rather than with juce::ChildProcess, which reports a child killed by a signal
@@ -78,13 +72,6 @@ Result runProgram(const juce::StringArray& command)
     else if (WIFSIGNALED(status))
         result.exitCode = 128 + WTERMSIG(status);
     return result;
-}
-
-Result runHost(const juce::StringArray& args)
-{
-    juce::StringArray command{AYTUMBO_HOST_EXE};
-    command.addArray(args);
-    return runProgram(command);
 }
 
 std::map<std::string, std::string> keyValues(const std::string& output)

@@ -1,6 +1,6 @@
 #pragma once
 
-// Runs the built aytumbo-host on the built bundle and reads what it prints.
+// Runs the built aytumbo-host on the built bundle (or any program) and reads what it prints.
 
 #include <juce_core/juce_core.h>
 
@@ -16,15 +16,12 @@ struct Result
     std::string output; // stdout and stderr together
 };
 
-juce::File bundle();
-juce::File moduleFile(); // the bundle's shared library for this machine
-
 // Runs a program (looked up on PATH) with these arguments and waits for it. A child killed by a
 // signal reports 128 + the signal number, as a shell does.
 Result runProgram(const juce::StringArray& command);
 
-// Runs aytumbo-host with these arguments.
-Result runHost(const juce::StringArray& args);
+// The bundle's shared library for this machine.
+juce::File moduleFileOf(const juce::File& bundle);
 
 // The "key: value" lines of an output (the first occurrence of each key).
 std::map<std::string, std::string> keyValues(const std::string& output);
@@ -43,5 +40,27 @@ struct ScratchDir
     juce::File file(const juce::String& name) const { return dir.getChildFile(name); }
     juce::File dir;
 };
+
+// Each test program knows where the built host and bundle are (compile definitions of every
+// test_<area>), the shared test library does not: these are defined here, in the programs.
+#if defined(AYTUMBO_HOST_EXE) && defined(AYTUMBO_BUNDLE)
+inline juce::File bundle()
+{
+    return juce::File(AYTUMBO_BUNDLE);
+}
+
+inline juce::File moduleFile()
+{
+    return moduleFileOf(bundle());
+}
+
+// Runs aytumbo-host with these arguments.
+inline Result runHost(const juce::StringArray& args)
+{
+    juce::StringArray command{AYTUMBO_HOST_EXE};
+    command.addArray(args);
+    return runProgram(command);
+}
+#endif
 
 } // namespace hostrun
