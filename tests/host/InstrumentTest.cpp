@@ -1,7 +1,7 @@
 // The instrument as a host sees it through the built bundle: its parameters, MIDI notes that play
 // on their sample, and the default pattern from a playing transport.
 
-#include "HostRun.h"
+#include "common/HostRun.h"
 #include "common/Signal.h"
 
 #include <gtest/gtest.h>
