@@ -24,8 +24,8 @@ struct ParamSpec
     double maxValue = 1.0;
 };
 
-// The spec of a parameter of the tree: its identifier, the real value of its default and the
-// ends of its range.
+// What the state reader needs of a parameter of the tree: its identifier, the real value of its default and
+// the ends of its range.
 ParamSpec paramSpec(const juce::RangedAudioParameter& parameter);
 
 struct ParamValue
@@ -36,7 +36,7 @@ struct ParamValue
 
 struct ParamState
 {
-    // One entry per spec: first the parameters the document has, in document order, then the
+    // One entry per parameter: first the parameters the document has, in document order, then the
     // others in ascending identifier order (where JUCE's tree would append them).
     std::vector<ParamValue> values;
     // The root's "ui_scale" clamped to 0.5..2; none when missing or not finite.
