@@ -25,11 +25,10 @@ const char* snareMaterialName(int index)
 
 const char* machineMaterialName(int index)
 {
-    static const char* const names[] = {"Steam",      "Grind",      "Pulse",        "Squeal",      "From file",
-                                        "Saw Rip",    "Pulse Snap", "Fold Fire",    "FM Clang",    "Vox",
-                                        "Bit Grit",   "Organ Bars", "Chip Steps",   "Noise Shards", "Hollow",
-                                        "Razor",      "Reso Sweep", "Rectifier",    "Growl",       "Glass",
-                                        "Stack"};
+    static const char* const names[] = {
+        "Steam",     "Grind",    "Pulse",      "Squeal",    "From file",  "Saw Rip",    "Pulse Snap",
+        "Fold Fire", "FM Clang", "Vox",        "Bit Grit",  "Organ Bars", "Chip Steps", "Noise Shards",
+        "Hollow",    "Razor",    "Reso Sweep", "Rectifier", "Growl",      "Glass",      "Stack"};
     return pick(names, index);
 }
 

@@ -8,7 +8,7 @@ namespace aytumbo
 struct MasterStage
 {
     double dcState[4] = {0.0, 0.0, 0.0, 0.0}; // previous input L, R; previous output L, R
-    float masterGain = 1.0f;                   // current limiter gain
+    float masterGain = 1.0f;                  // current limiter gain
 
     // Clears the DC filter memory (the limiter gain carries on, as it does across a prepare).
     void reset() noexcept;

@@ -17,19 +17,30 @@ int laneOfNote(int note) noexcept
     return 4;
 }
 
-void setBit(uint64_t (&bits)[2], int note) noexcept { bits[note >> 6] |= uint64_t(1) << (note & 63); }
-void clearBit(uint64_t (&bits)[2], int note) noexcept { bits[note >> 6] &= ~(uint64_t(1) << (note & 63)); }
+void setBit(uint64_t (&bits)[2], int note) noexcept
+{
+    bits[note >> 6] |= uint64_t(1) << (note & 63);
+}
+void clearBit(uint64_t (&bits)[2], int note) noexcept
+{
+    bits[note >> 6] &= ~(uint64_t(1) << (note & 63));
+}
 } // namespace
 
 AyTumboProcessor::LaneSignal AyTumboProcessor::laneSignal(int lane) noexcept
 {
     switch (lane)
     {
-    case 0: return {bodyBuffer.data(), nullptr};
-    case 1: return {snareLeft.data(), snareRight.data()};
-    case 2: return {machineLeft.data(), machineRight.data()};
-    case 3: return {metalBuffer.data(), nullptr};
-    default: return {hatBuffer.data(), nullptr};
+    case 0:
+        return {bodyBuffer.data(), nullptr};
+    case 1:
+        return {snareLeft.data(), snareRight.data()};
+    case 2:
+        return {machineLeft.data(), machineRight.data()};
+    case 3:
+        return {metalBuffer.data(), nullptr};
+    default:
+        return {hatBuffer.data(), nullptr};
     }
 }
 
@@ -37,7 +48,8 @@ void AyTumboProcessor::growLaneBuffers(int n)
 {
     // Only a block longer than any prepared size gets here: the one allocation the audio thread
     // is allowed.
-    for (auto* buffer : {&bodyBuffer, &metalBuffer, &machineLeft, &machineRight, &snareLeft, &snareRight, &hatBuffer})
+    for (auto* buffer :
+         {&bodyBuffer, &metalBuffer, &machineLeft, &machineRight, &snareLeft, &snareRight, &hatBuffer})
         buffer->resize(size_t(n), 0.0f);
 }
 
@@ -93,12 +105,23 @@ void AyTumboProcessor::startNote(int lane, int note, int c, float velocity, int 
     const float gain = velocityGain(lane, velocity);
     switch (lane)
     {
-    case 0: bodyLane.trigger(makeBodyHit(note, c), gain, offset); break;
-    case 1: snareLane.trigger(makeSnareHit(note, c), gain); break;
-    case 2: machineLane.trigger(makeMachineHit(note, c), gain); break;
-    case 3: metalLane.trigger(makeMetalHit(note, c), gain); break;
-    case 4: hatLane.trigger(makeHatHit(note, c), gain, paramValue("h_choke")); break;
-    default: break;
+    case 0:
+        bodyLane.trigger(makeBodyHit(note, c), gain, offset);
+        break;
+    case 1:
+        snareLane.trigger(makeSnareHit(note, c), gain);
+        break;
+    case 2:
+        machineLane.trigger(makeMachineHit(note, c), gain);
+        break;
+    case 3:
+        metalLane.trigger(makeMetalHit(note, c), gain);
+        break;
+    case 4:
+        hatLane.trigger(makeHatHit(note, c), gain, paramValue("h_choke"));
+        break;
+    default:
+        break;
     }
 }
 
@@ -160,7 +183,8 @@ void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
         }
         else if (msg.isAllNotesOff() || msg.isAllSoundOff())
         {
-            for (int lane = 0; lane < kNumLanes; ++lane) queueNoteEvent(pos, kAllNotesOffLane + lane, 0, false);
+            for (int lane = 0; lane < kNumLanes; ++lane)
+                queueNoteEvent(pos, kAllNotesOffLane + lane, 0, false);
         }
     }
     renderSegment(rendered, n);

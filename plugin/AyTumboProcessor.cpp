@@ -7,11 +7,11 @@ using namespace aytumbo;
 
 AyTumboProcessor::AyTumboProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters(*this, nullptr, "AYTUMBO", createParameterLayout()),
-      paramCache(parameters)
+      parameters(*this, nullptr, "AYTUMBO", createParameterLayout()), paramCache(parameters)
 {
     for (auto* p : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p)) paramSpecs.push_back(paramSpec(*ranged));
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p))
+            paramSpecs.push_back(paramSpec(*ranged));
 
     pattern = seq::defaultPattern();
     for (int lane = 0; lane < kNumLanes; ++lane)
@@ -35,7 +35,10 @@ AyTumboProcessor::AyTumboProcessor()
     startTimerHz(15);
 }
 
-AyTumboProcessor::~AyTumboProcessor() { stopTimer(); }
+AyTumboProcessor::~AyTumboProcessor()
+{
+    stopTimer();
+}
 
 void AyTumboProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
@@ -118,7 +121,10 @@ void AyTumboProcessor::setParam(const juce::String& id, float value)
     }
 }
 
-seq::Pattern AyTumboProcessor::copyPattern() const { return seq::copyPattern(pattern, patternLock); }
+seq::Pattern AyTumboProcessor::copyPattern() const
+{
+    return seq::copyPattern(pattern, patternLock);
+}
 
 void AyTumboProcessor::editPattern(const std::function<void(seq::Pattern&)>& edit)
 {
@@ -144,8 +150,8 @@ void AyTumboProcessor::refreshYours()
         lastSource = int(paramValue("source"));
         lastWave = int(paramValue("wave"));
         lastStretch = paramValue("stretch");
-        yoursMaterial = materialFromWave(waveBank.wave(std::clamp(lastWave, 0, kBankWaveCount - 1)), kFrameSize,
-                                         lastStretch);
+        yoursMaterial = materialFromWave(waveBank.wave(std::clamp(lastWave, 0, kBankWaveCount - 1)),
+                                         kFrameSize, lastStretch);
         yoursMutated = false;
         publishMaterial(yoursMaterial);
     }
@@ -165,4 +171,7 @@ MetalMaterial AyTumboProcessor::getPlayedMaterial()
     return playedMaterial;
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new AyTumboProcessor(); }
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new AyTumboProcessor();
+}

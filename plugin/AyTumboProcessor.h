@@ -16,11 +16,11 @@
 #include "engine/WaveBank.h"
 #include "library/ParamState.h"
 #include "plugin/LaneIds.h"
+#include "plugin/ParamCache.h"
 #include "seq/Motion.h"
 #include "seq/MotionPath.h"
 #include "seq/Pattern.h"
 #include "seq/Transport.h"
-#include "plugin/ParamCache.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -224,14 +224,14 @@ private:
     aytumbo::MetalMaterial playedMaterial; // the one the audio thread plays; written under materialLock
     juce::SpinLock materialLock;
     bool yoursMutated = false;
-    aytumbo::MetalMaterial blockYours; // the audio thread's copy, kept when the lock is busy
+    aytumbo::MetalMaterial blockYours;  // the audio thread's copy, kept when the lock is busy
     int lastWave = -1, lastSource = -1; // what refreshYours last used
     float lastStretch = -1.0f;
     ParamCache paramCache;
     std::vector<aytumbo::ParamSpec> paramSpecs; // every parameter's default and range, for state reads
     const ParamRef* laneEnvParams[aytumbo::kNumLanes][4] = {}; // attack, decay, sustain, release
-    uint32_t rngState = 0x2545F491u;     // seeds the hit builders; reset by prepare
-    std::atomic<double> tailSeconds{6.0}; // effect tail estimate for the host
+    uint32_t rngState = 0x2545F491u;                           // seeds the hit builders; reset by prepare
+    std::atomic<double> tailSeconds{6.0};                      // effect tail estimate for the host
 
     // Guards names, samples, sounds, retired lists and editorNotify against the message thread,
     // host threads and the timer. Never taken on the audio thread.

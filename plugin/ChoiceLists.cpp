@@ -39,9 +39,9 @@ const juce::StringArray& sourceNames()
 
 const juce::StringArray& motionShapeNames()
 {
-    static const juce::StringArray list{"Off",          "Circle",       "Figure 8",      "Left-Right",
-                                        "Up-Down",      "Diagonal A-D", "Diagonal B-C",  "Square",
-                                        "Lissajous 3:2", "Spiral",      "Random",        "Recorded"};
+    static const juce::StringArray list{"Off",           "Circle",       "Figure 8",     "Left-Right",
+                                        "Up-Down",       "Diagonal A-D", "Diagonal B-C", "Square",
+                                        "Lissajous 3:2", "Spiral",       "Random",       "Recorded"};
     return list;
 }
 

@@ -26,7 +26,8 @@ BodyHit AyTumboProcessor::makeBodyHit(int note, int c) noexcept
     k.b_noise = paramValue("b_noise");
     k.b_drive = paramValue("b_drive");
     k.b_level = paramValue("b_level");
-    return aytumbo::makeBodyHit(k, hitWeights(c, dotX[0], dotY[0]), note, sourceWaveFrame("b_source", "b_wave"));
+    return aytumbo::makeBodyHit(k, hitWeights(c, dotX[0], dotY[0]), note,
+                                sourceWaveFrame("b_source", "b_wave"));
 }
 
 HatHit AyTumboProcessor::makeHatHit(int note, int c) noexcept
@@ -117,6 +118,6 @@ MachineHit AyTumboProcessor::makeMachineHit(int note, int c) noexcept
     k.m_sweep = paramValue("m_sweep");
     k.m_level = paramValue("m_level");
     // No wave frames can be loaded from a file in this build: "m_wave" 95 falls back to 94.
-    return buildMachineHit(k, hitWeights(c, dotX[2], dotY[2]), note, nextHitSeed(rngState), normalisedWaves.data(),
-                           materialWaves().data(), nullptr, 0);
+    return buildMachineHit(k, hitWeights(c, dotX[2], dotY[2]), note, nextHitSeed(rngState),
+                           normalisedWaves.data(), materialWaves().data(), nullptr, 0);
 }

@@ -43,7 +43,8 @@ void AyTumboProcessor::applyLaneEnvelopes(int n) noexcept
 
 void AyTumboProcessor::guardLanes(int n) noexcept
 {
-    auto blownUp = [n](const float* x) {
+    auto blownUp = [n](const float* x)
+    {
         return x != nullptr && anyNotBelow(x, n, 30.0f); // NaN and infinities count too
     };
 
@@ -56,12 +57,23 @@ void AyTumboProcessor::guardLanes(int n) noexcept
         if (s.right != nullptr) std::fill_n(s.right, n, 0.0f);
         switch (lane)
         {
-        case 0: bodyLane.reset(); break;
-        case 1: snareLane.reset(); break;
-        case 2: machineLane.reset(); break;
-        case 3: metalLane.reset(); break;
-        case 4: hatLane.reset(); break;
-        default: break;
+        case 0:
+            bodyLane.reset();
+            break;
+        case 1:
+            snareLane.reset();
+            break;
+        case 2:
+            machineLane.reset();
+            break;
+        case 3:
+            metalLane.reset();
+            break;
+        case 4:
+            hatLane.reset();
+            break;
+        default:
+            break;
         }
     }
 }
@@ -88,8 +100,10 @@ void AyTumboProcessor::applyMuteSolo(int n) noexcept
     {
         const LaneIds& ids = kLaneIds[lane];
         float target = 1.0f;
-        if (paramValue(ids.mute) > 0.5f) target = 0.0f;
-        else if (anySolo && paramValue(ids.solo) < 0.5f) target = 0.0f;
+        if (paramValue(ids.mute) > 0.5f)
+            target = 0.0f;
+        else if (anySolo && paramValue(ids.solo) < 0.5f)
+            target = 0.0f;
 
         float gain = muteGains[lane];
         const LaneSignal s = laneSignal(lane);

@@ -39,7 +39,10 @@ public:
     bool isDiscrete() const override { return true; }
 };
 
-juce::ParameterID pid(const juce::String& id) { return juce::ParameterID{id, 1}; }
+juce::ParameterID pid(const juce::String& id)
+{
+    return juce::ParameterID{id, 1};
+}
 
 void addFloatParam(Layout& layout, const juce::String& id, const juce::String& name,
                    const juce::NormalisableRange<float>& range, float defaultValue,
@@ -69,8 +72,14 @@ void addBoolParam(Layout& layout, const juce::String& id, const juce::String& na
     layout.add(std::make_unique<juce::AudioParameterBool>(pid(id), name, false));
 }
 
-juce::NormalisableRange<float> linear(float a, float b) { return {a, b}; }
-juce::NormalisableRange<float> stepped(float a, float b, float step) { return {a, b, step}; }
+juce::NormalisableRange<float> linear(float a, float b)
+{
+    return {a, b};
+}
+juce::NormalisableRange<float> stepped(float a, float b, float step)
+{
+    return {a, b, step};
+}
 
 juce::StringArray listOf(const char* (*name)(int), int count)
 {
@@ -84,7 +93,8 @@ struct LaneWords
     const char* prefix;
     const char* word;
 };
-const LaneWords lanes[5] = {{"b_", "Body"}, {"s_", "Snare"}, {"m_", "Machine"}, {"x_", "Metal"}, {"h_", "Hihat"}};
+const LaneWords lanes[5] = {
+    {"b_", "Body"}, {"s_", "Snare"}, {"m_", "Machine"}, {"x_", "Metal"}, {"h_", "Hihat"}};
 
 void addMetal(Layout& l)
 {
@@ -223,7 +233,8 @@ void addSources(Layout& l)
     {
         const juce::String prefix = lanes[lane].prefix, word = lanes[lane].word;
         addChoiceParam(l, prefix + "source", word + " Source", sourceNames(), 0);
-        addIntParam(l, prefix + "wave", word + " Wave", 0, 15, 0, [](int v, int) { return sourceWaveText(v); });
+        addIntParam(l, prefix + "wave", word + " Wave", 0, 15, 0,
+                    [](int v, int) { return sourceWaveText(v); });
     }
 }
 
@@ -267,12 +278,12 @@ void addMuteSolo(Layout& l)
 
 void addSends(Layout& l)
 {
-    const char* stems[4][2] = {{"send_chorus", "Chorus"}, {"send_tape", "Tape"}, {"send_delay", "Delay"},
-                               {"send_reverb", "Reverb"}};
+    const char* stems[4][2] = {
+        {"send_chorus", "Chorus"}, {"send_tape", "Tape"}, {"send_delay", "Delay"}, {"send_reverb", "Reverb"}};
     for (const auto& lane : lanes)
         for (const auto& stem : stems)
-            addFloatParam(l, juce::String(lane.prefix) + stem[0], juce::String(lane.word) + " Send " + stem[1],
-                          linear(0, 1), 0);
+            addFloatParam(l, juce::String(lane.prefix) + stem[0],
+                          juce::String(lane.word) + " Send " + stem[1], linear(0, 1), 0);
 }
 
 void addEffects(Layout& l)

@@ -30,7 +30,8 @@ void AyTumboProcessor::getStateInformation(juce::MemoryBlock& destData)
     writeSeqXml(*root, copyPattern());
 
     auto* presets = root->createNewChildElement("PRESETS");
-    for (int lane = 0; lane < kNumLanes; ++lane) presets->setAttribute(kLaneIds[lane].name, lanePresetNames[lane]);
+    for (int lane = 0; lane < kNumLanes; ++lane)
+        presets->setAttribute(kLaneIds[lane].name, lanePresetNames[lane]);
     presets->setAttribute("KIT", kitName);
     for (int lane = 0; lane < kNumLanes; ++lane)
         presets->setAttribute(juce::String(kLaneIds[lane].name) + "_BANK", laneBankNames[lane]);
@@ -84,7 +85,8 @@ void AyTumboProcessor::setStateInformation(const void* data, int sizeInBytes)
             {
                 const juce::String name = kLaneIds[lane].name;
                 lanePresetNames[lane] = presets->getStringAttribute(name);
-                laneBankNames[lane] = juce::File::createLegalFileName(presets->getStringAttribute(name + "_BANK"));
+                laneBankNames[lane] =
+                    juce::File::createLegalFileName(presets->getStringAttribute(name + "_BANK"));
             }
             kitName = presets->getStringAttribute("KIT");
         }

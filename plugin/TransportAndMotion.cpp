@@ -33,7 +33,8 @@ void AyTumboProcessor::updateMotion(double beats) noexcept
     {
         const ParamRef* const* p = laneMotionParams[lane];
         const seq::MotionKnobs knobs{p[0]->get(), p[1]->get(), p[2]->get(), p[3]->get(), p[4]->get()};
-        const auto dot = seq::moveDot(lane, knobs, beats, pathRecorded[lane].load() ? &motionPaths[lane] : nullptr);
+        const auto dot =
+            seq::moveDot(lane, knobs, beats, pathRecorded[lane].load() ? &motionPaths[lane] : nullptr);
         dotX[lane] = dot.x;
         dotY[lane] = dot.y;
         publishedDotX[lane].store(dot.x);

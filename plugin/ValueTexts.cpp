@@ -5,7 +5,10 @@
 namespace
 {
 // Nearest whole number, halves to even (the default floating-point rounding mode).
-int roundHalfEven(float v) { return int(std::nearbyint(v)); }
+int roundHalfEven(float v)
+{
+    return int(std::nearbyint(v));
+}
 } // namespace
 
 juce::String gateText(float value, int)

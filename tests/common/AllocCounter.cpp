@@ -25,7 +25,10 @@ inline void noteAllocation() noexcept
 #if AYTUMBO_COUNT_MALLOC
 inline void noteAllocationInNew() noexcept {}
 #else
-inline void noteAllocationInNew() noexcept { noteAllocation(); }
+inline void noteAllocationInNew() noexcept
+{
+    noteAllocation();
+}
 #endif
 
 void* allocate(std::size_t size)
@@ -48,42 +51,51 @@ void* allocateAligned(std::size_t size, std::align_val_t align)
 #if AYTUMBO_COUNT_MALLOC
 extern "C"
 {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* __libc_memalign(std::size_t, std::size_t);
-void __libc_free(void*);
+    void* __libc_malloc(std::size_t);
+    void* __libc_calloc(std::size_t, std::size_t);
+    void* __libc_realloc(void*, std::size_t);
+    void* __libc_memalign(std::size_t, std::size_t);
+    void __libc_free(void*);
 
-void* malloc(std::size_t size)
-{
-    noteAllocation();
-    return __libc_malloc(size);
-}
+    void* malloc(std::size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc(size);
+    }
 
-void* calloc(std::size_t count, std::size_t size)
-{
-    noteAllocation();
-    return __libc_calloc(count, size);
-}
+    void* calloc(std::size_t count, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc(count, size);
+    }
 
-void* realloc(void* p, std::size_t size)
-{
-    if (size > 0) noteAllocation();
-    return __libc_realloc(p, size);
-}
+    void* realloc(void* p, std::size_t size)
+    {
+        if (size > 0) noteAllocation();
+        return __libc_realloc(p, size);
+    }
 
-void* aligned_alloc(std::size_t alignment, std::size_t size)
-{
-    noteAllocation();
-    return __libc_memalign(alignment, size);
-}
+    void* aligned_alloc(std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign(alignment, size);
+    }
 
-void free(void* p) { __libc_free(p); }
+    void free(void* p)
+    {
+        __libc_free(p);
+    }
 }
 #endif
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     noteAllocationInNew();
@@ -94,16 +106,46 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
     noteAllocationInNew();
     return std::malloc(size == 0 ? 1 : size);
 }
-void* operator new(std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new(std::size_t size, std::align_val_t align)
+{
+    return allocateAligned(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align)
+{
+    return allocateAligned(size, align);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
 
 namespace testalloc
 {
@@ -111,6 +153,12 @@ ScopedAllocationCounter::ScopedAllocationCounter() : start(allocations), wasCoun
 {
     counting = true;
 }
-ScopedAllocationCounter::~ScopedAllocationCounter() { counting = wasCounting; }
-long ScopedAllocationCounter::count() const { return allocations - start; }
+ScopedAllocationCounter::~ScopedAllocationCounter()
+{
+    counting = wasCounting;
+}
+long ScopedAllocationCounter::count() const
+{
+    return allocations - start;
+}
 } // namespace testalloc

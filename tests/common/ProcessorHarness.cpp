@@ -33,7 +33,10 @@ void ProcessorHarness::playHost(double bpm, double startBeat)
     proc->setPlayHead(&playHead);
 }
 
-void ProcessorHarness::stopHost() { playHead.playing = false; }
+void ProcessorHarness::stopHost()
+{
+    playHead.playing = false;
+}
 
 void ProcessorHarness::set(const char* id, float realValue)
 {

@@ -13,9 +13,9 @@ namespace testproc
 
 struct Note
 {
-    long sample;       // absolute sample position in the render
-    int note;          // MIDI note number
-    int channel = 1;   // 1..16
+    long sample;     // absolute sample position in the render
+    int note;        // MIDI note number
+    int channel = 1; // 1..16
     int velocity = 127;
     bool on = true;
 };

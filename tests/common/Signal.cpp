@@ -34,7 +34,10 @@ double peak(const std::vector<float>& x, size_t from, size_t to)
     return from < to ? peak(x.data() + from, to - from) : 0.0;
 }
 
-double toDb(double gain) { return 20.0 * std::log10(std::max(gain, 1e-30)); }
+double toDb(double gain)
+{
+    return 20.0 * std::log10(std::max(gain, 1e-30));
+}
 
 long onset(const std::vector<float>& x, double threshold)
 {
@@ -59,8 +62,10 @@ double zeroCrossingFrequency(const std::vector<float>& x, size_t from, size_t to
         {
             const double frac = double(-x[i - 1]) / double(x[i] - x[i - 1]);
             const double t = double(i - 1) + frac;
-            if (first < 0.0) first = t;
-            else ++count;
+            if (first < 0.0)
+                first = t;
+            else
+                ++count;
             last = t;
         }
     }
@@ -113,8 +118,8 @@ std::vector<double> magnitudeSpectrum(const std::vector<float>& x, size_t from, 
     return mag;
 }
 
-double spectralPeak(const std::vector<float>& x, size_t from, size_t fftSize, double sampleRate,
-                    double minHz, double maxHz)
+double spectralPeak(const std::vector<float>& x, size_t from, size_t fftSize, double sampleRate, double minHz,
+                    double maxHz)
 {
     const auto mag = magnitudeSpectrum(x, from, fftSize);
     const double binHz = sampleRate / double(fftSize);

@@ -12,12 +12,16 @@ namespace
 using hostrun::field;
 
 // The numeric id a VST3 host sees for a parameter: JUCE's hash of the string identifier.
-juce::String vstId(const char* id) { return juce::String(juce::String(id).hashCode() & 0x7fffffff); }
+juce::String vstId(const char* id)
+{
+    return juce::String(juce::String(id).hashCode() & 0x7fffffff);
+}
 
 std::vector<float> readLeft(const juce::File& wav)
 {
     juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(wav.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        format.createReaderFor(wav.createInputStream().release(), true));
     EXPECT_NE(reader, nullptr);
     if (reader == nullptr) return {};
     juce::AudioBuffer<float> buffer(int(reader->numChannels), int(reader->lengthInSamples));
@@ -94,8 +98,8 @@ TEST(Instrument, MidiHatsPlayOnTheirSamples)
 
     const auto out = scratch.file("hats.wav");
     const auto result = hostrun::runHost({"render", hostrun::bundle().getFullPathName(), "--out",
-                                          out.getFullPathName(), "--seconds", "1.5", "--block", "333", "--midi",
-                                          scratch.file("hats.mid").getFullPathName()});
+                                          out.getFullPathName(), "--seconds", "1.5", "--block", "333",
+                                          "--midi", scratch.file("hats.mid").getFullPathName()});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const auto left = readLeft(out);
     ASSERT_EQ(left.size(), 72000u);
@@ -124,8 +128,8 @@ TEST(Instrument, TheDefaultPatternPlaysFromAPlayingTransport)
     EXPECT_GT(testsig::rms(left, 0, left.size()), 0.05);
 
     // Without the transport running, nothing plays.
-    const auto stopped = hostrun::runHost({"render", hostrun::bundle().getFullPathName(), "--out",
-                                           out.getFullPathName(), "--seconds", "1"});
+    const auto stopped = hostrun::runHost(
+        {"render", hostrun::bundle().getFullPathName(), "--out", out.getFullPathName(), "--seconds", "1"});
     ASSERT_EQ(stopped.exitCode, 0) << stopped.output;
     EXPECT_EQ(testsig::peak(readLeft(out)), 0.0);
 }

@@ -36,19 +36,22 @@ TEST(ParamCache, ConcurrentReadersSeeOnlyWrittenValuesAndOneSlotPerIdentifier)
 
     std::atomic<bool> stop{false};
     std::atomic<int> bad{0};
-    std::thread writer([&] {
-        for (int round = 0; !stop.load(); ++round)
-            for (const char* id : ids)
-                tree.getParameter(id)->setValueNotifyingHost(kWritten[round % 4]);
-    });
+    std::thread writer(
+        [&]
+        {
+            for (int round = 0; !stop.load(); ++round)
+                for (const char* id : ids) tree.getParameter(id)->setValueNotifyingHost(kWritten[round % 4]);
+        });
 
     std::vector<std::thread> readers;
     for (int t = 0; t < 4; ++t)
-        readers.emplace_back([&] {
-            for (int i = 0; i < 20000; ++i)
-                for (const char* id : ids)
-                    if (!wasWritten(cache.value(id), cache.ref(id)->defaultValue)) ++bad;
-        });
+        readers.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < 20000; ++i)
+                    for (const char* id : ids)
+                        if (!wasWritten(cache.value(id), cache.ref(id)->defaultValue)) ++bad;
+            });
     for (auto& r : readers) r.join();
     stop = true;
     writer.join();

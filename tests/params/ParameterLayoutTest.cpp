@@ -129,10 +129,10 @@ TEST_F(ParameterLayoutTest, StepsAndDiscreteness)
         int steps;
         bool discrete;
     };
-    const Case cases[] = {{"bpm", 2001, true},        {"tune", 73, true},          {"b_tune", 49, true},
-                          {"stretch", 2147483647, false}, {"drop", 2147483647, false}, {"wave", 95, true},
-                          {"m_wave", 96, true},       {"seed", 64, true},          {"b_wave", 16, true},
-                          {"mat_a", 6, true},         {"b_mute", 2, true}};
+    const Case cases[] = {
+        {"bpm", 2001, true},         {"tune", 73, true}, {"b_tune", 49, true}, {"stretch", 2147483647, false},
+        {"drop", 2147483647, false}, {"wave", 95, true}, {"m_wave", 96, true}, {"seed", 64, true},
+        {"b_wave", 16, true},        {"mat_a", 6, true}, {"b_mute", 2, true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.id);
@@ -195,10 +195,10 @@ TEST(ValueTexts, TimesAndThresholds)
         const char* text;
     };
     const Case cases[] = {
-        {gateText, 0.0f, "30 ms"},     {gateText, 0.5f, "172 ms"},     {gateText, 0.999f, "Off"},
-        {gateText, 1.0f, "Off"},       {chokeText, 0.0f, "1.0 ms"},    {chokeText, 0.3f, "5.5 ms"},
-        {chokeText, 0.999f, "Off"},    {releaseText, 0.0f, "5 ms"},    {releaseText, 2.0f / 3.0f, "500 ms"},
-        {releaseText, 0.8f, "1.26 s"}, {releaseText, 1.0f, "Hold"},    {releaseText, 0.999f, "Hold"},
+        {gateText, 0.0f, "30 ms"},     {gateText, 0.5f, "172 ms"},  {gateText, 0.999f, "Off"},
+        {gateText, 1.0f, "Off"},       {chokeText, 0.0f, "1.0 ms"}, {chokeText, 0.3f, "5.5 ms"},
+        {chokeText, 0.999f, "Off"},    {releaseText, 0.0f, "5 ms"}, {releaseText, 2.0f / 3.0f, "500 ms"},
+        {releaseText, 0.8f, "1.26 s"}, {releaseText, 1.0f, "Hold"}, {releaseText, 0.999f, "Hold"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.fn(c.value, 0), c.text) << c.value;
 }

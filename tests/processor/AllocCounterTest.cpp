@@ -3,8 +3,8 @@
 
 #include "common/AllocCounter.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
 #include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
 

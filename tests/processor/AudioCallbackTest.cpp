@@ -48,7 +48,8 @@ TEST(AudioCallback, HitsStartOnTheirExactSample)
             long offset;
             std::vector<int> blocks;
         };
-        const Case cases[] = {{100, {512}}, {777, {64}}, {1023, {1, 37, 200}}, {5000, {10000}}, {3, {3, 1, 4096}}};
+        const Case cases[] = {
+            {100, {512}}, {777, {64}}, {1023, {1, 37, 200}}, {5000, {10000}}, {3, {3, 1, 4096}}};
         for (const auto& c : cases)
         {
             ProcessorHarness h(48000.0, 512);
@@ -66,7 +67,8 @@ TEST(AudioCallback, HitsStartOnTheirExactSample)
 TEST(AudioCallback, VelocityGainFollowsTheLanesVelocityAmount)
 {
     // With the amount at 0 every velocity plays at full level; at 1 the level follows velocity.
-    auto peakAt = [](float amount, int velocity) {
+    auto peakAt = [](float amount, int velocity)
+    {
         ProcessorHarness h;
         h.set("h_velocity", amount);
         h.set("h_drive", 0.0f);
@@ -193,7 +195,8 @@ TEST(AudioCallback, ProcessBlockDoesNotAllocateAfterPrepare)
     {
         midi.clear();
         for (int k = 0; k < 8; ++k)
-            midi.addEvent(juce::MidiMessage::noteOn(1 + k % 5, k % 2 ? kHat : kBody, juce::uint8(100)), k * 97);
+            midi.addEvent(juce::MidiMessage::noteOn(1 + k % 5, k % 2 ? kHat : kBody, juce::uint8(100)),
+                          k * 97);
         const int n = 1 + (block * 389) % 2048;
         juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), 2, n);
         proc.processBlock(view, midi);

@@ -57,9 +57,11 @@ TEST(Lifecycle, TheEditorCallBackCanBeClearedWhileAnotherThreadCallsIt)
     AyTumboProcessor proc;
     std::atomic<int> calls{0};
     std::atomic<bool> stop{false};
-    std::thread caller([&] {
-        while (!stop.load()) proc.notifyEditor();
-    });
+    std::thread caller(
+        [&]
+        {
+            while (!stop.load()) proc.notifyEditor();
+        });
     for (int i = 0; i < 2000; ++i)
     {
         proc.setEditorNotify([&calls] { ++calls; });

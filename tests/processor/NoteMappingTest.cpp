@@ -22,7 +22,8 @@ double peakWith(int note, int lane, const char* how)
 
 TEST(NoteMapping, BoundaryNotesReachTheirLanes)
 {
-    const std::pair<int, int> cases[] = {{47, 0}, {48, 1}, {59, 1}, {60, 2}, {71, 2}, {72, 3}, {83, 3}, {84, 4}, {0, 0}, {127, 4}};
+    const std::pair<int, int> cases[] = {{47, 0}, {48, 1}, {59, 1}, {60, 2}, {71, 2},
+                                         {72, 3}, {83, 3}, {84, 4}, {0, 0},  {127, 4}};
     for (const auto& [note, lane] : cases)
     {
         SCOPED_TRACE(testing::Message() << "note " << note << " lane " << lane);
@@ -33,14 +34,16 @@ TEST(NoteMapping, BoundaryNotesReachTheirLanes)
 
 TEST(NoteMapping, ChannelsTwoToFivePlayTheCornersAndTheOthersTheDot)
 {
-    auto render = [](int channel, float dotX, float dotY) {
+    auto render = [](int channel, float dotX, float dotY)
+    {
         ProcessorHarness h;
         h.set("h_x", dotX);
         h.set("h_y", dotY);
         return h.render(4800, {{0, 90, channel}}).left;
     };
     // Corner k sounds as the dot placed on that corner; channel 1 and 6..16 follow the dot.
-    const std::tuple<int, float, float> corners[] = {{2, 0.0f, 0.0f}, {3, 1.0f, 0.0f}, {4, 0.0f, 1.0f}, {5, 1.0f, 1.0f}};
+    const std::tuple<int, float, float> corners[] = {
+        {2, 0.0f, 0.0f}, {3, 1.0f, 0.0f}, {4, 0.0f, 1.0f}, {5, 1.0f, 1.0f}};
     for (const auto& [channel, x, y] : corners)
     {
         SCOPED_TRACE(channel);

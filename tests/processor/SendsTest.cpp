@@ -10,7 +10,8 @@ using testproc::ProcessorHarness;
 TEST(Sends, AllSendsAtZeroLeaveTheOutputUntouchedWhateverTheEffects)
 {
     ProcessorHarness plain, wild;
-    for (const char* id : {"chorus_depth", "tape_feedback", "delay_feedback", "reverb_decay", "reverb_shimmer"})
+    for (const char* id :
+         {"chorus_depth", "tape_feedback", "delay_feedback", "reverb_decay", "reverb_shimmer"})
         wild.set(id, 1.0f);
     wild.set("delay_time", 0.0f);
     const std::vector<testproc::Note> notes = {{0, 36}, {100, 50}, {200, 62}, {300, 74}, {400, 90}};
@@ -52,7 +53,8 @@ TEST(Sends, ASendChangeGlidesWithAThreeMillisecondTimeConstant)
     // The delay at 1/32 and 120 BPM returns the send exactly 3000 samples later, with no feedback:
     // the wet part of the output, divided by the lane's dry signal 3000 samples earlier, is the
     // send level itself.
-    auto render = [](float sendNow) {
+    auto render = [](float sendNow)
+    {
         ProcessorHarness h;
         h.set("h_decay", 3.0f);
         h.set("h_choke", 1.0f);
@@ -67,7 +69,8 @@ TEST(Sends, ASendChangeGlidesWithAThreeMillisecondTimeConstant)
     };
     const auto dry = render(0.0f);
     const auto mixed = render(1.0f);
-    auto levelAt = [&](double ms) {
+    auto levelAt = [&](double ms)
+    {
         const size_t at = size_t(ms * 48.0), half = 12;
         double wet = 0.0, lane = 0.0;
         for (size_t i = at - half; i < at + half; ++i)
@@ -93,7 +96,7 @@ TEST(Tail, SixBeforeAnyBlockThenTheEffectsEstimate)
     h.render(512);
     EXPECT_NEAR(h.processor().getTailLengthSeconds(), 8.53, 0.01);
 
-    h.set("delay_time", 8.0f);    // 1/4 at 120 BPM
+    h.set("delay_time", 8.0f);     // 1/4 at 120 BPM
     h.set("delay_feedback", 1.0f); // loop gain 0.9
     h.set("delay_spread", 0.0f);
     h.render(512);

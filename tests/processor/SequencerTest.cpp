@@ -86,10 +86,12 @@ TEST(Sequencer, ACornerZeroStepSoundsWhereTheDotIs)
         h->set("b_y", 0.0f);
         soloBody(*h);
     }
-    played.processor().editPattern([](aytumbo::seq::Pattern& p) {
-        p.lanes[0] = aytumbo::seq::LanePattern{};
-        p.lanes[0].steps[0] = {1, 0, 0, 100, 100, 1};
-    });
+    played.processor().editPattern(
+        [](aytumbo::seq::Pattern& p)
+        {
+            p.lanes[0] = aytumbo::seq::LanePattern{};
+            p.lanes[0].steps[0] = {1, 0, 0, 100, 100, 1};
+        });
     played.playHost(120.0);
     const auto a = played.render(kStep * 4);
     const auto b = byHand.render(kStep * 4, {{0, 36, 3, 100, true}, {kStep / 2, 36, 3, 0, false}});
@@ -100,7 +102,7 @@ TEST(Sequencer, ACornerZeroStepSoundsWhereTheDotIs)
 TEST(Motion, DotsKeepMovingWhileStoppedAtTheCurrentTempo)
 {
     ProcessorHarness h;
-    h.set("m_motion", 1.0f); // Circle
+    h.set("m_motion", 1.0f);      // Circle
     h.set("m_motion_rate", 2.0f); // one bar
     h.set("m_motion_depth", 1.0f);
     h.set("m_x", 0.5f);

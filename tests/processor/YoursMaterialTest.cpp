@@ -20,7 +20,8 @@ aytumbo::MetalMaterial fromWave(int wave, float stretch)
 {
     static aytumbo::WaveBank bank;
     aytumbo::buildWaveBank(bank);
-    return aytumbo::sanitiseMaterial(aytumbo::materialFromWave(bank.wave(wave), aytumbo::kFrameSize, stretch));
+    return aytumbo::sanitiseMaterial(
+        aytumbo::materialFromWave(bank.wave(wave), aytumbo::kFrameSize, stretch));
 }
 } // namespace
 
@@ -81,8 +82,10 @@ TEST(YoursMaterial, ACornerOnYoursPlaysTheWavesPartials)
     for (size_t i = 1; i < mag.size(); ++i)
     {
         const double f = double(i) * binHz;
-        if (f < 300.0) fundamental = std::max(fundamental, mag[i]);
-        else above = std::max(above, mag[i]);
+        if (f < 300.0)
+            fundamental = std::max(fundamental, mag[i]);
+        else
+            above = std::max(above, mag[i]);
     }
     EXPECT_LT(testsig::toDb(above / fundamental), -30.0);
 }

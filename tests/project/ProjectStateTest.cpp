@@ -48,7 +48,10 @@ juce::MemoryBlock blockOf(const juce::String& text, uint32_t magic = 0x21324356)
     return block;
 }
 
-bool sameBytes(const juce::MemoryBlock& a, const juce::MemoryBlock& b) { return a == b; }
+bool sameBytes(const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a == b;
+}
 
 // A processor changed in everything its state holds.
 void changeEverything(AyTumboProcessor& p)
@@ -59,12 +62,14 @@ void changeEverything(AyTumboProcessor& p)
     p.setParam("m_wave", 95.0f);
     p.setParam("x_mute", 1.0f);
     p.setParam("stretch", 0.25f);
-    p.editPattern([](aytumbo::seq::Pattern& pat) {
-        pat.lanes[0].length = 5;
-        pat.lanes[2].rate = 4;
-        pat.lanes[3].steps[20] = {1, 2, -7, 33, 44, 3}; // beyond the lane's length: kept all the same
-        pat.lanes[4].steps[31] = {1, 4, 12, 1, 0, 4};
-    });
+    p.editPattern(
+        [](aytumbo::seq::Pattern& pat)
+        {
+            pat.lanes[0].length = 5;
+            pat.lanes[2].rate = 4;
+            pat.lanes[3].steps[20] = {1, 2, -7, 33, 44, 3}; // beyond the lane's length: kept all the same
+            pat.lanes[4].steps[31] = {1, 4, 12, 1, 0, 4};
+        });
     p.setMotionPath(1, {{0.1f, 0.2f}, {0.9f, 0.3f}, {0.5f, 0.95f}});
     p.runMaintenance();
 }
@@ -83,7 +88,8 @@ TEST(ProjectState, AFreshInstancesBlock)
     EXPECT_EQ(bytes[block.getSize() - 1], 0);
 
     const auto text = stateText(block);
-    EXPECT_TRUE(text.startsWith(R"(<?xml version="1.0" encoding="UTF-8"?> <AYTUMBO><PARAM id="b_decay" value="0.5"/>)"))
+    EXPECT_TRUE(text.startsWith(
+        R"(<?xml version="1.0" encoding="UTF-8"?> <AYTUMBO><PARAM id="b_decay" value="0.5"/>)"))
         << text.substring(0, 120);
     EXPECT_TRUE(text.contains(R"(<PARAM id="b_env_d" value="0.2999991774559021"/>)"));
     EXPECT_TRUE(text.contains(R"(<PARAM id="bpm" value="120.0"/>)"));
@@ -124,8 +130,9 @@ TEST(ProjectState, RoundTripIsByteIdentical)
 TEST(ProjectState, MutatedYoursComesBackAsPlayed)
 {
     AyTumboProcessor p;
-    const auto text = stateText(saveState(p))
-                          .replace(R"(<YOURS mutated="0"><PLAYED r0="1.0")", R"(<YOURS mutated="1"><PLAYED r0="1.5")");
+    const auto text =
+        stateText(saveState(p))
+            .replace(R"(<YOURS mutated="0"><PLAYED r0="1.0")", R"(<YOURS mutated="1"><PLAYED r0="1.5")");
     const auto block = blockOf(text);
     AyTumboProcessor q;
     q.setStateInformation(block.getData(), int(block.getSize()));
@@ -148,11 +155,11 @@ TEST(ProjectState, SectionsAreClampedAndDefaulted)
     AyTumboProcessor p;
     const auto base = stateText(saveState(p));
     const int seqStart = base.indexOf("<SEQ>"), seqEnd = base.indexOf("</SEQ>") + 6;
-    const auto withSeq = [&](const juce::String& seq) {
-        return base.substring(0, seqStart) + seq + base.substring(seqEnd);
-    };
+    const auto withSeq = [&](const juce::String& seq)
+    { return base.substring(0, seqStart) + seq + base.substring(seqEnd); };
 
-    auto load = [](AyTumboProcessor& q, const juce::String& text) {
+    auto load = [](AyTumboProcessor& q, const juce::String& text)
+    {
         const auto block = blockOf(text);
         q.setStateInformation(block.getData(), int(block.getSize()));
     };
@@ -178,8 +185,11 @@ TEST(ProjectState, SectionsAreClampedAndDefaulted)
     points.remove(0);
     const auto short63 = points.joinIntoString(";");
     const auto motion = R"(<MOTION><LANE path=")" + full + R"("/><LANE path=")" + short63 + R"("/></MOTION>)";
-    load(q, base.replace(R"(<MOTION><LANE path=""/><LANE path=""/><LANE path=""/><LANE path=""/><LANE path=""/></MOTION>)",
-                         motion));
+    load(
+        q,
+        base.replace(
+            R"(<MOTION><LANE path=""/><LANE path=""/><LANE path=""/><LANE path=""/><LANE path=""/></MOTION>)",
+            motion));
     ASSERT_EQ(q.motionPath(0).size(), 64u);
     EXPECT_FLOAT_EQ(q.motionPath(0)[10].y, 0.75f);
     EXPECT_TRUE(q.motionPath(1).empty());
@@ -198,8 +208,9 @@ TEST(ProjectState, MissingOrBadParamsTakeTheirDefaults)
     p.setParam("grind", 0.7f);
     auto text = stateText(saveState(p));
     text = replaceParam(text, "grind", {});
-    text = replaceParam(text, "b_decay",
-                        R"(<PARAM id="b_decay" value="nan"/><PARAM id="b_decay" value="0.1"/><PARAM id="zzz" value="1"/>)");
+    text = replaceParam(
+        text, "b_decay",
+        R"(<PARAM id="b_decay" value="nan"/><PARAM id="b_decay" value="0.1"/><PARAM id="zzz" value="1"/>)");
     ASSERT_FALSE(text.contains(R"("grind")"));
     const auto block = blockOf(text);
     p.setStateInformation(block.getData(), int(block.getSize()));
@@ -218,13 +229,13 @@ TEST(ProjectState, RefusedBlocksChangeNothing)
     const auto text = stateText(before);
 
     std::vector<juce::MemoryBlock> refused;
-    refused.push_back(blockOf(text, 0x21324357));                                   // wrong magic
+    refused.push_back(blockOf(text, 0x21324357)); // wrong magic
     auto tooLong = blockOf(text);
     const uint32_t huge = uint32_t(tooLong.getSize());
     std::memcpy(static_cast<char*>(tooLong.getData()) + 4, &huge, 4);
-    refused.push_back(tooLong);                                                     // count past the end
+    refused.push_back(tooLong); // count past the end
     refused.push_back(blockOf(text.replace("<SEQ>", juce::String("<SEQ>") + juce::String::charToString(0))));
-    for (const char* bytes : {"\xC0\x80", "\xED\xA0\x80", "\xE2\x82"})              // malformed UTF-8
+    for (const char* bytes : {"\xC0\x80", "\xED\xA0\x80", "\xE2\x82"}) // malformed UTF-8
     {
         auto b = blockOf(text);
         const auto at = size_t(text.indexOf("<SEQ>")) + 8;
@@ -259,7 +270,7 @@ TEST(ProjectState, SurvivesMutatedBlocks)
     changeEverything(source);
     const auto text = stateText(saveState(source)).toStdString();
 
-    const char* hostile[] = {"nan",  "inf",  "-inf",        "1e39",        "-1e39",      "1e400",
+    const char* hostile[] = {"nan",     "inf",         "-inf",        "1e39",        "-1e39",      "1e400",
                              "-5.AAAA", "2000000000.", "99999999999", "-2147483649", "0x7fffffff", ""};
     std::mt19937 rng(20261212);
     testproc::ProcessorHarness target;

@@ -284,7 +284,8 @@ TEST(Reverb, MixChangesGlideWithoutSteps)
     EXPECT_NEAR(x[255], std::sqrt(0.8), 1e-6);
 
     r.target.mix = 0.9f;
-    for (size_t i = 256; i < x.size(); i += 256) r.process(x.data() + i, nullptr, int(std::min<size_t>(256, x.size() - i)));
+    for (size_t i = 256; i < x.size(); i += 256)
+        r.process(x.data() + i, nullptr, int(std::min<size_t>(256, x.size() - i)));
     double step = 0.0;
     for (size_t i = 1; i < x.size(); ++i) step = std::max(step, std::fabs(double(x[i]) - double(x[i - 1])));
     EXPECT_LT(step, 0.003);
