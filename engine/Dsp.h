@@ -357,4 +357,93 @@ inline bool anyNotBelow(const float* x, int n, float limit) noexcept
     return any;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Two doubles processed side by side (the vector extension again), for the voices of one lane
+// run in vector lanes: every lane does exactly the IEEE double operation the scalar code does, so
+// each voice renders to the bit what it renders alone. Uint4 holds four voices' xorshift32 states.
+using Double2 = double __attribute__((vector_size(16)));
+using Int64x2 = int64_t __attribute__((vector_size(16)));
+using Uint4 = uint32_t __attribute__((vector_size(16)));
+
+// std::fabs of two doubles: the sign bits cleared.
+inline Double2 abs2(Double2 x) noexcept
+{
+    Int64x2 bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits &= INT64_MAX;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// std::floor of two doubles, lane by lane, to the bit (-0 stays -0, NaN and |x| >= 2^52 pass):
+// |x| rounded to a whole number by adding and taking away 2^52, the sign put back, then one
+// taken off where that rounded up.
+inline Double2 floor2(Double2 x) noexcept
+{
+    constexpr double kTwo52 = 4503599627370496.0;
+    const Double2 mag = abs2(x);
+    Double2 r = (mag + kTwo52) - kTwo52;
+    Int64x2 rBits, xBits;
+    std::memcpy(&rBits, &r, sizeof rBits);
+    std::memcpy(&xBits, &x, sizeof xBits);
+    rBits |= xBits & INT64_MIN;
+    std::memcpy(&r, &rBits, sizeof r);
+    r -= r > x ? 1.0 : 0.0;
+    return mag < kTwo52 ? r : x;
+}
+
+// std::floor of two doubles known to lie in 0 .. 2^52 (+0, not -0), to the bit, in fewer steps:
+// rounded by adding and taking away 2^52, then one taken off where that rounded up.
+inline Double2 floorNonNegative2(Double2 x) noexcept
+{
+    constexpr double kTwo52 = 4503599627370496.0;
+    const Double2 r = (x + kTwo52) - kTwo52;
+    return r - (r > x ? 1.0 : 0.0);
+}
+
+// wrapPhase and fastSin (double) of two phases, lane by lane, to the bit.
+inline Double2 wrapPhase2(Double2 p) noexcept
+{
+    return p - floor2(p);
+}
+
+inline Double2 fastSin2(Double2 p) noexcept
+{
+    const Double2 x = p - floor2(p + 0.5);
+    const Double2 y = 8.0 * x - 16.0 * x * abs2(x);
+    return y + 0.225 * (y * abs2(y) - y);
+}
+
+// fastSin2 of phases in 0..1, as wrapPhase leaves them: floor(p + 0.5) is then 0 or 1.
+inline Double2 fastSinWrapped2(Double2 p) noexcept
+{
+    const Double2 x = p - (p + 0.5 >= 1.0 ? 1.0 : 0.0);
+    const Double2 y = 8.0 * x - 16.0 * x * abs2(x);
+    return y + 0.225 * (y * abs2(y) - y);
+}
+
+// xorshift32 of four states at once.
+inline Uint4 xorshift32x4(Uint4& x) noexcept
+{
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+}
+
+// noiseBipolar of lanes 2 half and 2 half + 1 of x. The 24-bit values are made doubles exactly by
+// placing them in the mantissa of 2^52 and taking 2^52 away.
+inline Double2 noiseBipolar2(Uint4 x, int half) noexcept
+{
+    const Uint4 u = x >> 8, zero{};
+    const Uint4 wide = half == 0 ? __builtin_shufflevector(u, zero, 0, 4, 1, 4)
+                                 : __builtin_shufflevector(u, zero, 2, 4, 3, 4);
+    Int64x2 bits;
+    std::memcpy(&bits, &wide, sizeof bits);
+    bits |= int64_t(0x4330000000000000);
+    Double2 d;
+    std::memcpy(&d, &bits, sizeof d);
+    return (d - 4503599627370496.0) * (1.0 / 8388608.0) - 1.0;
+}
+
 } // namespace aytumbo
