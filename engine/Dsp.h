@@ -190,15 +190,18 @@ inline uint32_t scrapState(uint32_t seed) noexcept { return seed * 2654435761u +
 // Single-cycle frames: 128 floats, read with linear interpolation and wrap-around.
 constexpr int kFrameSize = 128;
 
-inline float frameRead(const float* frame, double phase) noexcept
+// The read at a phase already wrapped into 0..1.
+inline float frameReadWrapped(const float* frame, double wrapped) noexcept
 {
-    const double x = wrapPhase(phase) * kFrameSize;
+    const double x = wrapped * kFrameSize;
     const int i = int(x);
     const float a = frame[i & (kFrameSize - 1)];
     const float b = frame[(i + 1) & (kFrameSize - 1)];
     // The fraction stays double; only the result is rounded to float.
     return float(a + double(b - a) * (x - i));
 }
+
+inline float frameRead(const float* frame, double phase) noexcept { return frameReadWrapped(frame, wrapPhase(phase)); }
 
 // ---------------------------------------------------------------------------------------------
 // Corner blend. Corners A (0,0), B (1,0), C (0,1), D (1,1); the dot (x, y) in 0..1.
@@ -444,6 +447,18 @@ inline Double2 noiseBipolar2(Uint4 x, int half) noexcept
     Double2 d;
     std::memcpy(&d, &bits, sizeof d);
     return (d - 4503599627370496.0) * (1.0 / 8388608.0) - 1.0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Phase wraps for accumulators that are usually inside (0, 1) after their step. There p - floor p
+// is p itself, so the floor is taken only outside: the result is wrapPhase's to the bit for every
+// p, and the floor's latency leaves the accumulator's chain of dependent steps.
+inline double wrapPhaseLazy(double p) noexcept { return p > 0.0 && p < 1.0 ? p : wrapPhase(p); }
+
+// frameRead of such a phase: the same value, the wrap taken only outside (0, 1).
+inline float frameReadLazy(const float* frame, double phase) noexcept
+{
+    return frameReadWrapped(frame, wrapPhaseLazy(phase));
 }
 
 } // namespace aytumbo
