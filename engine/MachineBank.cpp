@@ -60,9 +60,21 @@ void storeFilters(const Svf2 (&f)[G], Svf* const* filter, int count) noexcept
     }
 }
 
-// Bank lanes first..first+count-1.
+// The chains the first block of the bank takes along in its sample loop, so that they overlap
+// with its filters instead of running alone: Grind's second filters (high-pass, fixed
+// coefficients), filter k fed by bank lane k, and the Steam voices' 9 Hz low-passes.
+struct BankExtras
+{
+    Svf* const* highPass = nullptr;
+    int highPassCount = 0;
+    MachineVoice* const* steam = nullptr;
+    int steamCount = 0;
+};
+
+// Bank lanes first..first+count-1 (count <= 2 G).
 template <int G>
-void bankBlock(const MachineBankLane* lanes, int first, int count, MachineScratch& s, int m) noexcept
+void bankBlock(const MachineBankLane* lanes, int first, int count, MachineScratch& s, int m,
+               const BankExtras& extra) noexcept
 {
     Svf* filter[2 * G];
     Svf2 f[G];
@@ -73,79 +85,79 @@ void bankBlock(const MachineBankLane* lanes, int first, int count, MachineScratc
         low[l >> 1][l & 1] = lanes[first + l].lowPass ? -1 : 0;
     }
     loadFilters(f, filter, count);
+
+    // Grind's lanes come first in the bank, so high-pass group q takes the band output of group q.
+    constexpr int kHighPassGroups = G < 3 ? G : 3;
+    const int hpGroups = (extra.highPassCount + 1) / 2, steamGroups = (extra.steamCount + 1) / 2;
+    Svf2 hp[kHighPassGroups];
+    Double2 hpG[kHighPassGroups] = {}, hpA[kHighPassGroups] = {}, slow[3] = {}, slowCoeff[3] = {};
+    loadFilters(hp, extra.highPass, extra.highPassCount);
+    for (int l = 0; l < extra.highPassCount; ++l)
+    {
+        hpG[l >> 1][l & 1] = extra.highPass[l]->g;
+        hpA[l >> 1][l & 1] = extra.highPass[l]->a;
+    }
+    for (int l = 0; l < extra.steamCount; ++l)
+    {
+        slow[l >> 1][l & 1] = extra.steam[l]->steamLp;
+        slowCoeff[l >> 1][l & 1] = kTwoPi * 9.0 * (1.0 / extra.steam[l]->sampleRate);
+    }
+
     for (int i = 0; i < m; ++i)
+    {
+        Double2 band[G];
         for (int q = 0; q < G; ++q)
         {
             const int c = first + 2 * q;
-            Double2 hp, bp, lp;
-            f[q].tick(load(&s.input[i][c]), load(&s.g[i][c]), load(&s.a[i][c]), hp, bp, lp);
-            store(&s.output[i][c], low[q] != 0 ? lp : bp);
+            Double2 high, lowOut;
+            f[q].tick(load(&s.input[i][c]), load(&s.g[i][c]), load(&s.a[i][c]), high, band[q], lowOut);
+            store(&s.output[i][c], low[q] != 0 ? lowOut : band[q]);
         }
-    storeFilters(f, filter, count);
-}
-
-template <int G>
-void highPassBlock(Svf* const* filters, int count, MachineScratch& s, int m) noexcept
-{
-    Svf2 f[G];
-    Double2 g[G] = {}, a[G] = {};
-    loadFilters(f, filters, count);
-    for (int l = 0; l < count; ++l)
-    {
-        g[l >> 1][l & 1] = filters[l]->g;
-        a[l >> 1][l & 1] = filters[l]->a;
+        for (int q = 0; q < kHighPassGroups; ++q)
+            if (q < hpGroups)
+            {
+                Double2 high, bp, lp;
+                hp[q].tick(band[q], hpG[q], hpA[q], high, bp, lp);
+                store(&s.highPass[i][2 * q], high);
+            }
+        for (int q = 0; q < 3; ++q)
+            if (q < steamGroups)
+            {
+                slow[q] += (load(&s.steamNoise[i][2 * q]) - slow[q]) * slowCoeff[q];
+                store(&s.steamMod[i][2 * q], 2.0 * slow[q] + 0.7);
+            }
     }
-    for (int i = 0; i < m; ++i)
-        for (int q = 0; q < G; ++q)
-        {
-            Double2 hp, bp, lp;
-            f[q].tick(load(&s.output[i][2 * q]), g[q], a[q], hp, bp, lp);
-            store(&s.highPass[i][2 * q], hp);
-        }
-    storeFilters(f, filters, count);
+    storeFilters(f, filter, count);
+    storeFilters(hp, extra.highPass, extra.highPassCount);
+    for (int l = 0; l < extra.steamCount; ++l) extra.steam[l]->steamLp = slow[l >> 1][l & 1];
 }
 } // namespace
 
-void runMachineBank(const MachineBankLane* lanes, int count, MachineScratch& s, int m) noexcept
+void runMachineBank(const MachineBankLane* lanes, int count, Svf* const* highPass, int highPassCount,
+                    MachineVoice* const* steam, int steamCount, MachineScratch& s, int m) noexcept
 {
     // Blocks of up to eight filters: four independent chains per sample keep the processor busy
-    // while each waits for its own previous step.
+    // while each waits for its own previous step. The first block takes the extra chains along.
+    BankExtras extra{highPass, highPassCount, steam, steamCount};
     for (int first = 0; first < count; first += 8)
     {
         const int c = std::min(8, count - first);
         switch ((c + 1) / 2)
         {
         case 1:
-            bankBlock<1>(lanes, first, c, s, m);
+            bankBlock<1>(lanes, first, c, s, m, extra);
             break;
         case 2:
-            bankBlock<2>(lanes, first, c, s, m);
+            bankBlock<2>(lanes, first, c, s, m, extra);
             break;
         case 3:
-            bankBlock<3>(lanes, first, c, s, m);
+            bankBlock<3>(lanes, first, c, s, m, extra);
             break;
         default:
-            bankBlock<4>(lanes, first, c, s, m);
+            bankBlock<4>(lanes, first, c, s, m, extra);
             break;
         }
-    }
-}
-
-void runMachineGrindHighPass(Svf* const* filters, int count, MachineScratch& s, int m) noexcept
-{
-    switch ((count + 1) / 2)
-    {
-    case 0:
-        break;
-    case 1:
-        highPassBlock<1>(filters, count, s, m);
-        break;
-    case 2:
-        highPassBlock<2>(filters, count, s, m);
-        break;
-    default:
-        highPassBlock<3>(filters, count, s, m);
-        break;
+        extra = BankExtras{};
     }
 }
 

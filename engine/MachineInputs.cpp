@@ -9,18 +9,33 @@ namespace aytumbo
 
 namespace
 {
-// Frame read across a sequence of `count` frames at frame position `pos` (clamped to the
-// sequence): the two neighbouring frames mixed by the fractional position.
-inline double sequenceRead(const float* frames, int count, double pos, double phase) noexcept
+// Where a frame position falls in a sequence of `count` frames (clamped to the sequence): its
+// frame, and when it lies between two frames the next one and the share of it.
+struct SequenceAt
+{
+    const float* a = nullptr;
+    const float* b = nullptr; // null: the position reads frame a alone
+    double frac = 0.0;
+};
+
+inline SequenceAt sequenceAt(const float* frames, int count, double pos) noexcept
 {
     const double p = std::clamp(pos, 0.0, double(count - 1));
     const int i = int(p);
-    const double frac = p - double(i);
-    const double a = frameReadLazy(frames + size_t(i) * kFrameSize, phase);
-    if (frac < 0.000001) return a;
-    const int j = std::min(i + 1, count - 1);
-    const double b = frameReadLazy(frames + size_t(j) * kFrameSize, phase);
-    return a + (b - a) * frac;
+    SequenceAt at;
+    at.frac = p - double(i);
+    at.a = frames + size_t(i) * kFrameSize;
+    if (!(at.frac < 0.000001)) at.b = frames + size_t(std::min(i + 1, count - 1)) * kFrameSize;
+    return at;
+}
+
+// The read at `phase`: the two neighbouring frames mixed by the fractional position.
+inline double readAt(const SequenceAt& at, double phase) noexcept
+{
+    const double a = frameReadLazy(at.a, phase);
+    if (at.b == nullptr) return a;
+    const double b = frameReadLazy(at.b, phase);
+    return a + (b - a) * at.frac;
 }
 
 // Everything the frame readers need, gathered per step.
@@ -36,23 +51,40 @@ struct WaveSources
     double fileWeight;
     double invNorm;
 
-    // The "From file" sequence, or a sine without frames.
-    double fileRead(double phase, double scanPos) const noexcept
+    // The frames the scan positions fall on. The positions often stay put for many samples (for
+    // good without a scan), so the readers look the frames up again only when they move.
+    struct Cursor
     {
-        if (fileCount > 0) return sequenceRead(file, fileCount, scanPos, phase);
+        double scanPos = 0.0, bankPos = 0.0;
+        bool valid = false;
+        SequenceAt file, families[4];
+    };
+
+    void locate(Cursor& c, double scanPos, double bankPos) const noexcept
+    {
+        if (c.valid && scanPos == c.scanPos && bankPos == c.bankPos) return;
+        c.scanPos = scanPos;
+        c.bankPos = bankPos;
+        c.valid = true;
+        if (fileCount > 0) c.file = sequenceAt(file, fileCount, scanPos);
+        for (int k = 0; k < familyCount; ++k)
+            c.families[k] =
+                sequenceAt(bank + size_t(family[k]) * size_t(bankFrames) * kFrameSize, bankFrames, bankPos);
+    }
+
+    // The "From file" sequence, or a sine without frames.
+    double fileRead(const Cursor& c, double phase) const noexcept
+    {
+        if (fileCount > 0) return readAt(c.file, phase);
         return fastSin(phase);
     }
 
     // The wave part's blend of the file sequence and the listed families.
-    double waveRead(double phase, double scanPos, double bankPos) const noexcept
+    double waveRead(const Cursor& c, double phase) const noexcept
     {
-        if (familyCount == 0) return fileRead(phase, scanPos);
-        double sum = fileWeight > 0.0 ? fileWeight * fileRead(phase, scanPos) : 0.0;
-        for (int k = 0; k < familyCount; ++k)
-        {
-            const float* frames = bank + size_t(family[k]) * size_t(bankFrames) * kFrameSize;
-            sum += double(familyWeight[k]) * sequenceRead(frames, bankFrames, bankPos, phase);
-        }
+        if (familyCount == 0) return fileRead(c, phase);
+        double sum = fileWeight > 0.0 ? fileWeight * fileRead(c, phase) : 0.0;
+        for (int k = 0; k < familyCount; ++k) sum += double(familyWeight[k]) * readAt(c.families[k], phase);
         return sum * invNorm;
     }
 };
@@ -83,6 +115,7 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
     const double scanFrom = v.hit.scanFrom, scanSpan = double(v.hit.scanTo) - double(v.hit.scanFrom);
     const double bankFrom = v.hit.bankScanFrom,
                  bankSpan = double(v.hit.bankScanTo) - double(v.hit.bankScanFrom);
+    const bool scanning = scanSpan != 0.0 || (scanBank && bankSpan != 0.0);
     const double rateHz = v.rateHz, toneHz = v.toneHz, sweepSeconds = v.sweepSeconds;
     const double attackStep = v.attackStep, decayCoeff = v.decayCoeff, clickCoeff = v.clickCoeff;
 
@@ -102,7 +135,7 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
     double* const sweepRow = s.sweep[slot];
     double* const scanRow = s.scan[slot];
     double* const bankRow = s.bankScan[slot];
-    double(&nz)[5][kMachineBatch] = s.noise[slot];
+    double(&nz)[3][kMachineBatch] = s.noise[slot];
     double* const pulseIn = s.pulseIn[slot];
 
     int length = m;
@@ -126,34 +159,40 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
         }
 
         // Sweep and filter tuning every 16 samples of the voice's life, so the result does not
-        // depend on how the host splits its blocks.
+        // depend on how the host splits its blocks. Without a sweep the factor stays 1 and the
+        // tuning gives the coefficients start set, every time: nothing to compute then.
         if (countdown == 0)
         {
             countdown = 16;
-            f = sweep != 0.0 ? std::exp2(3.0 * sweep * std::min(t / sweepSeconds, 1.0)) : 1.0;
-            const double fc = sweep != 0.0 ? toneHz * std::sqrt(f) : toneHz;
-            if (lowTextures)
+            if (sweep != 0.0)
             {
-                gLow = machineFilterCoeff(fc, sr);
-                aSteam = 1.0 / ((gLow + kSteam) * gLow + 1.0);
-                aGrind = 1.0 / ((gLow + kGrind) * gLow + 1.0);
-                aPulse = 1.0 / ((gLow + kPulse) * gLow + 1.0);
-            }
-            if (lSqueal >= 0)
-            {
-                gSqueal = machineFilterCoeff(1.5 * fc, sr);
-                aSqueal = 1.0 / ((gSqueal + kSqueal) * gSqueal + 1.0);
-            }
-            if (lWave >= 0)
-            {
-                gWave = machineFilterCoeff(4.0 * fc, sr);
-                aWave = 1.0 / ((gWave + kWave) * gWave + 1.0);
+                f = std::exp2(3.0 * sweep * std::min(t / sweepSeconds, 1.0));
+                const double fc = toneHz * std::sqrt(f);
+                if (lowTextures)
+                {
+                    gLow = machineFilterCoeff(fc, sr);
+                    aSteam = 1.0 / ((gLow + kSteam) * gLow + 1.0);
+                    aGrind = 1.0 / ((gLow + kGrind) * gLow + 1.0);
+                    aPulse = 1.0 / ((gLow + kPulse) * gLow + 1.0);
+                }
+                if (lSqueal >= 0)
+                {
+                    gSqueal = machineFilterCoeff(1.5 * fc, sr);
+                    aSqueal = 1.0 / ((gSqueal + kSqueal) * gSqueal + 1.0);
+                }
+                if (lWave >= 0)
+                {
+                    gWave = machineFilterCoeff(4.0 * fc, sr);
+                    aWave = 1.0 / ((gWave + kWave) * gWave + 1.0);
+                }
             }
         }
         --countdown;
 
         t += invSr;
-        const double sweepPos = std::min(t / sweepSeconds, 1.0);
+        // Without a scan the span is 0 and the position does not depend on the sweep position
+        // (0 times anything in (0, 1] is 0 of the same sign), so its division is left out.
+        const double sweepPos = scanning ? std::min(t / sweepSeconds, 1.0) : 1.0;
         sPos = scanFrom + scanSpan * sweepPos;
         if (scanBank) bPos = bankFrom + bankSpan * sweepPos;
         level[i] = amp;
@@ -163,15 +202,15 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
 
         if (lSteam >= 0)
         {
-            nz[0][i] = noiseBipolar(xorshift32(noise));
-            nz[1][i] = noiseBipolar(xorshift32(noise));
+            s.steamNoise[i][at.steam] = noiseBipolar(xorshift32(noise));
+            s.input[i][lSteam] = noiseBipolar(xorshift32(noise));
             s.g[i][lSteam] = gLow;
             s.a[i][lSteam] = aSteam;
         }
         if (lGrind >= 0)
         {
-            nz[2][i] = noiseBipolar(xorshift32(noise));
-            nz[3][i] = noiseBipolar(xorshift32(noise));
+            nz[0][i] = noiseBipolar(xorshift32(noise));
+            nz[1][i] = noiseBipolar(xorshift32(noise));
             s.g[i][lGrind] = gLow;
             s.a[i][lGrind] = aGrind;
         }
@@ -193,7 +232,7 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
         }
         if (lSqueal >= 0)
         {
-            nz[4][i] = noiseBipolar(xorshift32(noise));
+            nz[2][i] = noiseBipolar(xorshift32(noise));
             s.g[i][lSqueal] = gSqueal;
             s.a[i][lSqueal] = aSqueal;
         }
@@ -208,6 +247,7 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
     for (int i = length; i < m; ++i)
     {
         level[i] = 0.0;
+        if (lSteam >= 0) s.steamNoise[i][at.steam] = 0.0;
         const int lanes[kMachineTextures] = {lSteam, lGrind, lPulse, lSqueal, lWave};
         const double g[kMachineTextures] = {gLow, gLow, gLow, gSqueal, gWave};
         const double a[kMachineTextures] = {aSteam, aGrind, aPulse, aSqueal, aWave};
@@ -242,33 +282,20 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
     return length;
 }
 
-void steamInput(MachineVoice& v, int lane, MachineScratch& s, int slot, int length) noexcept
-{
-    const double coeff = kTwoPi * 9.0 * (1.0 / v.sampleRate);
-    const double(&nz)[5][kMachineBatch] = s.noise[slot];
-    double* const mod = s.steamMod[slot];
-    double slow = v.steamLp;
-    for (int i = 0; i < length; ++i)
-    {
-        slow += (nz[0][i] - slow) * coeff;
-        mod[i] = 2.0 * slow + 0.7;
-        s.input[i][lane] = nz[1][i];
-    }
-    v.steamLp = slow;
-}
-
 void grindInput(MachineVoice& v, const WaveSources& src, int lane, MachineScratch& s, int slot,
                 int length) noexcept
 {
     const double invSr = 1.0 / v.sampleRate, rateHz = v.rateHz;
-    const double(&nz)[5][kMachineBatch] = s.noise[slot];
+    const double(&nz)[3][kMachineBatch] = s.noise[slot];
     const double* const sweep = s.sweep[slot];
     const double* const scan = s.scan[slot];
     double phase = v.grindPhase;
+    WaveSources::Cursor at;
     for (int i = 0; i < length; ++i)
     {
-        phase = wrapPhaseLazy(phase + (0.35 * nz[2][i] + 1.0) * sweep[i] * rateHz * invSr);
-        s.input[i][lane] = nz[3][i] * std::fabs(src.fileRead(phase, scan[i]));
+        phase = wrapPhaseLazy(phase + (0.35 * nz[0][i] + 1.0) * sweep[i] * rateHz * invSr);
+        src.locate(at, scan[i], 0.0);
+        s.input[i][lane] = nz[1][i] * std::fabs(src.fileRead(at, phase));
     }
     v.grindPhase = phase;
 }
@@ -279,16 +306,18 @@ void squealInput(MachineVoice& v, const WaveSources& src, const Folder& fold, in
     const double invSr = 1.0 / v.sampleRate;
     const double lfoStep = 6.0 * invSr;
     const double hz = 4.0 * double(v.hit.hz);
-    const double(&nz)[5][kMachineBatch] = s.noise[slot];
+    const double(&nz)[3][kMachineBatch] = s.noise[slot];
     const double* const sweep = s.sweep[slot];
     const double* const scan = s.scan[slot];
     double lfo = v.squealLfo, phase = v.squealPhase;
+    WaveSources::Cursor at;
     for (int i = 0; i < length; ++i)
     {
         lfo = wrapPhaseLazy(lfo + lfoStep);
         const double vib = fastSin(lfo);
         phase = wrapPhaseLazy(phase + (0.02 * vib + 1.0) * hz * sweep[i] * invSr);
-        s.input[i][lane] = fold(src.fileRead(phase, scan[i])) + 0.05 * nz[4][i];
+        src.locate(at, scan[i], 0.0);
+        s.input[i][lane] = fold(src.fileRead(at, phase)) + 0.05 * nz[2][i];
     }
     v.squealLfo = lfo;
     v.squealPhase = phase;
@@ -307,18 +336,18 @@ void waveInput(MachineVoice& v, const WaveSources& src, const Folder& fold, int 
     const double* const scan = s.scan[slot];
     const double* const bankScan = s.bankScan[slot];
     double phase = v.wavePhase, pA = v.spreadPhaseA, pB = v.spreadPhaseB;
+    WaveSources::Cursor at;
     for (int i = 0; i < length; ++i)
     {
         const double inc = hz * sweep[i] * invSr;
         phase = wrapPhaseLazy(phase + inc);
-        double w = src.waveRead(phase, scan[i], bankScan[i]);
+        src.locate(at, scan[i], bankScan[i]);
+        double w = src.waveRead(at, phase);
         if (spreading)
         {
             pB = wrapPhaseLazy(pB + inc / detune);
             pA = wrapPhaseLazy(pA + inc * detune);
-            w = (w +
-                 spread * (src.waveRead(pB, scan[i], bankScan[i]) + src.waveRead(pA, scan[i], bankScan[i]))) *
-                spreadNorm;
+            w = (w + spread * (src.waveRead(at, pB) + src.waveRead(at, pA))) * spreadNorm;
         }
         s.input[i][lane] = fold(w);
     }
@@ -342,7 +371,6 @@ int machineVoiceInputs(MachineVoice& v, const MachineLanes& at, MachineScratch& 
                           v.bankCount,
                           v.texWeight[kMachineFromFile],
                           at.lane[kTextureWave] >= 0 ? 1.0 / v.waveNorm : 0.0};
-    if (at.lane[kTextureSteam] >= 0) steamInput(v, at.lane[kTextureSteam], s, slot, length);
     if (at.lane[kTextureGrind] >= 0) grindInput(v, src, at.lane[kTextureGrind], s, slot, length);
     if (at.lane[kTextureSqueal] >= 0) squealInput(v, src, fold, at.lane[kTextureSqueal], s, slot, length);
     if (at.lane[kTextureWave] >= 0) waveInput(v, src, fold, at.lane[kTextureWave], s, slot, length);

@@ -20,6 +20,7 @@ enum MachineTexture : int
 struct MachineLanes
 {
     int lane[kMachineTextures];
+    int steam; // its place among the Steam voices (rows steamNoise, steamMod), -1: none
 };
 
 // Step one for voice `v`, the voice at `slot` of the step: its control work and its textures'
@@ -37,11 +38,13 @@ struct MachineBankLane
     bool lowPass; // the low-pass output, else the band-pass
 };
 
-// Step two: bank lanes 0..count-1 over m samples, from the input rows into the output rows. A lane
-// beyond an odd count must hold finite values in its input and coefficient rows.
-void runMachineBank(const MachineBankLane* lanes, int count, MachineScratch& s, int m) noexcept;
-
-// Grind's second filters (high-pass, fixed coefficients), filters[k] fed by bank lane k.
-void runMachineGrindHighPass(Svf* const* filters, int count, MachineScratch& s, int m) noexcept;
+// Step two: bank lanes 0..count-1 over m samples, from the input rows into the output rows. A
+// lane beyond an odd count must hold finite values in its input and coefficient rows. Along with
+// them run Grind's second filters highPass[0..highPassCount-1] (high-pass, fixed coefficients;
+// filter k fed by bank lane k's band output, into the highPass rows) and Steam's 9 Hz low-passes
+// of the voices steam[0..steamCount-1] (steamNoise rows in, steamMod rows out; a lane beyond an
+// odd count must hold a finite value in its steamNoise row).
+void runMachineBank(const MachineBankLane* lanes, int count, Svf* const* highPass, int highPassCount,
+                    MachineVoice* const* steam, int steamCount, MachineScratch& s, int m) noexcept;
 
 } // namespace aytumbo

@@ -17,11 +17,13 @@ void renderStep(MachineVoice* const* voice, int count, float* out, int m, Machin
     MachineLanes at[kMachineMaxVoices];
     MachineBankLane bank[kMachineFilterLanes] = {};
     Svf* highPass[kMachineMaxVoices] = {};
-    int lanes = 0, grinds = 0;
+    MachineVoice* steamVoices[kMachineMaxVoices] = {};
+    int lanes = 0, grinds = 0, steams = 0;
     for (int k = 0; k < count; ++k)
     {
         MachineVoice& v = *voice[k];
         std::fill(std::begin(at[k].lane), std::end(at[k].lane), -1);
+        at[k].steam = -1;
         if (v.texWeight[kMachineGrind] > 0.0f)
         {
             at[k].lane[kTextureGrind] = lanes;
@@ -36,6 +38,8 @@ void renderStep(MachineVoice* const* voice, int count, float* out, int m, Machin
         {
             at[k].lane[kTextureSteam] = lanes;
             bank[lanes++] = {&v.steamFilter, false};
+            at[k].steam = steams;
+            steamVoices[steams++] = &v;
         }
         if (v.texWeight[kMachinePulse] > 0.0f)
         {
@@ -58,8 +62,9 @@ void renderStep(MachineVoice* const* voice, int count, float* out, int m, Machin
     for (int k = 0; k < count; ++k) length[k] = machineVoiceInputs(*voice[k], at[k], s, k, m);
     if ((lanes & 1) != 0)
         for (int i = 0; i < m; ++i) s.input[i][lanes] = s.g[i][lanes] = s.a[i][lanes] = 0.0; // the spare lane
-    runMachineBank(bank, lanes, s, m);
-    runMachineGrindHighPass(highPass, grinds, s, m);
+    if ((steams & 1) != 0)
+        for (int i = 0; i < m; ++i) s.steamNoise[i][steams] = 0.0; // the spare lane
+    runMachineBank(bank, lanes, highPass, grinds, steamVoices, steams, s, m);
 
     // Each voice's textures summed in their fixed order, then added voice after voice.
     for (int k = 0; k < count; ++k)
@@ -76,7 +81,8 @@ void renderStep(MachineVoice* const* voice, int count, float* out, int m, Machin
         for (int i = 0; i < length[k]; ++i)
         {
             double sum = 0.0;
-            if (lane[kTextureSteam] >= 0) sum += steamW * s.output[i][lane[kTextureSteam]] * s.steamMod[k][i];
+            if (lane[kTextureSteam] >= 0)
+                sum += steamW * s.output[i][lane[kTextureSteam]] * s.steamMod[i][at[k].steam];
             if (grindLane >= 0) sum += grindW * s.highPass[i][grindLane];
             if (lane[kTexturePulse] >= 0)
                 sum += pulseW * (8.0 * s.output[i][lane[kTexturePulse]] + 0.3 * s.pulseIn[k][i]);

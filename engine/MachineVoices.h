@@ -33,13 +33,15 @@ struct MachineScratch
     alignas(16) Rows a;
     alignas(16) Rows output;                                       // its band-pass or low-pass output
     alignas(16) double highPass[kMachineBatch][kMachineMaxVoices]; // Grind's second filter, per Grind lane
+    alignas(16) double steamNoise[kMachineBatch]
+                                 [kMachineMaxVoices]; // per Steam voice: noise into its 9 Hz low-pass
+    alignas(16) double steamMod[kMachineBatch][kMachineMaxVoices]; // and 2 x its output + 0.7
     // Per voice: what its control work hands its textures.
     double level[kMachineMaxVoices][kMachineBatch];    // attack or decay envelope
     double sweep[kMachineMaxVoices][kMachineBatch];    // pitch factor of the sweep
     double scan[kMachineMaxVoices][kMachineBatch];     // "From file" frame position
     double bankScan[kMachineMaxVoices][kMachineBatch]; // family frame position
-    double noise[kMachineMaxVoices][5][kMachineBatch]; // Steam a, b, Grind pitch, input, Squeal
-    double steamMod[kMachineMaxVoices][kMachineBatch]; // Steam's 2 x (9 Hz noise) + 0.7
+    double noise[kMachineMaxVoices][3][kMachineBatch]; // Grind pitch and input, Squeal
     double pulseIn[kMachineMaxVoices][kMachineBatch];  // Pulse's click signal
 };
 
