@@ -425,6 +425,15 @@ inline Double2 fastSinWrapped2(Double2 p) noexcept
     return y + 0.225 * (y * abs2(y) - y);
 }
 
+// tanhPade (double) of two values, lane by lane, to the bit.
+inline Double2 tanhPade2(Double2 t) noexcept
+{
+    const Double2 t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
+    const Double2 r = t * (t6 + 378.0 * t4 + 17325.0 * t2 + 135135.0) /
+                      (28.0 * t6 + 3150.0 * t4 + 62370.0 * t2 + 135135.0);
+    return t > 4.97 ? Double2{} + 1.0 : (t < -4.97 ? Double2{} - 1.0 : r);
+}
+
 // xorshift32 of four states at once.
 inline Uint4 xorshift32x4(Uint4& x) noexcept
 {
