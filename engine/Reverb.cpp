@@ -311,10 +311,8 @@ void Reverb::process(float* left, float* right, int n) noexcept
         bool zeros = regionZero(diff.pre, diff.preSize, preStart, n);
         for (int a = 0; a < kAllpasses && zeros; ++a)
             zeros = regionZero(diff.stage[a], diff.stageSize[a], apStart[a], n);
-        // Each quad of lines holds four floats per slot (its guard slot repeats slot 0).
-        for (int q = 0; q < kLines / 4 && zeros; ++q)
-            zeros = regionZero(lineStore.data() + size_t(q) * size_t(lineSize + 1) * 4, lineSize * 4,
-                               lineStart * 4, int(std::min<int64_t>(int64_t(n) * 4, int64_t(lineSize) * 4)));
+        for (int k = 0; k < kLines && zeros; ++k)
+            zeros = regionZero(lineStore.data() + size_t(k) * size_t(lineSize + 1), lineSize, lineStart, n);
         if (zeros && feedShimmer > 0.0f) zeros = regionZero(net.shBuf, net.shSize, shStart, n);
         zeroRun = zeros ? std::min<int64_t>(zeroRun + n, int64_t(1) << 40) : 0;
     }

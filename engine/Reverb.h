@@ -57,7 +57,7 @@ struct Reverb
     ReverbParams target;  // written by the owner at any time on the audio thread
     ReverbParams current; // follows target with a 12 ms smoothing, once per block
     bool active = false;  // buffers in use; false while bypassed
-    // The eight delay lines, four to a slot: see ReverbNetwork (engine/ReverbPasses.h).
+    // The eight delay lines, each with a guard slot: see ReverbNetwork (engine/ReverbPasses.h).
     std::vector<float> lineStore;
     int lineSize = 0;            // slots per line
     int lineWrite = 0;           // write position, shared by every line

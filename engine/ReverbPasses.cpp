@@ -27,25 +27,17 @@ inline float readBehind(const float* buf, int size, int index, float delay) noex
     return buf[i0] + (buf[i1] - buf[i0]) * frac;
 }
 
-// readBehind for the four lines of one quad at once (lane j: line j of the quad, its own delay).
-// The neighbour after the last slot is the quad's guard slot, which repeats slot 0.
-inline Float4 readBehind4(const float* quad, int size, int index, Float4 delay) noexcept
+// The four lanes of four vectors exchanged: rows become columns.
+inline void transpose4(Float4& a, Float4& b, Float4& c, Float4& d) noexcept
 {
-    const Float4 sizeF = Float4{} + float(size);
-    const Int4 sizeI = Int4{} + size;
-    Float4 pos = float(index) - delay;
-    pos = pos < 0.0f ? pos + sizeF : pos;
-    Int4 i0 = __builtin_convertvector(pos, Int4);
-    i0 = i0 >= sizeI ? i0 - sizeI : i0;
-    const Float4 frac = pos - __builtin_convertvector(i0, Float4);
-    // The loads go through a small array: moving lanes into scalar registers one by one costs
-    // more than a store and reload.
-    const Int4 where = i0 * 4 + Int4{0, 1, 2, 3};
-    alignas(16) int32_t at[4];
-    std::memcpy(at, &where, sizeof at);
-    const Float4 a = {quad[at[0]], quad[at[1]], quad[at[2]], quad[at[3]]};
-    const Float4 b = {quad[at[0] + 4], quad[at[1] + 4], quad[at[2] + 4], quad[at[3] + 4]};
-    return a + (b - a) * frac;
+    const Float4 t0 = __builtin_shuffle(a, b, Int4{0, 4, 1, 5});
+    const Float4 t1 = __builtin_shuffle(a, b, Int4{2, 6, 3, 7});
+    const Float4 t2 = __builtin_shuffle(c, d, Int4{0, 4, 1, 5});
+    const Float4 t3 = __builtin_shuffle(c, d, Int4{2, 6, 3, 7});
+    a = __builtin_shuffle(t0, t2, Int4{0, 1, 4, 5});
+    b = __builtin_shuffle(t0, t2, Int4{2, 3, 6, 7});
+    c = __builtin_shuffle(t1, t3, Int4{0, 1, 4, 5});
+    d = __builtin_shuffle(t1, t3, Int4{2, 3, 6, 7});
 }
 
 // x with the sign bits in `mask` flipped: the chosen lanes negated, exactly.
@@ -149,43 +141,84 @@ void allpassPass(float* buf, int size, int len, int& index, float* x, int m) noe
     index = idx;
 }
 
+// The network over a stretch of m samples that is shorter than every line's delay: no sample of
+// the stretch then reads a slot that the stretch writes, so the work runs in three passes. First
+// the taps of every line for the whole stretch, four samples of a line at a time (their slots
+// are usually next to each other: two vector loads); then the feedback, the mix and the output
+// sample by sample; last the stretch's writes into the lines, four samples at a time. Each value
+// is computed as the sample-by-sample network computes it.
 template <bool kRamp>
-void network(ReverbNetwork& net, const float* diffused, const float* xl, const float* xr, float* outL,
+void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const float* xr, float* outL,
              float* outR, int from, int m) noexcept
 {
-    const int size = net.lineSize;
-    float* const quad[2] = {net.store, net.store + (size + 1) * 4};
-    const float dc = net.dampCoeff, invN = net.invN, feedShimmer = net.feedShimmer;
-    const float wetFrom = net.wetFrom, wetStep = net.wetStep, dryFrom = net.dryFrom, dryStep = net.dryStep;
-    // Without a glide, lenFrom + lenStep t is lenFrom exactly (lenStep is 0), and so for the gains.
-    Float4 delay[2], gain[2];
-    for (int q = 0; q < 2; ++q)
-    {
-        delay[q] = net.lenFrom[q] + net.mod[q];
-        gain[q] = net.gainFrom[q];
-    }
-    Float4 damp[2] = {net.damp[0], net.damp[1]};
-    int w = net.writeIndex;
+    const int size = net.lineSize, stride = size + 1;
+    const int w0 = net.writeIndex;
+    const float invN = net.invN;
+    alignas(16) float taps[kReverbPass + 4][8]; // [sample][line], the damping's input
+    alignas(16) float writes[kReverbPass + 4][8];
 
+    // Pass 1: the taps. Without a glide, lenFrom + lenStep t is lenFrom exactly (lenStep is 0).
+    const Float4 sizeF = Float4{} + float(size);
+    const Int4 sizeI = Int4{} + size;
+    for (int q = 0; q < 2; ++q)
+        for (int s = 0; s < m; s += 4)
+        {
+            Int4 wi = w0 + s + Int4{0, 1, 2, 3};
+            wi = wi >= sizeI ? wi - sizeI : wi;
+            const Float4 wf = __builtin_convertvector(wi, Float4);
+            const Float4 t = __builtin_convertvector(from + s + 1 + Int4{0, 1, 2, 3}, Float4) * invN;
+            Float4 v[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                const float* line = net.store + size_t(4 * q + j) * size_t(stride);
+                const Float4 delay = kRamp ? (net.lenFrom[q][j] + net.lenStep[q][j] * t) + net.mod[q][j]
+                                           : Float4{} + (net.lenFrom[q][j] + net.mod[q][j]);
+                Float4 pos = wf - delay;
+                pos = pos < 0.0f ? pos + sizeF : pos;
+                Int4 i0 = __builtin_convertvector(pos, Int4);
+                i0 = i0 >= sizeI ? i0 - sizeI : i0;
+                const Float4 frac = pos - __builtin_convertvector(i0, Float4);
+                Float4 a, b;
+                // Slots i0, i0 + 1, i0 + 2, i0 + 3 in the four lanes (checked as two 64-bit halves)?
+                const Int4 run = i0 - (i0[0] + Int4{0, 1, 2, 3});
+                int64_t halves[2];
+                std::memcpy(halves, &run, sizeof halves);
+                if ((halves[0] | halves[1]) == 0 && i0[0] <= size - 4)
+                {
+                    // The neighbour after the last slot is the guard, a copy of slot 0.
+                    std::memcpy(&a, line + i0[0], sizeof a);
+                    std::memcpy(&b, line + i0[0] + 1, sizeof b);
+                }
+                else
+                {
+                    a = Float4{line[i0[0]], line[i0[1]], line[i0[2]], line[i0[3]]};
+                    b = Float4{line[i0[0] + 1], line[i0[1] + 1], line[i0[2] + 1], line[i0[3] + 1]};
+                }
+                v[j] = a + (b - a) * frac;
+            }
+            transpose4(v[0], v[1], v[2], v[3]);
+            for (int t4 = 0; t4 < 4; ++t4) std::memcpy(&taps[s + t4][4 * q], &v[t4], sizeof v[t4]);
+        }
+
+    // Pass 2: damping, gains, the Hadamard mix, the feed and the output, sample by sample.
+    const float dc = net.dampCoeff, feedShimmer = net.feedShimmer;
+    const float wetFrom = net.wetFrom, wetStep = net.wetStep, dryFrom = net.dryFrom, dryStep = net.dryStep;
+    Float4 damp[2] = {net.damp[0], net.damp[1]};
+    Float4 gain[2] = {net.gainFrom[0], net.gainFrom[1]};
     float* const shBuf = net.shBuf;
     const int shSize = net.shSize;
     int shIndex = net.shIndex;
     float shPhase = net.shPhase, shOut = net.shOut, shLp = net.shLp;
     const float window = net.window, invWindow = net.invWindow, shCoeff = net.shCoeff;
-
     for (int i = 0; i < m; ++i)
     {
         const float t = float(from + i + 1) * invN;
         Float4 tap[2];
         for (int q = 0; q < 2; ++q)
         {
-            if (kRamp)
-            {
-                const Float4 len = net.lenFrom[q] + net.lenStep[q] * t;
-                delay[q] = len + net.mod[q];
-                gain[q] = net.gainFrom[q] + net.gainStep[q] * t;
-            }
-            const Float4 v = readBehind4(quad[q], size, w, delay[q]);
+            if (kRamp) gain[q] = net.gainFrom[q] + net.gainStep[q] * t;
+            Float4 v;
+            std::memcpy(&v, &taps[i][4 * q], sizeof v);
             damp[q] += (v - damp[q]) * dc;
             tap[q] = damp[q] * gain[q];
         }
@@ -197,10 +230,8 @@ void network(ReverbNetwork& net, const float* diffused, const float* xl, const f
         for (int q = 0; q < 2; ++q)
         {
             const Float4 write = h[q] * 0.35355338f + feed;
-            std::memcpy(quad[q] + w * 4, &write, sizeof write);
-            if (w == 0) std::memcpy(quad[q] + size * 4, &write, sizeof write); // the guard slot
+            std::memcpy(&writes[i][4 * q], &write, sizeof write);
         }
-        if (++w == size) w = 0;
 
         // 0.6 (tap0 - tap2 + tap4 - tap6) and 0.6 (tap1 - tap3 + tap5 - tap7) in lanes 0 and 1.
         const Float4 sides = 0.6f * (tap[0] - __builtin_shuffle(tap[0], Int4{2, 3, 2, 3}) + tap[1] -
@@ -233,14 +264,64 @@ void network(ReverbNetwork& net, const float* diffused, const float* xl, const f
         outL[i] = wet * wetL + dry * xl[i];
         if (outR != nullptr) outR[i] = dry * xr[i] + wet * wetR;
     }
-
     net.damp[0] = damp[0];
     net.damp[1] = damp[1];
-    net.writeIndex = w;
     net.shIndex = shIndex;
     net.shPhase = shPhase;
     net.shOut = shOut;
     net.shLp = shLp;
+
+    // Pass 3: the writes, four samples of a line at a time.
+    for (int q = 0; q < 2; ++q)
+        for (int s = 0; s < m; s += 4)
+        {
+            Float4 v[4];
+            const int count = std::min(4, m - s);
+            for (int t4 = 0; t4 < 4; ++t4)
+                if (t4 < count)
+                    std::memcpy(&v[t4], &writes[s + t4][4 * q], sizeof v[t4]);
+                else
+                    v[t4] = Float4{};
+            transpose4(v[0], v[1], v[2], v[3]);
+            int w = w0 + s;
+            if (w >= size) w -= size;
+            for (int j = 0; j < 4; ++j)
+            {
+                float* line = net.store + size_t(4 * q + j) * size_t(stride);
+                if (count == 4 && w <= size - 4)
+                    std::memcpy(line + w, &v[j], sizeof v[j]);
+                else
+                    for (int t4 = 0, at = w; t4 < count; ++t4, at = at + 1 == size ? 0 : at + 1)
+                        line[at] = v[j][t4];
+            }
+        }
+    if (w0 + m >= size || w0 == 0) // slot 0 was written: its guard copy follows
+        for (int k = 0; k < 8; ++k)
+            net.store[size_t(k) * size_t(stride) + size_t(size)] = net.store[size_t(k) * size_t(stride)];
+    net.writeIndex = (w0 + m) % size;
+}
+
+template <bool kRamp>
+void network(ReverbNetwork& net, const float* diffused, const float* xl, const float* xr, float* outL,
+             float* outR, int from, int m) noexcept
+{
+    // Stretches shorter than the shortest delay over the block, with room to spare for rounding.
+    float shortest = 1.0e30f;
+    for (int q = 0; q < 2; ++q)
+        for (int j = 0; j < 4; ++j)
+        {
+            const float len = kRamp ? std::min(net.lenFrom[q][j], net.lenFrom[q][j] + net.lenStep[q][j])
+                                    : net.lenFrom[q][j];
+            shortest = std::min(shortest, len - std::fabs(net.mod[q][j]));
+        }
+    const int most = std::max(1, std::min(m, int(shortest) - 4));
+    for (int done = 0; done < m;)
+    {
+        const int len = std::min(most, m - done);
+        stretch<kRamp>(net, diffused + done, xl + done, xr + done, outL + done,
+                       outR != nullptr ? outR + done : nullptr, from + done, len);
+        done += len;
+    }
 }
 } // namespace
 

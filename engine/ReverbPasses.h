@@ -29,9 +29,8 @@ struct ReverbDiffuser
 void reverbDiffuse(ReverbDiffuser& d, const float* inL, const float* inR, float* xl, float* xr, float* out,
                    int m) noexcept;
 
-// The delay network's block constants and loop state. The eight lines sit in `store` four to a
-// slot (lines 0..3, then 4..7 in a second run): quad q, slot p, line 4 q + j at
-// store[(q (lineSize + 1) + p) 4 + j]; slot lineSize of each quad repeats slot 0, so that a read
+// The delay network's block constants and loop state. Line k holds lineSize slots from
+// store + k (lineSize + 1) on, followed by a guard slot that repeats slot 0, so that a read
 // between the last slot and the first needs no wrap.
 struct ReverbNetwork
 {
