@@ -464,6 +464,14 @@ inline Double2 noiseBipolar2(Uint4 x, int half) noexcept
 // p, and the floor's latency leaves the accumulator's chain of dependent steps.
 inline double wrapPhaseLazy(double p) noexcept { return p > 0.0 && p < 1.0 ? p : wrapPhase(p); }
 
+// fastSin of a phase known to lie in -0.5..1.5 (a wrapped phase): floor(p + 0.5) is then 0 or 1.
+inline double fastSinWrapped(double p) noexcept
+{
+    const double x = p - (p + 0.5 >= 1.0 ? 1.0 : 0.0);
+    const double y = 8.0 * x - 16.0 * x * std::fabs(x);
+    return y + 0.225 * (y * std::fabs(y) - y);
+}
+
 // frameRead of such a phase: the same value, the wrap taken only outside (0, 1).
 inline float frameReadLazy(const float* frame, double phase) noexcept
 {
