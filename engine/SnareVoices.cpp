@@ -136,7 +136,13 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
             for (int q = 0; q < G; ++q)
             {
                 const Double2 p = ph[j][q] + inc[j][q] * drop[q];
-                ph[j][q] = kPlain ? p - floorNonNegative2(p) : wrapPhase2(p);
+                // Inside 0..1, p - floor p is p: the floor is taken only when a lane passes 1,
+                // which keeps it off the phase's chain of dependent steps.
+                const Int64x2 inside = p < 1.0;
+                if (kPlain)
+                    ph[j][q] = (inside[0] & inside[1]) != 0 ? p : p - floorNonNegative2(p);
+                else
+                    ph[j][q] = wrapPhase2(p);
                 partial[j][q] = kPlain ? fastSinWrapped2(ph[j][q]) : fastSin2(ph[j][q]);
             }
         if (anyWave)
