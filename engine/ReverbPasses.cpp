@@ -161,6 +161,17 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
     const Float4 sizeF = Float4{} + float(size);
     const Int4 sizeI = Int4{} + size;
     for (int q = 0; q < 2; ++q)
+    {
+        // Without a glide the delays stay put; when the first read of the stretch already lies at
+        // or after slot 0 and the writes do not wrap, no read position is below 0 or reaches the
+        // size (reads move with the writes and rounding keeps their order), and the two
+        // corrections below are left out: they would change nothing.
+        bool inside = !kRamp && w0 + m + 3 < size;
+        for (int j = 0; j < 4; ++j)
+        {
+            const float delay = net.lenFrom[q][j] + net.mod[q][j];
+            inside = inside && delay > 0.0f && float(w0) - delay >= 0.0f;
+        }
         for (int s = 0; s < m; s += 4)
         {
             Int4 wi = w0 + s + Int4{0, 1, 2, 3};
@@ -174,9 +185,9 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
                 const Float4 delay = kRamp ? (net.lenFrom[q][j] + net.lenStep[q][j] * t) + net.mod[q][j]
                                            : Float4{} + (net.lenFrom[q][j] + net.mod[q][j]);
                 Float4 pos = wf - delay;
-                pos = pos < 0.0f ? pos + sizeF : pos;
+                if (!inside) pos = pos < 0.0f ? pos + sizeF : pos;
                 Int4 i0 = __builtin_convertvector(pos, Int4);
-                i0 = i0 >= sizeI ? i0 - sizeI : i0;
+                if (!inside) i0 = i0 >= sizeI ? i0 - sizeI : i0;
                 const Float4 frac = pos - __builtin_convertvector(i0, Float4);
                 Float4 a, b;
                 // Slots i0, i0 + 1, i0 + 2, i0 + 3 in the four lanes (checked as two 64-bit halves)?
@@ -199,6 +210,7 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
             transpose4(v[0], v[1], v[2], v[3]);
             for (int t4 = 0; t4 < 4; ++t4) std::memcpy(&taps[s + t4][4 * q], &v[t4], sizeof v[t4]);
         }
+    }
 
     // Pass 2: damping, gains, the Hadamard mix, the feed and the output, sample by sample.
     const float dc = net.dampCoeff, feedShimmer = net.feedShimmer;
