@@ -125,11 +125,13 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
     int i = 0;
     for (; i < n; ++i)
     {
-        for (unsigned due = dueLanes[i & 15]; due != 0; due &= due - 1)
-        {
-            const int l = __builtin_ctz(due);
-            if (alive[l]) set(drop, l, std::exp2(punch[l] * std::exp(-get(t, l) / kPunchSeconds)));
-        }
+        // Lanes are taken by constant indices inside the sample loop, so that the vectors can stay
+        // in registers.
+        if (const unsigned due = dueLanes[i & 15]; due != 0)
+            for (int q = 0; q < G; ++q)
+                for (int h = 0; h < 2; ++h)
+                    if ((due >> (2 * q + h)) & alive[2 * q + h] & 1u)
+                        drop[q][h] = std::exp2(punch[2 * q + h] * std::exp(-t[q][h] / kPunchSeconds));
 
         Double2 partial[3][G];
         for (int j = 0; j < 3; ++j)
@@ -146,9 +148,10 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
                 partial[j][q] = kPlain ? fastSinWrapped2(ph[j][q]) : fastSin2(ph[j][q]);
             }
         if (anyWave)
-            for (int l = 0; l < count; ++l)
-                if (wave[l] != nullptr)
-                    for (int j = 0; j < 3; ++j) set(partial[j], l, double(frameRead(wave[l], get(ph[j], l))));
+            for (int q = 0; q < G; ++q)
+                for (int h = 0; h < 2; ++h)
+                    if (const float* frame = wave[2 * q + h]; frame != nullptr)
+                        for (int j = 0; j < 3; ++j) partial[j][q][h] = double(frameRead(frame, ph[j][q][h]));
 
         xorshift32x4(noise);
         const Uint4 noiseA = noise;
@@ -196,8 +199,9 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
         {
             Double2 driveIn[G];
             for (int q = 0; q < G; ++q) driveIn[q] = y[q] * driveFactor[q];
-            for (int l = 0; l < count; ++l)
-                if (alive[l] && driven[l >> 1][l & 1] != 0) set(driveIn, l, std::tanh(get(driveIn, l)));
+            for (int q = 0; q < G; ++q)
+                for (int h = 0; h < 2; ++h)
+                    if (alive[2 * q + h] && driven[q][h] != 0) driveIn[q][h] = std::tanh(driveIn[q][h]);
             for (int q = 0; q < G; ++q) y[q] = driven[q] != 0 ? driveIn[q] * driveNorm[q] : y[q];
         }
 
@@ -224,15 +228,17 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
         if (anyStop)
         {
             bool anyAlive = false;
-            for (int l = 0; l < count; ++l)
-            {
-                if (alive[l] && stop[l >> 1][l & 1] != 0)
+            for (int q = 0; q < G; ++q)
+                for (int h = 0; h < 2; ++h)
                 {
-                    alive[l] = false;
-                    soundMask[l] = 0;
+                    const int l = 2 * q + h;
+                    if (alive[l] && stop[q][h] != 0)
+                    {
+                        alive[l] = false;
+                        soundMask[l] = 0;
+                    }
+                    anyAlive = anyAlive || alive[l];
                 }
-                anyAlive = anyAlive || alive[l];
-            }
             if (!anyAlive) break;
         }
     }
