@@ -14,11 +14,14 @@ namespace
 // The drop retunes the modes every 32 samples: often enough for a smooth glide, rarely enough
 // that the twelve exp/sin/cos of a retune cost little.
 constexpr int kRetuneInterval = 32;
+// Once the drop has settled no retune is due any more, and the block runs in longer chunks (the
+// arithmetic per sample is the same at any length).
+constexpr int kMaxChunk = 128;
 
 // The resonators of `G` groups of four modes over len samples, the groups side by side; the
 // outputs of mode 4 q + j go to ys[q][i][j] (sample i).
 template <int G>
-void resonate(MetalVoice::Resonators& rs, const float* e, Float4 (*ys)[kRetuneInterval], int len) noexcept
+void resonate(MetalVoice::Resonators& rs, const float* e, Float4 (*ys)[kMaxChunk], int len) noexcept
 {
     Float4 a1[G], a2[G], g[G], y1[G], y2[G];
     for (int q = 0; q < G; ++q)
@@ -228,7 +231,7 @@ void MetalVoice::runModes(const float* e, float* m, int len) noexcept
     // samples at a time (the sums of four samples side by side), so it rounds as the
     // mode-by-mode sum does.
     static_assert(kMetalModes % 4 == 0, "modes fill whole groups");
-    Float4 ys[kMetalModes / 4][kRetuneInterval];
+    Float4 ys[kMetalModes / 4][kMaxChunk];
     const int count = std::clamp(modeCount, 0, kMetalModes);
     const int groups = (count + 3) / 4;
     float keep[4][2];
@@ -304,10 +307,11 @@ void MetalVoice::render(float* buffer, int n) noexcept
             drop *= std::pow(dropCoeff, float(kRetuneInterval));
             tune(std::exp2(drop / 12.0f));
         }
-        const int len = std::min(n - done, kRetuneInterval - sampleIndex % kRetuneInterval);
+        const int len = drop > 0.01f ? std::min(n - done, kRetuneInterval - sampleIndex % kRetuneInterval)
+                                     : std::min(n - done, kMaxChunk);
 
-        float e[kRetuneInterval];
-        float dryPart[kRetuneInterval];
+        float e[kMaxChunk];
+        float dryPart[kMaxChunk];
         {
             int si = sampleIndex, sc = strikeCount, nc = noiseCount;
             uint32_t ns = noiseState;
@@ -355,7 +359,7 @@ void MetalVoice::render(float* buffer, int n) noexcept
             strikeAmp = sAmp;
         }
 
-        float m[kRetuneInterval];
+        float m[kMaxChunk];
         runModes(e, m, len);
 
         // The output stage in three passes: the ring modulator (its phase runs sample by
@@ -370,7 +374,7 @@ void MetalVoice::render(float* buffer, int n) noexcept
             }
             ringPhase = rp;
         }
-        float v[kRetuneInterval];
+        float v[kMaxChunk];
         int i = 0;
         for (; i + 4 <= len; i += 4)
         {

@@ -76,7 +76,7 @@ struct MetalVoice
     // Tunes every mode to base frequency x factor; modes at or above 0.45 sr are culled.
     void tune(float factor) noexcept;
 
-    // Runs the played modes over len (at most 32) samples of excitation e and writes their sum
+    // Runs the played modes over len (at most 128) samples of excitation e and writes their sum
     // to m.
     void runModes(const float* e, float* m, int len) noexcept;
 };
