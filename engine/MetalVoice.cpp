@@ -20,7 +20,7 @@ constexpr int kMaxChunk = 128;
 
 // The resonators of `G` groups of four modes over len samples, the groups side by side; the
 // outputs of mode 4 q + j go to ys[q][i][j] (sample i).
-template <int G>
+template <int G, bool kInput>
 void resonate(MetalVoice::Resonators& rs, const float* e, Float4 (*ys)[kMaxChunk], int len) noexcept
 {
     Float4 a1[G], a2[G], g[G], y1[G], y2[G];
@@ -34,11 +34,11 @@ void resonate(MetalVoice::Resonators& rs, const float* e, Float4 (*ys)[kMaxChunk
     }
     for (int i = 0; i < len; ++i)
     {
-        const float ex = e[i];
+        const float ex = kInput ? e[i] : 0.0f;
         for (int q = 0; q < G; ++q)
         {
             Float4 y = a1[q] * y1[q] + a2[q] * y2[q];
-            if (ex != 0.0f) y += ex * g[q];
+            if (kInput && ex != 0.0f) y += ex * g[q];
             y2[q] = y1[q];
             y1[q] = y;
             ys[q][i] = y;
@@ -240,18 +240,20 @@ void MetalVoice::runModes(const float* e, float* m, int len) noexcept
         keep[k - count][0] = resonators.y1[k];
         keep[k - count][1] = resonators.y2[k];
     }
+    // Once every excitation is over the input is all zeros, and each step adds nothing to it.
+    const bool input = e != nullptr;
     switch (groups)
     {
     case 0:
         break;
     case 1:
-        resonate<1>(resonators, e, ys, len);
+        input ? resonate<1, true>(resonators, e, ys, len) : resonate<1, false>(resonators, e, ys, len);
         break;
     case 2:
-        resonate<2>(resonators, e, ys, len);
+        input ? resonate<2, true>(resonators, e, ys, len) : resonate<2, false>(resonators, e, ys, len);
         break;
     default:
-        resonate<3>(resonators, e, ys, len);
+        input ? resonate<3, true>(resonators, e, ys, len) : resonate<3, false>(resonators, e, ys, len);
         break;
     }
     for (int k = count; k < 4 * groups; ++k)
@@ -312,6 +314,18 @@ void MetalVoice::render(float* buffer, int n) noexcept
 
         float e[kMaxChunk];
         float dryPart[kMaxChunk];
+        // After the strike, the noise burst, the rattle and the loaded sound nothing excites the
+        // modes any more: the chunk's excitation and dry part are all zeros, and none of the
+        // excitation's state moves but the sample count.
+        const bool excited = strikeCount < strikeLen || noiseCount > 0 ||
+                             (rattleNext >= 0 && sampleIndex < rattleEnd) ||
+                             (through != nullptr && sampleIndex < throughLength);
+        if (!excited)
+        {
+            std::fill_n(dryPart, len, 0.0f);
+            sampleIndex += len;
+        }
+        else
         {
             int si = sampleIndex, sc = strikeCount, nc = noiseCount;
             uint32_t ns = noiseState;
@@ -360,7 +374,7 @@ void MetalVoice::render(float* buffer, int n) noexcept
         }
 
         float m[kMaxChunk];
-        runModes(e, m, len);
+        runModes(excited ? e : nullptr, m, len);
 
         // The output stage in three passes: the ring modulator (its phase runs sample by
         // sample), the level and fold (four samples at a time), then the sum into the buffer.

@@ -76,8 +76,8 @@ struct MetalVoice
     // Tunes every mode to base frequency x factor; modes at or above 0.45 sr are culled.
     void tune(float factor) noexcept;
 
-    // Runs the played modes over len (at most 128) samples of excitation e and writes their sum
-    // to m.
+    // Runs the played modes over len (at most 128) samples of excitation e (null: all zeros) and
+    // writes their sum to m.
     void runModes(const float* e, float* m, int len) noexcept;
 };
 
