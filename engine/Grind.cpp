@@ -84,8 +84,15 @@ void Grind::process(float* left, float* right, int n) noexcept
     }
     if (left == nullptr || n <= 0) return;
 
-    // Tone 0 darkens toward 700 Hz, tone 1 toward 19.6 kHz.
-    const double c = std::exp(-kTwoPi * 700.0 * std::pow(28.0, double(toneTarget)) / sampleRate);
+    // Tone 0 darkens toward 700 Hz, tone 1 toward 19.6 kHz (worked out again when the tone or the
+    // rate moves).
+    if (!(toneTarget == poleTone && sampleRate == poleRate))
+    {
+        poleTone = toneTarget;
+        poleRate = sampleRate;
+        tonePole = std::exp(-kTwoPi * 700.0 * std::pow(28.0, double(toneTarget)) / sampleRate);
+    }
+    const double c = tonePole;
     const double target = double(grindTarget);
     const double step = (target - smoothedAmount) / double(std::max(n, 1));
     double e = smoothedAmount;
