@@ -152,6 +152,106 @@ void Chorus::process(float* left, float* right, int n) noexcept
     float wt = wet, dr = dry, base = baseMs, g2 = voice2Gain, g3 = voice3Gain;
     float dl = driftLeftMs, drr = driftRightMs;
     uint16_t w = writeIndex;
+
+    // Settled (nothing smoothing, the voice gains on their targets): in stretches whose reads all
+    // lie further back than the stretch is long and do not come round to it, the delays and LFOs
+    // are worked out first, then the stretch is written, then read and mixed. Every value is the
+    // sample-by-sample one; a stretch that fails the check runs sample by sample after all.
+    if (!smoothing && g2 == gain2Target && g3 == gain3Target)
+    {
+        constexpr int kStretch = 64;
+        float delays[kStretch][6];
+        int done = 0;
+        while (done < n)
+        {
+            const int m = std::min(kStretch, n - done);
+            const Lfo saved[4] = {lfo[0], lfo[1], lfo[2], lfo[3]};
+            const float savedMod[3] = {mod[0], mod[1], mod[2]};
+            const float savedDl = dl, savedDrr = drr;
+            float nearest = float(kBufferSize), furthest = 0.0f;
+            auto note = [&](float d)
+            {
+                d = std::min(std::max(d, 0.0f), float(kBufferSize - 4));
+                nearest = std::min(nearest, d);
+                furthest = std::max(furthest, d);
+                return d;
+            };
+            for (int k = 0; k < m; ++k)
+            {
+                float d = mod[0] * base;
+                delays[k][0] = note((d + dl) * spm);
+                delays[k][1] = note((d + drr) * spm);
+                if (g2 > 0.0f)
+                {
+                    d = mod[1] * base;
+                    delays[k][2] = note((d + dl) * spm);
+                    delays[k][3] = note((d + drr) * spm);
+                }
+                if (g3 > 0.0f)
+                {
+                    d = mod[2] * base;
+                    delays[k][4] = note((d + dl) * spm);
+                    delays[k][5] = note((d + drr) * spm);
+                }
+                if (g3 > 0.0f)
+                {
+                    lfo[2].value = advance(lfo[2].phase, lfoStep[2], sine);
+                    mod[2] = depthFactor(lfo[2].value);
+                }
+                if (g2 > 0.0f)
+                {
+                    lfo[1].value = advance(lfo[1].phase, lfoStep[1], sine);
+                    mod[1] = depthFactor(lfo[1].value);
+                }
+                lfo[0].value = advance(lfo[0].phase, lfoStep[0], sine);
+                mod[0] = depthFactor(lfo[0].value);
+                const float sv = advance(lfo[3].phase, lfoStep[3], sine);
+                lfo[3].value = sv;
+                dl = drift * (1.0f + sv);
+                drr = drift * (1.0f - sv);
+            }
+            if (nearest >= float(m) + 1.0f && furthest <= float(kBufferSize - m - 4))
+            {
+                float* const outL = left + done;
+                float* const outR = right + done;
+                for (int k = 0; k < m; ++k) buf[uint16_t(w + k)] = (outL[k] + outR[k]) * 0.5f;
+                for (int k = 0; k < m; ++k)
+                {
+                    const uint16_t at = uint16_t(w + k);
+                    float wetL = readVoice(buf, at, delays[k][0]);
+                    float wetR = readVoice(buf, at, delays[k][1]);
+                    if (g2 > 0.0f)
+                    {
+                        wetL += g2 * readVoice(buf, at, delays[k][2]);
+                        wetR += g2 * readVoice(buf, at, delays[k][3]);
+                    }
+                    if (g3 > 0.0f)
+                    {
+                        wetL += g3 * readVoice(buf, at, delays[k][4]);
+                        wetR += g3 * readVoice(buf, at, delays[k][5]);
+                    }
+                    outL[k] = wetL * wt + outL[k] * dr;
+                    outR[k] = wetR * wt + outR[k] * dr;
+                }
+                w = uint16_t(w + m);
+                done += m;
+                continue;
+            }
+            // Back to where the stretch began, then sample by sample.
+            for (int l = 0; l < 4; ++l) lfo[l] = saved[l];
+            for (int v = 0; v < 3; ++v) mod[v] = savedMod[v];
+            dl = savedDl;
+            drr = savedDrr;
+            break;
+        }
+        if (done > 0)
+        {
+            left += done;
+            right += done;
+            n -= done;
+        }
+    }
+
     for (int k = 0; k < n; ++k)
     {
         if (smoothing)

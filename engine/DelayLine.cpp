@@ -1,7 +1,10 @@
 #include "engine/DelayLine.h"
 
+#include "engine/Dsp.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace aytumbo
 {
@@ -83,14 +86,37 @@ void DelayLine::process(float* io, int n) noexcept
         mix = mixTarget;
         const float fb = feedback, wet = mix, dry = 1.0f - mix;
         const int32_t d = delay;
-        for (int k = 0; k < n; ++k)
+        // Four samples at once where the last write is the slot before the next (always but on the
+        // very first sample) and neither the reads nor the writes wrap: with a delay of four or
+        // more none of the four reads a slot another of them writes, and every sample gets the
+        // same arithmetic (the soft limit sample by sample where it may bend).
+        for (int k = 0; k < n;)
         {
+            const int32_t r = (lw - d) & kMask;
+            if (d >= 4 && k + 4 <= n && lw == ((w - 1) & kMask) && r <= kSize - 4 && w <= kSize - 4)
+            {
+                Float4 in, g;
+                std::memcpy(&in, io + k, sizeof in);
+                std::memcpy(&g, buf + r, sizeof g);
+                Float4 h = fb * g + in;
+                const Int4 bends = ~(abs4(h) <= 4.0f); // NaN too
+                if ((bends[0] | bends[1] | bends[2] | bends[3]) != 0)
+                    for (int j = 0; j < 4; ++j) h[j] = softLimit(h[j]);
+                std::memcpy(buf + w, &h, sizeof h);
+                const Float4 out = dry * in + wet * g;
+                std::memcpy(io + k, &out, sizeof out);
+                lw = (w + 3) & kMask;
+                w = (w + 4) & kMask;
+                k += 4;
+                continue;
+            }
             const float in = io[k];
-            const float g = buf[(lw - d) & kMask];
+            const float g = buf[r];
             buf[w] = softLimit(fb * g + in);
             io[k] = dry * in + wet * g;
             lw = w;
             w = (w + 1) & kMask;
+            ++k;
         }
     }
     else

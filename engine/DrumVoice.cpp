@@ -131,9 +131,10 @@ void DrumVoice::render(float* out, int from, int to) noexcept
         const double f = h.freq * std::exp(h.pitchDepth * kLn2Over12 * pitch);
         pitch *= pitchCoeff;
 
-        p0 = wrapPhase(p0 + f * invSr);
-        p1 = wrapPhase(p1 + f * h.op2Ratio * invSr);
-        p2 = wrapPhase(p2 + f * h.op2Ratio * h.op3Ratio * invSr);
+        // The floor only when a phase leaves 0..1 (wrapPhaseLazy): the same values, off the chain.
+        p0 = wrapPhaseLazy(p0 + f * invSr);
+        p1 = wrapPhaseLazy(p1 + f * h.op2Ratio * invSr);
+        p2 = wrapPhaseLazy(p2 + f * h.op2Ratio * h.op3Ratio * invSr);
 
         const double n = noiseWide(xorshift32(state));
 

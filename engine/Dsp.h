@@ -190,15 +190,18 @@ inline uint32_t scrapState(uint32_t seed) noexcept { return seed * 2654435761u +
 // Single-cycle frames: 128 floats, read with linear interpolation and wrap-around.
 constexpr int kFrameSize = 128;
 
-inline float frameRead(const float* frame, double phase) noexcept
+// The read at a phase already wrapped into 0..1.
+inline float frameReadWrapped(const float* frame, double wrapped) noexcept
 {
-    const double x = wrapPhase(phase) * kFrameSize;
+    const double x = wrapped * kFrameSize;
     const int i = int(x);
     const float a = frame[i & (kFrameSize - 1)];
     const float b = frame[(i + 1) & (kFrameSize - 1)];
     // The fraction stays double; only the result is rounded to float.
     return float(a + double(b - a) * (x - i));
 }
+
+inline float frameRead(const float* frame, double phase) noexcept { return frameReadWrapped(frame, wrapPhase(phase)); }
 
 // ---------------------------------------------------------------------------------------------
 // Corner blend. Corners A (0,0), B (1,0), C (0,1), D (1,1); the dot (x, y) in 0..1.
@@ -355,6 +358,124 @@ inline bool anyNotBelow(const float* x, int n, float limit) noexcept
     bool any = (hit[0] | hit[1] | hit[2] | hit[3]) != 0;
     for (; i < n; ++i) any = any || !(std::fabs(x[i]) < limit);
     return any;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Two doubles processed side by side (the vector extension again), for the voices of one lane
+// run in vector lanes: every lane does exactly the IEEE double operation the scalar code does, so
+// each voice renders to the bit what it renders alone. Uint4 holds four voices' xorshift32 states.
+using Double2 = double __attribute__((vector_size(16)));
+using Int64x2 = int64_t __attribute__((vector_size(16)));
+using Uint4 = uint32_t __attribute__((vector_size(16)));
+
+// std::fabs of two doubles: the sign bits cleared.
+inline Double2 abs2(Double2 x) noexcept
+{
+    Int64x2 bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits &= INT64_MAX;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// std::floor of two doubles, lane by lane, to the bit (-0 stays -0, NaN and |x| >= 2^52 pass):
+// |x| rounded to a whole number by adding and taking away 2^52, the sign put back, then one
+// taken off where that rounded up.
+inline Double2 floor2(Double2 x) noexcept
+{
+    constexpr double kTwo52 = 4503599627370496.0;
+    const Double2 mag = abs2(x);
+    Double2 r = (mag + kTwo52) - kTwo52;
+    Int64x2 rBits, xBits;
+    std::memcpy(&rBits, &r, sizeof rBits);
+    std::memcpy(&xBits, &x, sizeof xBits);
+    rBits |= xBits & INT64_MIN;
+    std::memcpy(&r, &rBits, sizeof r);
+    r -= r > x ? 1.0 : 0.0;
+    return mag < kTwo52 ? r : x;
+}
+
+// std::floor of two doubles known to lie in 0 .. 2^52 (+0, not -0), to the bit, in fewer steps:
+// rounded by adding and taking away 2^52, then one taken off where that rounded up.
+inline Double2 floorNonNegative2(Double2 x) noexcept
+{
+    constexpr double kTwo52 = 4503599627370496.0;
+    const Double2 r = (x + kTwo52) - kTwo52;
+    return r - (r > x ? 1.0 : 0.0);
+}
+
+// wrapPhase and fastSin (double) of two phases, lane by lane, to the bit.
+inline Double2 wrapPhase2(Double2 p) noexcept
+{
+    return p - floor2(p);
+}
+
+inline Double2 fastSin2(Double2 p) noexcept
+{
+    const Double2 x = p - floor2(p + 0.5);
+    const Double2 y = 8.0 * x - 16.0 * x * abs2(x);
+    return y + 0.225 * (y * abs2(y) - y);
+}
+
+// fastSin2 of phases in 0..1, as wrapPhase leaves them: floor(p + 0.5) is then 0 or 1.
+inline Double2 fastSinWrapped2(Double2 p) noexcept
+{
+    const Double2 x = p - (p + 0.5 >= 1.0 ? 1.0 : 0.0);
+    const Double2 y = 8.0 * x - 16.0 * x * abs2(x);
+    return y + 0.225 * (y * abs2(y) - y);
+}
+
+// tanhPade (double) of two values, lane by lane, to the bit.
+inline Double2 tanhPade2(Double2 t) noexcept
+{
+    const Double2 t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
+    const Double2 r = t * (t6 + 378.0 * t4 + 17325.0 * t2 + 135135.0) /
+                      (28.0 * t6 + 3150.0 * t4 + 62370.0 * t2 + 135135.0);
+    return t > 4.97 ? Double2{} + 1.0 : (t < -4.97 ? Double2{} - 1.0 : r);
+}
+
+// xorshift32 of four states at once.
+inline Uint4 xorshift32x4(Uint4& x) noexcept
+{
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+}
+
+// noiseBipolar of lanes 2 half and 2 half + 1 of x. The 24-bit values are made doubles exactly by
+// placing them in the mantissa of 2^52 and taking 2^52 away.
+inline Double2 noiseBipolar2(Uint4 x, int half) noexcept
+{
+    const Uint4 u = x >> 8, zero{};
+    const Uint4 wide = half == 0 ? __builtin_shufflevector(u, zero, 0, 4, 1, 4)
+                                 : __builtin_shufflevector(u, zero, 2, 4, 3, 4);
+    Int64x2 bits;
+    std::memcpy(&bits, &wide, sizeof bits);
+    bits |= int64_t(0x4330000000000000);
+    Double2 d;
+    std::memcpy(&d, &bits, sizeof d);
+    return (d - 4503599627370496.0) * (1.0 / 8388608.0) - 1.0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Phase wraps for accumulators that are usually inside (0, 1) after their step. There p - floor p
+// is p itself, so the floor is taken only outside: the result is wrapPhase's to the bit for every
+// p, and the floor's latency leaves the accumulator's chain of dependent steps.
+inline double wrapPhaseLazy(double p) noexcept { return p > 0.0 && p < 1.0 ? p : wrapPhase(p); }
+
+// fastSin of a phase known to lie in -0.5..1.5 (a wrapped phase): floor(p + 0.5) is then 0 or 1.
+inline double fastSinWrapped(double p) noexcept
+{
+    const double x = p - (p + 0.5 >= 1.0 ? 1.0 : 0.0);
+    const double y = 8.0 * x - 16.0 * x * std::fabs(x);
+    return y + 0.225 * (y * std::fabs(y) - y);
+}
+
+// frameRead of such a phase: the same value, the wrap taken only outside (0, 1).
+inline float frameReadLazy(const float* frame, double phase) noexcept
+{
+    return frameReadWrapped(frame, wrapPhaseLazy(phase));
 }
 
 } // namespace aytumbo

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace aytumbo
 {
@@ -48,8 +49,21 @@ inline float peakOf(const float* left, const float* right, int n) noexcept
 // reaches kBlowUp.
 inline float checkedPeak(const float* left, const float* right, int n) noexcept
 {
-    bool bad = false;
-    for (int k = 0; k < n; ++k) bad |= !(std::max(std::fabs(left[k]), std::fabs(right[k])) < kBlowUp);
+    // std::max(|l|, |r|) four samples at a time: |r| where |l| < |r|, else |l| (so a NaN on the
+    // right beside a finite left passes here, as it does one sample at a time).
+    Int4 badLanes{};
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        Float4 l, r;
+        std::memcpy(&l, left + k, sizeof l);
+        std::memcpy(&r, right + k, sizeof r);
+        const Float4 a = abs4(l), b = abs4(r);
+        const Float4 m = a < b ? b : a;
+        badLanes |= ~(m < kBlowUp);
+    }
+    bool bad = (badLanes[0] | badLanes[1] | badLanes[2] | badLanes[3]) != 0;
+    for (; k < n; ++k) bad |= !(std::max(std::fabs(left[k]), std::fabs(right[k])) < kBlowUp);
     if (bad) return -1.0f; // NaN fails the comparison
     return peakOf(left, right, n);
 }
@@ -281,14 +295,15 @@ void FxBus::process(float* const sendsL[kNumSendEffects], float* const sendsR[kN
 
     const float* const retL = returnLeft.data();
     const float* const retR = returnRight.data();
-    for (int k = 0; k < n; ++k)
-        if (!std::isfinite(retL[k]) || !std::isfinite(retR[k]))
-        {
-            // Should never happen after the checks above; if it does, start the bus afresh rather
-            // than feed the output invalid samples block after block.
-            reset();
-            return;
-        }
+    // Magnitudes not below infinity: the infinities and NaN.
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    if (anyNotBelow(retL, n, kInfinity) || anyNotBelow(retR, n, kInfinity))
+    {
+        // Should never happen after the checks above; if it does, start the bus afresh rather
+        // than feed the output invalid samples block after block.
+        reset();
+        return;
+    }
     for (int k = 0; k < n; ++k)
     {
         outL[k] += retL[k];

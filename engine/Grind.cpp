@@ -35,6 +35,23 @@ inline float toneFilter(double r, double e, double c, double& low) noexcept
     return float(low / kInputScale / (1.0 + 0.8 * e));
 }
 
+// saturate of a left and a right sample, side by side.
+inline Double2 saturate2(float inL, float inR, double e) noexcept
+{
+    const Double2 x{std::isfinite(inL) ? double(inL) : 0.0, std::isfinite(inR) ? double(inR) : 0.0};
+    const Double2 h = kInputScale * x;
+    const Double2 s = tanhPade2(h * (3.0 * e + 1.0) / 0.3);
+    return (1.0 - e) * h + 0.3 * e * s;
+}
+
+// toneFilter of a left and a right sample, side by side; the result before its rounding to float.
+inline Double2 toneFilter2(Double2 r, double e, double c, Double2& low) noexcept
+{
+    low += (r - low) * (1.0 - c * e);
+    low = abs2(low) < 1e-30 ? Double2{} : low;
+    return low / kInputScale / (1.0 + 0.8 * e);
+}
+
 // One sample of one channel at amount e.
 inline float grindSample(float in, double e, double c, Shaper& shaper, double& low) noexcept
 {
@@ -67,8 +84,15 @@ void Grind::process(float* left, float* right, int n) noexcept
     }
     if (left == nullptr || n <= 0) return;
 
-    // Tone 0 darkens toward 700 Hz, tone 1 toward 19.6 kHz.
-    const double c = std::exp(-kTwoPi * 700.0 * std::pow(28.0, double(toneTarget)) / sampleRate);
+    // Tone 0 darkens toward 700 Hz, tone 1 toward 19.6 kHz (worked out again when the tone or the
+    // rate moves).
+    if (!(toneTarget == poleTone && sampleRate == poleRate))
+    {
+        poleTone = toneTarget;
+        poleRate = sampleRate;
+        tonePole = std::exp(-kTwoPi * 700.0 * std::pow(28.0, double(toneTarget)) / sampleRate);
+    }
+    const double c = tonePole;
     const double target = double(grindTarget);
     const double step = (target - smoothedAmount) / double(std::max(n, 1));
     double e = smoothedAmount;
@@ -87,8 +111,13 @@ void Grind::process(float* left, float* right, int n) noexcept
         // Both channels through their Shapers side by side, in chunks: the saturation first,
         // then the pair of Shapers, then the tone filters. Each sample sees the same operations
         // as grindSample would apply to it.
+        // The saturation and the tone filters also run both channels side by side, in vector
+        // lanes, each doing the scalar arithmetic; the strength is worked out again only when
+        // the amount moves.
         constexpr int kChunk = 64;
         double amount[kChunk], strength[kChunk], inL[kChunk], inR[kChunk], outL[kChunk], outR[kChunk];
+        double strengthOf = -1.0, lastStrength = 0.0;
+        Double2 low{lowL, lowR};
         for (int done = 0; done < n; done += kChunk)
         {
             const int m = std::min(kChunk, n - done);
@@ -96,17 +125,26 @@ void Grind::process(float* left, float* right, int n) noexcept
             {
                 e += step;
                 amount[i] = e;
-                strength[i] = 0.6 * e * std::sqrt(e);
-                inL[i] = saturate(left[done + i], e);
-                inR[i] = saturate(right[done + i], e);
+                if (e != strengthOf)
+                {
+                    strengthOf = e;
+                    lastStrength = 0.6 * e * std::sqrt(e);
+                }
+                strength[i] = lastStrength;
+                const Double2 y = saturate2(left[done + i], right[done + i], e);
+                inL[i] = y[0];
+                inR[i] = y[1];
             }
             Shaper::processPair(shaperLeft, shaperRight, inL, inR, strength, outL, outR, m);
             for (int i = 0; i < m; ++i)
             {
-                left[done + i] = toneFilter(outL[i], amount[i], c, lowL);
-                right[done + i] = toneFilter(outR[i], amount[i], c, lowR);
+                const Double2 y = toneFilter2(Double2{outL[i], outR[i]}, amount[i], c, low);
+                left[done + i] = float(y[0]);
+                right[done + i] = float(y[1]);
             }
         }
+        lowL = low[0];
+        lowR = low[1];
     }
 
     lowLeft = lowL;

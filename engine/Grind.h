@@ -31,6 +31,9 @@ private:
     float toneTarget = 0.7f;
     Shaper shaperLeft, shaperRight;
     double lowLeft = 0.0, lowRight = 0.0; // tone-filter memories
+    float poleTone = -1.0f;               // tone and rate the pole below was computed for
+    double poleRate = 0.0;
+    double tonePole = 0.0;
 };
 
 } // namespace aytumbo

@@ -63,33 +63,48 @@ void HatVoice::start(const HatHit& h, float velocityGain) noexcept
         p = noiseUnit(s);
     }
     noiseState = s;
+    computeConstants();
+}
+
+void HatVoice::computeConstants() noexcept
+{
+    const double sr = sampleRate;
+    const double tone = std::clamp(double(hit.tone), 0.0, 1.0);
+    // The filters share the Svf set-up (g, k, a); their step keeps s2 = lp, not lp + g bp.
+    const double centre = kToneLowHz * std::pow(kToneSpan, tone);
+    Svf band, high;
+    band.setUp(centre, 1.0 / kBandDamping, sr, 0.0);
+    high.setUp(kHighShare * centre, 1.0 / kHighDamping, sr, 0.0);
+    bandG = band.g;
+    bandK = band.k;
+    bandGA = band.g * band.a;
+    highG = high.g;
+    highK = high.k;
+    highGA = high.g * high.a;
+    for (int k = 0; k < 6; ++k) increment[k] = kHatBaseFrequencies[k] * double(hit.ratio) / sr;
+    driveFactor = 9.0 * double(hit.drive) + 1.0;
+    driveNorm = 1.0 / std::sqrt(driveFactor);
+    constantsRate = sr;
 }
 
 void HatVoice::render(float* buffer, int n) noexcept
 {
     if (!active || n <= 0) return;
 
+    if (constantsRate != sampleRate) computeConstants();
     const double sr = sampleRate;
-    const double tone = std::clamp(double(hit.tone), 0.0, 1.0);
     const double metal = std::clamp(double(hit.metal), 0.0, 1.0);
     const double sizzle = std::clamp(double(hit.sizzle), 0.0, 1.0);
     const double drive = double(hit.drive);
 
     // The filters share the Svf set-up (g, k, a); their step below keeps s2 = lp, not lp + g bp.
-    const double centre = kToneLowHz * std::pow(kToneSpan, tone);
-    Svf band, high;
-    band.setUp(centre, 1.0 / kBandDamping, sr, 0.0);
-    high.setUp(kHighShare * centre, 1.0 / kHighDamping, sr, 0.0);
-    const double g1 = band.g, k1 = band.k, ga1 = band.g * band.a;
-    const double g2 = high.g, k2 = high.k, ga2 = high.g * high.a;
-
-    double inc[6];
-    for (int k = 0; k < 6; ++k) inc[k] = kHatBaseFrequencies[k] * double(hit.ratio) / sr;
+    const double g1 = bandG, k1 = bandK, ga1 = bandGA;
+    const double g2 = highG, k2 = highK, ga2 = highGA;
+    const double* const inc = increment;
     const double attackInc = 1.0 / (kAttackSeconds * sr);
     const double flutterCoeff = kTwoPi * kFlutterHz / sr;
     const float gain = float(double(hit.level) * 0.9 * double(velocity));
-    const double driveFactor = 9.0 * drive + 1.0;
-    const double driveNorm = 1.0 / std::sqrt(driveFactor);
+    const double factor = driveFactor, norm = driveNorm;
     const double oscShare = metal / 6.0, noiseShare = 1.0 - metal;
     const double flutterDepth = 0.8 * sizzle;
     const float* const wave = hit.wave;
@@ -140,7 +155,7 @@ void HatVoice::render(float* buffer, int n) noexcept
         e *= dc;
         ce *= cc;
         double y = (1.0 - flutterDepth * sz) * att * e * ce * hp;
-        if (drive > 0.0) y = tanhPade(y * driveFactor) * driveNorm;
+        if (drive > 0.0) y = tanhPade(y * factor) * norm;
         buffer[i] += float(y) * gain;
 
         if (ce * e < kEndLevel)

@@ -28,6 +28,15 @@ struct HatVoice
     double highState[2] = {}; // high-pass integrators
     uint32_t noiseState = 1;  // xorshift32 state (1 when idle)
 
+    double constantsRate = 0.0;      // rate the constants were computed for, 0: none
+    double bandG = 0.0, bandK = 0.0; // band-pass g and k (1 / Q)
+    double bandGA = 0.0;             // its g a
+    double highG = 0.0, highK = 0.0; // high-pass g and k
+    double highGA = 0.0;             // its g a
+    double increment[6] = {};        // oscillator increments, cycles per sample
+    double driveFactor = 1.0;        // 9 drive + 1
+    double driveNorm = 1.0;          // 1 / sqrt(driveFactor)
+
     // Back to the idle state of construction at the given rate.
     void clear(double rate) noexcept;
 
@@ -38,6 +47,10 @@ struct HatVoice
     // Adds the next n samples into `buffer` (mono). Ends the voice once chokeEnv * env falls below
     // 0.0001 (-80 dB). Audio thread, no allocation.
     void render(float* buffer, int n) noexcept;
+
+    // The per-note constants below, from the hit and the rate. start computes them; a renderer
+    // computes them again when the rate has changed since.
+    void computeConstants() noexcept;
 };
 
 // Frequencies (Hz) of the six oscillators at ratio 1.

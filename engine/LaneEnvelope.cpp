@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace aytumbo
 {
@@ -103,6 +104,27 @@ void LaneEnvelope::apply(const NoteEvent* events, int count, int lane, float* le
     for (int j = 0; j < n; ++j)
     {
         while (i < count && events[i].sampleOffset <= j) applyEvent(events[i++], lane);
+
+        // Until the next event the level cannot move when it is idle, held in Release, or resting
+        // at the sustain level (0 times the decay factor is +0, and +0 + sustain is sustain when
+        // the two have the same bits and sustain is not -0); a rest without notes held turns to a
+        // held Release at once. Such a stretch is one gain (nothing to do for 1).
+        const bool resting = state == DecaySustain && std::memcmp(&level, &sustain, sizeof level) == 0 &&
+                             !std::signbit(sustain) && (anyHeld() || hold);
+        if (state == Idle || (state == Release && hold) || resting)
+        {
+            if (resting && !anyHeld()) state = Release;
+            const int end = i < count ? std::min(events[i].sampleOffset, n) : n;
+            const float g = float(level);
+            if (g != 1.0f)
+                for (int k = j; k < end; ++k)
+                {
+                    left[k] *= g;
+                    if (right != nullptr) right[k] *= g;
+                }
+            j = end - 1;
+            continue;
+        }
 
         switch (state)
         {

@@ -58,7 +58,9 @@ void MachineLane::render(float* left, float* right, int n) noexcept
         float* mono = scratch[0];
         float* other = scratch[1];
         std::fill(mono, mono + m, 0.0f);
-        for (MachineVoice& v : voices) v.render(mono, m);
+        MachineVoice* const all[kVoices] = {&voices[0], &voices[1], &voices[2],
+                                            &voices[3], &voices[4], &voices[5]};
+        renderMachineVoices(all, kVoices, mono, m, voiceScratch);
 
         if (crush > 0.0f)
         {

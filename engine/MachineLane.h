@@ -4,6 +4,7 @@
 // and the "space" reverb that makes the lane stereo.
 
 #include "engine/MachineVoice.h"
+#include "engine/MachineVoices.h"
 #include "engine/Reverb.h"
 
 namespace aytumbo
@@ -48,6 +49,7 @@ struct MachineLane
     double held = 0.0;      // crusher: the value being held
     double holdPhase = 0.0; // crusher: 0..1, a new value is taken when it passes 1
     float scratch[2][kChunk] = {};
+    MachineScratch voiceScratch; // the voices' work arrays
 };
 
 } // namespace aytumbo

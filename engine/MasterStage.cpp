@@ -16,8 +16,14 @@ void MasterStage::reset() noexcept
 void MasterStage::process(float* left, float* right, int n, double sampleRate) noexcept
 {
     const double sr = std::max(sampleRate, 1000.0);
-    const double a = std::exp(-kTwoPi * 5.0 / sr);
-    const float release = float(std::exp(-1.0 / (sr * 0.15)));
+    if (!(sr == coefficientRate))
+    {
+        coefficientRate = sr;
+        dcPole = std::exp(-kTwoPi * 5.0 / sr);
+        releaseFactor = float(std::exp(-1.0 / (sr * 0.15)));
+    }
+    const double a = dcPole;
+    const float release = releaseFactor;
     const bool stereo = right != nullptr;
 
     double xl = dcState[0], xr = dcState[1], yl = dcState[2], yr = dcState[3];

@@ -18,6 +18,11 @@ struct MasterStage
 
     // Soft clip of one channel: |x| < 0.8 unchanged, above that 0.8 + 0.2 tanh((|x| - 0.8) / 0.2).
     static void softClip(float* x, int n) noexcept;
+
+    // The filter pole and the release factor, computed again only when the rate changes.
+    double coefficientRate = 0.0;
+    double dcPole = 0.0;
+    float releaseFactor = 0.0f;
 };
 
 } // namespace aytumbo

@@ -14,41 +14,54 @@ namespace
 // The drop retunes the modes every 32 samples: often enough for a smooth glide, rarely enough
 // that the twelve exp/sin/cos of a retune cost little.
 constexpr int kRetuneInterval = 32;
+// Once the drop has settled no retune is due any more, and the block runs in longer chunks (the
+// arithmetic per sample is the same at any length).
+constexpr int kMaxChunk = 128;
 
-// The resonators of `G` groups of four modes over len samples, the groups side by side; ys[i]
-// receives every mode's output of sample i.
-template <int G>
-void resonate(MetalVoice::Mode* modes, const float* e, float (*ys)[kMetalModes], int len) noexcept
+// The resonators of `G` groups of four modes over len samples, the groups side by side; the
+// outputs of mode 4 q + j go to ys[q][i][j] (sample i).
+template <int G, bool kInput>
+void resonate(MetalVoice::Resonators& rs, const float* e, Float4 (*ys)[kMaxChunk], int len) noexcept
 {
     Float4 a1[G], a2[G], g[G], y1[G], y2[G];
     for (int q = 0; q < G; ++q)
-        for (int j = 0; j < 4; ++j)
-        {
-            const MetalVoice::Mode& md = modes[4 * q + j];
-            a1[q][j] = md.a1;
-            a2[q][j] = md.a2;
-            g[q][j] = md.inGain;
-            y1[q][j] = md.y1;
-            y2[q][j] = md.y2;
-        }
+    {
+        std::memcpy(&a1[q], rs.a1 + 4 * q, sizeof a1[q]);
+        std::memcpy(&a2[q], rs.a2 + 4 * q, sizeof a2[q]);
+        std::memcpy(&g[q], rs.inGain + 4 * q, sizeof g[q]);
+        std::memcpy(&y1[q], rs.y1 + 4 * q, sizeof y1[q]);
+        std::memcpy(&y2[q], rs.y2 + 4 * q, sizeof y2[q]);
+    }
     for (int i = 0; i < len; ++i)
     {
-        const float ex = e[i];
+        const float ex = kInput ? e[i] : 0.0f;
         for (int q = 0; q < G; ++q)
         {
             Float4 y = a1[q] * y1[q] + a2[q] * y2[q];
-            if (ex != 0.0f) y += ex * g[q];
+            if (kInput && ex != 0.0f) y += ex * g[q];
             y2[q] = y1[q];
             y1[q] = y;
-            std::memcpy(&ys[i][4 * q], &y, sizeof y);
+            ys[q][i] = y;
         }
     }
     for (int q = 0; q < G; ++q)
-        for (int j = 0; j < 4; ++j)
-        {
-            modes[4 * q + j].y1 = y1[q][j];
-            modes[4 * q + j].y2 = y2[q][j];
-        }
+    {
+        std::memcpy(rs.y1 + 4 * q, &y1[q], sizeof y1[q]);
+        std::memcpy(rs.y2 + 4 * q, &y2[q], sizeof y2[q]);
+    }
+}
+
+// The four lanes of four vectors exchanged: rows become columns.
+inline void transpose4(Float4& a, Float4& b, Float4& c, Float4& d) noexcept
+{
+    const Float4 t0 = __builtin_shuffle(a, b, Int4{0, 4, 1, 5});
+    const Float4 t1 = __builtin_shuffle(a, b, Int4{2, 6, 3, 7});
+    const Float4 t2 = __builtin_shuffle(c, d, Int4{0, 4, 1, 5});
+    const Float4 t3 = __builtin_shuffle(c, d, Int4{2, 6, 3, 7});
+    a = __builtin_shuffle(t0, t2, Int4{0, 1, 4, 5});
+    b = __builtin_shuffle(t0, t2, Int4{2, 3, 6, 7});
+    c = __builtin_shuffle(t1, t3, Int4{0, 1, 4, 5});
+    d = __builtin_shuffle(t1, t3, Int4{2, 3, 6, 7});
 }
 
 float clampFinite(float v, float lo, float hi, float fallback) noexcept
@@ -146,6 +159,7 @@ void MetalVoice::start(const MetalHit& newHit, float newVelocity) noexcept
     for (int j = 0; j < kMetalModes; ++j)
     {
         modes[j] = Mode{};
+        resonators.y1[j] = resonators.y2[j] = 0.0f;
         const double n = j + 1;
         modes[j].gain =
             float((std::fabs(std::sin(pos * n * kPi)) * 0.75 + 0.25) * std::pow(n, tilt) * amp[j]);
@@ -187,8 +201,8 @@ void MetalVoice::tune(float factor) noexcept
         if (!(f < ceiling))
         {
             // Culled: it would alias. Mode 0 keeps its gain so the drop can bring it back.
-            m.a1 = m.a2 = 0.0f;
-            m.inGain = 0.0f;
+            resonators.a1[i] = resonators.a2[i] = 0.0f;
+            resonators.inGain[i] = 0.0f;
             if (i > 0) m.gain = 0.0f;
             modeCount = std::min(modeCount, std::max(i, 1));
             continue;
@@ -201,54 +215,64 @@ void MetalVoice::tune(float factor) noexcept
         m.w = float(w);
         m.r = float(r);
         m.c = float(c);
-        m.a1 = float(2.0 * r * std::cos(w));
-        m.a2 = float(-r * r);
+        resonators.a1[i] = float(2.0 * r * std::cos(w));
+        resonators.a2[i] = float(-r * r);
         // The strike lasts a fixed time, so its pulse holds more samples at a higher rate, and a
         // two-pole resonator's gain grows with the rate too: the input gain is scaled to the level
         // at 48 kHz (exactly 1 there), so the lane sounds the same at every rate.
-        m.inGain = float(c * m.gain * (1.0 - r) * 40.0 * (kReferenceRate / sr));
+        resonators.inGain[i] = float(c * m.gain * (1.0 - r) * 40.0 * (kReferenceRate / sr));
     }
 }
 
 void MetalVoice::runModes(const float* e, float* m, int len) noexcept
 {
     // Modes are independent resonators: four at a time in vector lanes. Modes from modeCount on
-    // are not played and keep their state; the sum runs over the played ones in mode order, so
-    // it rounds as the mode-by-mode sum does.
+    // are not played and keep their state; the sum runs over the played ones in mode order, four
+    // samples at a time (the sums of four samples side by side), so it rounds as the
+    // mode-by-mode sum does.
     static_assert(kMetalModes % 4 == 0, "modes fill whole groups");
-    float ys[kRetuneInterval][kMetalModes];
+    Float4 ys[kMetalModes / 4][kMaxChunk];
     const int count = std::clamp(modeCount, 0, kMetalModes);
     const int groups = (count + 3) / 4;
     float keep[4][2];
     for (int k = count; k < 4 * groups; ++k)
     {
-        keep[k - count][0] = modes[k].y1;
-        keep[k - count][1] = modes[k].y2;
+        keep[k - count][0] = resonators.y1[k];
+        keep[k - count][1] = resonators.y2[k];
     }
+    // Once every excitation is over the input is all zeros, and each step adds nothing to it.
+    const bool input = e != nullptr;
     switch (groups)
     {
     case 0:
         break;
     case 1:
-        resonate<1>(modes, e, ys, len);
+        input ? resonate<1, true>(resonators, e, ys, len) : resonate<1, false>(resonators, e, ys, len);
         break;
     case 2:
-        resonate<2>(modes, e, ys, len);
+        input ? resonate<2, true>(resonators, e, ys, len) : resonate<2, false>(resonators, e, ys, len);
         break;
     default:
-        resonate<3>(modes, e, ys, len);
+        input ? resonate<3, true>(resonators, e, ys, len) : resonate<3, false>(resonators, e, ys, len);
         break;
     }
     for (int k = count; k < 4 * groups; ++k)
     {
-        modes[k].y1 = keep[k - count][0];
-        modes[k].y2 = keep[k - count][1];
+        resonators.y1[k] = keep[k - count][0];
+        resonators.y2[k] = keep[k - count][1];
     }
-    for (int i = 0; i < len; ++i)
+    for (int i = 0; i < len; i += 4)
     {
-        float sum = 0.0f;
-        for (int k = 0; k < count; ++k) sum += ys[i][k];
-        m[i] = sum;
+        Float4 sum{};
+        for (int q = 0; q < groups; ++q)
+        {
+            // Modes 4 q .. 4 q + 3 of samples i .. i + 3, turned to one vector per mode.
+            Float4 mode[4];
+            for (int t = 0; t < 4; ++t) mode[t] = i + t < len ? ys[q][i + t] : Float4{};
+            transpose4(mode[0], mode[1], mode[2], mode[3]);
+            for (int j = 0; j < 4 && 4 * q + j < count; ++j) sum += mode[j];
+        }
+        for (int t = 0; t < 4 && i + t < len; ++t) m[i + t] = sum[t];
     }
 }
 
@@ -285,10 +309,23 @@ void MetalVoice::render(float* buffer, int n) noexcept
             drop *= std::pow(dropCoeff, float(kRetuneInterval));
             tune(std::exp2(drop / 12.0f));
         }
-        const int len = std::min(n - done, kRetuneInterval - sampleIndex % kRetuneInterval);
+        const int len = drop > 0.01f ? std::min(n - done, kRetuneInterval - sampleIndex % kRetuneInterval)
+                                     : std::min(n - done, kMaxChunk);
 
-        float e[kRetuneInterval];
-        float dryPart[kRetuneInterval];
+        float e[kMaxChunk];
+        float dryPart[kMaxChunk];
+        // After the strike, the noise burst, the rattle and the loaded sound nothing excites the
+        // modes any more: the chunk's excitation and dry part are all zeros, and none of the
+        // excitation's state moves but the sample count.
+        const bool excited = strikeCount < strikeLen || noiseCount > 0 ||
+                             (rattleNext >= 0 && sampleIndex < rattleEnd) ||
+                             (through != nullptr && sampleIndex < throughLength);
+        if (!excited)
+        {
+            std::fill_n(dryPart, len, 0.0f);
+            sampleIndex += len;
+        }
+        else
         {
             int si = sampleIndex, sc = strikeCount, nc = noiseCount;
             uint32_t ns = noiseState;
@@ -336,8 +373,8 @@ void MetalVoice::render(float* buffer, int n) noexcept
             strikeAmp = sAmp;
         }
 
-        float m[kRetuneInterval];
-        runModes(e, m, len);
+        float m[kMaxChunk];
+        runModes(excited ? e : nullptr, m, len);
 
         // The output stage in three passes: the ring modulator (its phase runs sample by
         // sample), the level and fold (four samples at a time), then the sum into the buffer.
@@ -351,7 +388,7 @@ void MetalVoice::render(float* buffer, int n) noexcept
             }
             ringPhase = rp;
         }
-        float v[kRetuneInterval];
+        float v[kMaxChunk];
         int i = 0;
         for (; i + 4 <= len; i += 4)
         {

@@ -14,16 +14,23 @@ namespace aytumbo
 
 struct MetalVoice
 {
-    // One resonator: y = a1 y1 + a2 y2 + e inGain.
+    // One resonator's tuning; its recursion y = a1 y1 + a2 y2 + e inGain runs in `resonators`.
     struct Mode
     {
-        float a1 = 0.0f, a2 = 0.0f; // recursion coefficients
-        float y1 = 0.0f, y2 = 0.0f; // last two outputs
-        float gain = 0.0f;          // excitation weight from position, brightness and amplitude
-        float w = 0.0f;             // angular frequency, radians per sample
-        float r = 0.0f;             // pole radius
-        float c = 0.0f;             // low-frequency normalisation, 0..1
-        float inGain = 0.0f;        // input gain
+        float gain = 0.0f; // excitation weight from position, brightness and amplitude
+        float w = 0.0f;    // angular frequency, radians per sample
+        float r = 0.0f;    // pole radius
+        float c = 0.0f;    // low-frequency normalisation, 0..1
+    };
+
+    // The resonators' recursion, mode by mode in arrays that load four modes to a vector.
+    struct Resonators
+    {
+        alignas(16) float a1[kMetalModes] = {}; // recursion coefficients
+        alignas(16) float a2[kMetalModes] = {};
+        alignas(16) float inGain[kMetalModes] = {}; // input gain
+        alignas(16) float y1[kMetalModes] = {};     // last two outputs
+        alignas(16) float y2[kMetalModes] = {};
     };
 
     double sampleRate = 48000.0;
@@ -31,6 +38,7 @@ struct MetalVoice
     MetalHit hit;
     float velocity = 1.0f;
     Mode modes[kMetalModes];
+    Resonators resonators;
     float ratio[kMetalModes]{}; // the blended material
     float decayMul[kMetalModes]{};
     float amp[kMetalModes]{};
@@ -68,8 +76,8 @@ struct MetalVoice
     // Tunes every mode to base frequency x factor; modes at or above 0.45 sr are culled.
     void tune(float factor) noexcept;
 
-    // Runs the played modes over len (at most 32) samples of excitation e and writes their sum
-    // to m.
+    // Runs the played modes over len (at most 128) samples of excitation e (null: all zeros) and
+    // writes their sum to m.
     void runModes(const float* e, float* m, int len) noexcept;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/Reverb.h"
 
 #include "engine/Dsp.h"
+#include "engine/ReverbPasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,6 @@ constexpr double kPredelaySeconds = 0.2;
 constexpr double kShimmerSeconds = 0.12;
 constexpr float kShimmerWindowSeconds = 0.06f; // crossfade window of the octave shifter
 constexpr float kModDepthSeconds = 0.0006f;
-constexpr float kAllpassGain = 0.7f;
 constexpr float kBypassMix = 0.0005f;
 constexpr float kSmoothSeconds = 0.012f;
 constexpr float kSnapDistance = 0.000001f;
@@ -42,17 +42,6 @@ ReverbParams sanitised(const ReverbParams& p) noexcept
             unitOr(p.tone, d.tone), unitOr(p.predelay, d.predelay), unitOr(p.shimmer, 0.0f)};
 }
 
-// Linear interpolation `delay` samples behind `index` in a circular buffer of `size`.
-inline float readBehind(const float* buf, int size, int index, float delay) noexcept
-{
-    float pos = float(index) - delay;
-    if (pos < 0.0f) pos += float(size);
-    int i0 = int(pos);
-    if (i0 >= size) i0 -= size; // pos just below size can round up to it
-    const float frac = pos - float(i0);
-    const int i1 = i0 + 1 == size ? 0 : i0 + 1;
-    return buf[i0] + (buf[i1] - buf[i0]) * frac;
-}
 // True when the n samples of a circular buffer from `start` on (wrapping) are all zero.
 bool regionZero(const float* buf, int size, int start, int n) noexcept
 {
@@ -61,52 +50,6 @@ bool regionZero(const float* buf, int size, int start, int n) noexcept
     return allZero(buf + start, first) && allZero(buf, n - first);
 }
 
-// readBehind for four lines of one size at once, each `delay` lane from its own buffer.
-inline Float4 readBehind4(float* const* bufs, int size, int index, Float4 delay) noexcept
-{
-    const Float4 sizeF = Float4{} + float(size);
-    const Int4 sizeI = Int4{} + size;
-    Float4 pos = float(index) - delay;
-    pos = pos < 0.0f ? pos + sizeF : pos;
-    Int4 i0 = __builtin_convertvector(pos, Int4);
-    i0 = i0 >= sizeI ? i0 - sizeI : i0;
-    const Float4 frac = pos - __builtin_convertvector(i0, Float4);
-    const Int4 next = i0 + 1;
-    const Int4 i1 = next == sizeI ? Int4{} : next;
-    // The loads go through small arrays: moving lanes between vector and scalar registers one
-    // by one costs more than a store and reload.
-    alignas(16) int32_t at[4], next1[4];
-    std::memcpy(at, &i0, sizeof at);
-    std::memcpy(next1, &i1, sizeof next1);
-    alignas(16) float fa[4], fb[4];
-    for (int j = 0; j < 4; ++j)
-    {
-        fa[j] = bufs[j][at[j]];
-        fb[j] = bufs[j][next1[j]];
-    }
-    Float4 a, b;
-    std::memcpy(&a, fa, sizeof a);
-    std::memcpy(&b, fb, sizeof b);
-    return a + (b - a) * frac;
-}
-
-// 8-point fast Hadamard transform of `in` into `out`: butterflies of span 1, 2 and 4, written
-// out because the compiler leaves the nested loops rolled in the per-sample path.
-inline void hadamard8(const float* in, float* out) noexcept
-{
-    const float a0 = in[0] + in[1], a1 = in[0] - in[1], a2 = in[2] + in[3], a3 = in[2] - in[3];
-    const float a4 = in[4] + in[5], a5 = in[4] - in[5], a6 = in[6] + in[7], a7 = in[6] - in[7];
-    const float b0 = a0 + a2, b2 = a0 - a2, b1 = a1 + a3, b3 = a1 - a3;
-    const float b4 = a4 + a6, b6 = a4 - a6, b5 = a5 + a7, b7 = a5 - a7;
-    out[0] = b0 + b4;
-    out[4] = b0 - b4;
-    out[1] = b1 + b5;
-    out[5] = b1 - b5;
-    out[2] = b2 + b6;
-    out[6] = b2 - b6;
-    out[3] = b3 + b7;
-    out[7] = b3 - b7;
-}
 } // namespace
 
 float reverbTime(float x) noexcept
@@ -124,8 +67,8 @@ void Reverb::prepare(double rate)
     sampleRate = std::isfinite(rate) && rate >= 1000.0 ? rate : 48000.0;
     const double sr = sampleRate;
 
-    const size_t lineSize = size_t(std::ceil(kLineSeconds * sr)) + 4;
-    for (auto& line : lines) line.buf.assign(lineSize, 0.0f);
+    lineSize = int(std::ceil(kLineSeconds * sr)) + 4;
+    lineStore.assign(size_t(lineSize + 1) * kLines, 0.0f); // each line and its guard slot
     for (int a = 0; a < kAllpasses; ++a)
     {
         apLen[a] = std::max<int32_t>(1, int32_t(kAllpassSeconds[a] * sr));
@@ -165,12 +108,9 @@ void Reverb::clearShimmer() noexcept
 
 void Reverb::clear() noexcept
 {
-    for (auto& line : lines)
-    {
-        std::fill(line.buf.begin(), line.buf.end(), 0.0f);
-        line.writeIndex = 0;
-        line.damp = 0.0f;
-    }
+    std::fill(lineStore.begin(), lineStore.end(), 0.0f);
+    lineWrite = 0;
+    std::fill(std::begin(lineDamp), std::end(lineDamp), 0.0f);
     for (auto& ap : allpass)
     {
         std::fill(ap.buf.begin(), ap.buf.end(), 0.0f);
@@ -184,8 +124,18 @@ void Reverb::clear() noexcept
     zeroRun = int64_t(1) << 40; // every buffer was just zeroed
 }
 
+void Reverb::updateCoefficients() noexcept
+{
+    const float key[4] = {current.decay, current.size, current.shimmer, current.tone};
+    if (std::memcmp(key, coefficientsFor, sizeof key) != 0) computeCoefficients();
+}
+
 void Reverb::computeCoefficients() noexcept
 {
+    coefficientsFor[0] = current.decay;
+    coefficientsFor[1] = current.size;
+    coefficientsFor[2] = current.shimmer;
+    coefficientsFor[3] = current.tone;
     const float sr = float(sampleRate);
     const float seconds = reverbTime(current.decay);
     const float scale = 1.05f * current.size + 0.35f;
@@ -207,7 +157,7 @@ void Reverb::computeCoefficients() noexcept
 void Reverb::process(float* left, float* right, int n) noexcept
 {
     if (left == nullptr || n <= 0) return;
-    if (lines[0].buf.empty()) return; // not prepared: pass the signal through
+    if (lineStore.empty()) return; // not prepared: pass the signal through
     if (right == left) right = nullptr;
 
     const ReverbParams tgt = sanitised(target);
@@ -226,7 +176,12 @@ void Reverb::process(float* left, float* right, int n) noexcept
 
     // Smoothing toward the target, once per block (12 ms time constant).
     const float sr = float(sampleRate);
-    const float c = 1.0f - std::exp(-float(n) / (kSmoothSeconds * sr));
+    if (n != smoothingLength)
+    {
+        smoothingLength = n;
+        smoothingFactor = 1.0f - std::exp(-float(n) / (kSmoothSeconds * sr));
+    }
+    const float c = smoothingFactor;
     auto smooth = [c](float& cur, float t)
     {
         cur += (t - cur) * c;
@@ -241,7 +196,7 @@ void Reverb::process(float* left, float* right, int n) noexcept
 
     std::copy(std::begin(lineLen), std::end(lineLen), prevLen);
     std::copy(std::begin(lineGain), std::end(lineGain), prevGain);
-    computeCoefficients();
+    updateCoefficients();
     bool rampLines = false;
     for (int k = 0; k < kLines; ++k)
         if (lineLen[k] != prevLen[k] || lineGain[k] != prevGain[k]) rampLines = true;
@@ -263,51 +218,52 @@ void Reverb::process(float* left, float* right, int n) noexcept
         shimmerOut = 0.0f;
     }
 
-    // Block constants and state in locals.
-    const float invN = 1.0f / float(n);
-    const int lineSize = int(lines[0].buf.size());
-    // The eight lines run side by side, four to a vector (k = 4 q + j).
-    constexpr int kQuads = kLines / 4;
-    float* lineBuf[kLines];
-    Float4 damp[kQuads], mod[kQuads], lenFrom[kQuads], lenStep[kQuads], gainFrom[kQuads], gainStep[kQuads];
+    // Block constants and state, handed to the passes.
+    ReverbNetwork net;
+    net.store = lineStore.data();
+    net.lineSize = lineSize;
+    net.writeIndex = lineWrite;
+    net.ramp = rampLines;
     const float modDepth = kModDepthSeconds * sr;
     for (int k = 0; k < kLines; ++k)
     {
-        const int q = k / 4, j = k % 4;
-        lineBuf[k] = lines[k].buf.data();
-        damp[q][j] = lines[k].damp;
-        mod[q][j] = modDepth * fastSin(lfoPhase[k]);
-        lenFrom[q][j] = rampLines ? prevLen[k] : lineLen[k];
-        lenStep[q][j] = rampLines ? lineLen[k] - prevLen[k] : 0.0f;
-        gainFrom[q][j] = rampLines ? prevGain[k] : lineGain[k];
-        gainStep[q][j] = rampLines ? lineGain[k] - prevGain[k] : 0.0f;
+        const int q = k / 4, j = k % 4; // the eight lines run four to a vector
+        net.damp[q][j] = lineDamp[k];
+        net.mod[q][j] = modDepth * fastSin(lfoPhase[k]);
+        net.lenFrom[q][j] = rampLines ? prevLen[k] : lineLen[k];
+        net.lenStep[q][j] = rampLines ? lineLen[k] - prevLen[k] : 0.0f;
+        net.gainFrom[q][j] = rampLines ? prevGain[k] : lineGain[k];
+        net.gainStep[q][j] = rampLines ? lineGain[k] - prevGain[k] : 0.0f;
     }
-    int writeIndex = lines[0].writeIndex; // every line advances together
+    net.dampCoeff = dampCoeff;
+    net.invN = 1.0f / float(n);
+    net.wetStep = rampGains ? newWet - oldWet : 0.0f;
+    net.dryStep = rampGains ? newDry - oldDry : 0.0f;
+    net.wetFrom = rampGains ? oldWet : newWet;
+    net.dryFrom = rampGains ? oldDry : newDry;
+    net.feedShimmer = feedShimmer;
+    net.shBuf = shimmerBuf.data();
+    net.shSize = int(shimmerBuf.size());
+    net.shIndex = shimmerIndex;
+    net.shPhase = shimmerPhase;
+    net.shOut = shimmerOut;
+    net.shLp = shimmerLp;
+    net.window = kShimmerWindowSeconds * sr;
+    net.invWindow = 1.0f / net.window;
+    net.shCoeff = shimmerLpCoeff;
 
-    float* apBuf[kAllpasses];
-    int apIndex[kAllpasses], apSize[kAllpasses];
+    ReverbDiffuser diff;
+    diff.pre = predelayBuf.data();
+    diff.preSize = int(predelayBuf.size());
+    diff.preIndex = predelayIndex;
+    diff.preDelay = std::min(int(current.predelay * 0.2f * sr), diff.preSize - 1);
     for (int a = 0; a < kAllpasses; ++a)
     {
-        apBuf[a] = allpass[a].buf.data();
-        apIndex[a] = allpass[a].index;
-        apSize[a] = int(allpass[a].buf.size());
+        diff.stage[a] = allpass[a].buf.data();
+        diff.stageLen[a] = apLen[a];
+        diff.stageSize[a] = int(allpass[a].buf.size());
+        diff.stageIndex[a] = allpass[a].index;
     }
-
-    float* pre = predelayBuf.data();
-    const int preSize = int(predelayBuf.size());
-    int preIndex = predelayIndex;
-    const int preDelay = std::min(int(current.predelay * 0.2f * sr), preSize - 1);
-
-    float* shBuf = shimmerBuf.data();
-    const int shSize = int(shimmerBuf.size());
-    int shIndex = shimmerIndex;
-    float shPhase = shimmerPhase, shOut = shimmerOut, shLp = shimmerLp;
-    const float window = kShimmerWindowSeconds * sr;
-    const float invWindow = 1.0f / window;
-    const float dc = dampCoeff, shCoeff = shimmerLpCoeff;
-    const float wetStep = rampGains ? newWet - oldWet : 0.0f;
-    const float dryStep = rampGains ? newDry - oldDry : 0.0f;
-    const float wetFrom = rampGains ? oldWet : newWet, dryFrom = rampGains ? oldDry : newDry;
 
     // Silence in and nothing left inside: every tap, write and output below would be zero, so
     // only the positions move (buffers that hold zeros stay as they are).
@@ -317,95 +273,33 @@ void Reverb::process(float* left, float* right, int n) noexcept
     {
         std::fill_n(left, n, 0.0f);
         if (right != nullptr) std::fill_n(right, n, 0.0f);
-        preIndex = int((int64_t(preIndex) + n) % preSize);
-        for (int a = 0; a < kAllpasses; ++a) apIndex[a] = int((int64_t(apIndex[a]) + n) % apSize[a]);
-        writeIndex = int((int64_t(writeIndex) + n) % lineSize);
+        diff.preIndex = int((int64_t(diff.preIndex) + n) % diff.preSize);
+        for (int a = 0; a < kAllpasses; ++a)
+            diff.stageIndex[a] = int((int64_t(diff.stageIndex[a]) + n) % diff.stageSize[a]);
+        net.writeIndex = int((int64_t(net.writeIndex) + n) % lineSize);
         if (feedShimmer > 0.0f)
         {
-            shIndex = int((int64_t(shIndex) + n) % shSize);
+            net.shIndex = int((int64_t(net.shIndex) + n) % net.shSize);
             for (int i = 0; i < n; ++i)
             {
-                shPhase += invWindow;
-                if (shPhase >= 1.0f) shPhase -= 1.0f;
+                net.shPhase += net.invWindow;
+                if (net.shPhase >= 1.0f) net.shPhase -= 1.0f;
             }
-            shLp = shOut = 0.0f;
+            net.shLp = net.shOut = 0.0f;
         }
-        damp[0] = damp[1] = Float4{};
+        net.damp[0] = net.damp[1] = Float4{};
     }
-    const int preStart = preIndex, lineStart = writeIndex, shStart = shIndex;
+    const int preStart = diff.preIndex, lineStart = net.writeIndex, shStart = net.shIndex;
     int apStart[kAllpasses];
-    std::copy(apIndex, apIndex + kAllpasses, apStart);
+    std::copy(diff.stageIndex, diff.stageIndex + kAllpasses, apStart);
 
-    for (int i = 0; i < (quiet ? 0 : n); ++i)
+    float xl[kReverbPass], xr[kReverbPass], diffused[kReverbPass];
+    for (int from = 0; from < (quiet ? 0 : n); from += kReverbPass)
     {
-        // A bad sample must poison neither the network nor the dry path (0 x NaN is NaN).
-        const float xl = std::isfinite(left[i]) ? left[i] : 0.0f;
-        const float xr = right != nullptr ? (std::isfinite(right[i]) ? right[i] : 0.0f) : xl;
-        const float x = right != nullptr ? (xl + xr) * 0.5f : xl;
-
-        pre[preIndex] = x;
-        int r = preIndex - preDelay;
-        if (r < 0) r += preSize;
-        float u = pre[r];
-        if (++preIndex == preSize) preIndex = 0;
-
-        for (int a = 0; a < kAllpasses; ++a)
-        {
-            int ri = apIndex[a] - apLen[a];
-            if (ri < 0) ri += apSize[a];
-            const float d = apBuf[a][ri];
-            const float w = u + kAllpassGain * d;
-            apBuf[a][apIndex[a]] = w;
-            u = d - kAllpassGain * w;
-            if (++apIndex[a] == apSize[a]) apIndex[a] = 0;
-        }
-        const float diffused = u;
-
-        const float t = float(i + 1) * invN;
-        float tap[kLines];
-        for (int q = 0; q < kQuads; ++q)
-        {
-            const Float4 len = lenFrom[q] + lenStep[q] * t;
-            const Float4 v = readBehind4(lineBuf + 4 * q, lineSize, writeIndex, len + mod[q]);
-            damp[q] += (v - damp[q]) * dc;
-            const Float4 out = damp[q] * (gainFrom[q] + gainStep[q] * t);
-            for (int j = 0; j < 4; ++j) tap[4 * q + j] = out[j];
-        }
-
-        // 8-point Hadamard transform, scaled to stay orthonormal.
-        float h[kLines];
-        hadamard8(tap, h);
-        const float feed = 0.35f * diffused + feedShimmer * shOut;
-        for (int k = 0; k < kLines; ++k) lineBuf[k][writeIndex] = h[k] * 0.35355338f + feed;
-        if (++writeIndex == lineSize) writeIndex = 0;
-
-        const float outL = 0.6f * (tap[0] - tap[2] + tap[4] - tap[6]);
-        const float outR = 0.6f * (tap[1] - tap[3] + tap[5] - tap[7]);
-
-        if (feedShimmer > 0.0f)
-        {
-            // Two taps sweep toward the write position at one sample per sample (twice the speed
-            // of the signal: an octave up), each faded by sin^2 over its window; they sit half a
-            // window apart so the fades sum to one.
-            shBuf[shIndex] = (outL + outR) * 0.5f;
-            const float p = shPhase;
-            float q = p + 0.5f;
-            if (q >= 1.0f) q -= 1.0f;
-            const float tapP = readBehind(shBuf, shSize, shIndex, (1.0f - p) * window + 1.0f);
-            const float tapQ = readBehind(shBuf, shSize, shIndex, (1.0f - q) * window + 1.0f);
-            const float sp = fastSin(0.5f * p), sq = fastSin(0.5f * q); // sin(pi p), sin(pi q)
-            const float y = std::tanh(tapQ * sq * sq + tapP * sp * sp);
-            shLp += (y - shLp) * shCoeff;
-            shOut = shLp;
-            if (++shIndex == shSize) shIndex = 0;
-            shPhase += invWindow;
-            if (shPhase >= 1.0f) shPhase -= 1.0f;
-        }
-
-        const float wet = wetFrom + wetStep * t;
-        const float dry = dryFrom + dryStep * t;
-        left[i] = wet * outL + dry * xl;
-        if (right != nullptr) right[i] = dry * xr + wet * outR;
+        const int m = std::min(kReverbPass, n - from);
+        float* const outR = right != nullptr ? right + from : nullptr;
+        reverbDiffuse(diff, left + from, outR, xl, xr, diffused, m);
+        reverbNetwork(net, diffused, xl, xr, left + from, outR, from, m);
     }
 
     // After a silent input block, did the network write nothing but zeros? Once every slot of
@@ -414,30 +308,33 @@ void Reverb::process(float* left, float* right, int n) noexcept
         zeroRun = 0;
     else if (!quiet)
     {
-        bool zeros = regionZero(pre, preSize, preStart, n);
-        for (int a = 0; a < kAllpasses && zeros; ++a) zeros = regionZero(apBuf[a], apSize[a], apStart[a], n);
-        for (int k = 0; k < kLines && zeros; ++k) zeros = regionZero(lineBuf[k], lineSize, lineStart, n);
-        if (zeros && feedShimmer > 0.0f) zeros = regionZero(shBuf, shSize, shStart, n);
+        bool zeros = regionZero(diff.pre, diff.preSize, preStart, n);
+        for (int a = 0; a < kAllpasses && zeros; ++a)
+            zeros = regionZero(diff.stage[a], diff.stageSize[a], apStart[a], n);
+        for (int k = 0; k < kLines && zeros; ++k)
+            zeros = regionZero(lineStore.data() + size_t(k) * size_t(lineSize + 1), lineSize, lineStart, n);
+        if (zeros && feedShimmer > 0.0f) zeros = regionZero(net.shBuf, net.shSize, shStart, n);
         zeroRun = zeros ? std::min<int64_t>(zeroRun + n, int64_t(1) << 40) : 0;
     }
-    const int64_t longest = std::max({int64_t(lineSize), int64_t(preSize), int64_t(shSize),
-                                      int64_t(*std::max_element(apSize, apSize + kAllpasses))});
+    const int64_t longest =
+        std::max({int64_t(lineSize), int64_t(diff.preSize), int64_t(net.shSize),
+                  int64_t(*std::max_element(diff.stageSize, diff.stageSize + kAllpasses))});
     bool dampZero = true;
-    for (int k = 0; k < kLines; ++k) dampZero = dampZero && damp[k / 4][k % 4] == 0.0f;
-    stateZero = zeroRun >= longest && dampZero && shLp == 0.0f && shOut == 0.0f;
+    for (int k = 0; k < kLines; ++k) dampZero = dampZero && net.damp[k / 4][k % 4] == 0.0f;
+    stateZero = zeroRun >= longest && dampZero && net.shLp == 0.0f && net.shOut == 0.0f;
 
     for (int k = 0; k < kLines; ++k)
     {
-        lines[k].damp = damp[k / 4][k % 4];
-        lines[k].writeIndex = writeIndex;
+        lineDamp[k] = net.damp[k / 4][k % 4];
         lfoPhase[k] = wrapPhase(lfoPhase[k] + float(n) * kRateHz[k] / sr);
     }
-    for (int a = 0; a < kAllpasses; ++a) allpass[a].index = apIndex[a];
-    predelayIndex = preIndex;
-    shimmerIndex = shIndex;
-    shimmerPhase = shPhase;
-    shimmerOut = shOut;
-    shimmerLp = shLp;
+    lineWrite = net.writeIndex;
+    for (int a = 0; a < kAllpasses; ++a) allpass[a].index = diff.stageIndex[a];
+    predelayIndex = diff.preIndex;
+    shimmerIndex = net.shIndex;
+    shimmerPhase = net.shPhase;
+    shimmerOut = net.shOut;
+    shimmerLp = net.shLp;
 }
 
 } // namespace aytumbo

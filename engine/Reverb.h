@@ -31,13 +31,6 @@ struct Reverb
     static constexpr int kLines = 8;
     static constexpr int kAllpasses = 4;
 
-    struct Line
-    {
-        std::vector<float> buf;
-        int writeIndex = 0;
-        float damp = 0.0f; // one-pole damping state
-    };
-
     struct Allpass
     {
         std::vector<float> buf; // apLen + 1 samples
@@ -64,7 +57,11 @@ struct Reverb
     ReverbParams target;  // written by the owner at any time on the audio thread
     ReverbParams current; // follows target with a 12 ms smoothing, once per block
     bool active = false;  // buffers in use; false while bypassed
-    Line lines[kLines];
+    // The eight delay lines, each with a guard slot: see ReverbNetwork (engine/ReverbPasses.h).
+    std::vector<float> lineStore;
+    int lineSize = 0;            // slots per line
+    int lineWrite = 0;           // write position, shared by every line
+    float lineDamp[kLines] = {}; // one-pole damping states
     float lineLen[kLines] = {};  // samples
     float lineGain[kLines] = {}; // feedback gains
     float lfoPhase[kLines] = {}; // cycles
@@ -96,7 +93,13 @@ struct Reverb
     float shimmerLpCoeff = 0.0f; // 1 - exp(-2 pi 3500 / sr)
 
 private:
+    // Line lengths, gains, damping and shimmer gain from `current`: only when the settings they
+    // depend on (decay, size, shimmer, tone) differ from those of the last computation.
+    void updateCoefficients() noexcept;
     void computeCoefficients() noexcept;
+    float coefficientsFor[4] = {-1.0f, -1.0f, -1.0f, -1.0f}; // decay, size, shimmer, tone; -1: none yet
+    int smoothingLength = 0;      // block length the smoothing factor below was computed for
+    float smoothingFactor = 0.0f; // 1 - exp(-n / (12 ms sr))
     void clearShimmer() noexcept;
 };
 

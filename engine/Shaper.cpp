@@ -86,68 +86,121 @@ void Shaper::processPair(Shaper& left, Shaper& right, const double* xl, const do
         return;
     }
 
-    using Double2 = double __attribute__((vector_size(16)));
-    Double2 history[6], ring[2 * kRing];
-    for (int k = 0; k < 6; ++k) history[k] = Double2{left.history[k], right.history[k]};
-    for (int k = 0; k < 2 * kRing; ++k) ring[k] = Double2{left.ring[k], right.ring[k]};
-    int idx = left.ringIndex;
-    // mix and gain follow from the strength alone, so the left cache serves both channels.
-    double lastStrength = left.lastStrength, mix = left.mix, gain = left.gain;
-
-    for (int i = 0; i < n; ++i)
+    // Runs of samples with a strength above 0 go through the passes of runPair; the others pass
+    // unchanged and leave the state alone.
+    for (int i = 0; i < n;)
     {
-        const double st = strength[i];
-        if (!(st > 0.0))
+        if (!(strength[i] > 0.0))
         {
             yl[i] = xl[i];
             yr[i] = xr[i];
+            ++i;
             continue;
         }
-        Double2 x{xl[i], xr[i]};
-        x = x - x == 0.0 ? x : Double2{}; // not finite -> 0 (inf - inf and NaN - NaN are NaN)
+        int end = i + 1;
+        while (end < n && end - i < kPairRun && strength[end] > 0.0) ++end;
+        runPair(left, right, xl + i, xr + i, strength + i, yl + i, yr + i, end - i);
+        i = end;
+    }
+}
+
+void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double* xr, const double* strength,
+                     double* yl, double* yr, int n) noexcept
+{
+    // Both channels side by side in vector lanes, in three passes over the run: the per-sample
+    // strength settings, the interpolation to four times the rate with its clip, then the
+    // decimation filter. Every value is computed as the sample-by-sample form computes it (the
+    // filters' sums in the same order); the passes only let the processor work on several samples'
+    // sums at once.
+    using Double2 = double __attribute__((vector_size(16)));
+    constexpr int kHistory = 5;  // earlier inputs the interpolation reads
+    constexpr int kEarlier = 20; // earlier oversampled values the decimation reads
+    Double2 x[kPairRun], mixes[kPairRun];
+    Double2 hist[kHistory + kPairRun];
+    Double2 over[kEarlier + 4 * kPairRun]; // oversampled values, oldest first
+
+    // The settings follow from the strength alone, so the left cache serves both channels.
+    double lastStrength = left.lastStrength, mix = left.mix, gain = left.gain;
+    for (int i = 0; i < n; ++i)
+    {
+        const double st = strength[i];
         if (st != lastStrength)
         {
             lastStrength = st;
             mix = std::min(st / 0.2, 1.0);
             gain = gainForStrength(st);
         }
+        Double2 v{xl[i], xr[i]};
+        v = v - v == 0.0 ? v : Double2{}; // not finite -> 0 (inf - inf and NaN - NaN are NaN)
+        x[i] = v;
+        mixes[i] = Double2{} + mix;
+        hist[kHistory + i] = gain * v;
+    }
+    for (int k = 0; k < kHistory; ++k) hist[kHistory - 1 - k] = Double2{left.history[k], right.history[k]};
+    const int idx = left.ringIndex;
+    for (int k = 0; k < kEarlier; ++k)
+        over[kEarlier - 1 - k] = Double2{left.ring[idx + k], right.ring[idx + k]};
 
-        for (int k = 5; k > 0; --k) history[k] = history[k - 1];
-        history[0] = gain * x;
-
+    // Interpolation: four oversampled values per input, from the newest input and the five before.
+    for (int i = 0; i < n; ++i)
+    {
+        const Double2* h = hist + kHistory + i; // h[-k]: the input k samples back
         for (int p = 0; p < 4; ++p)
         {
             Double2 v{};
-            for (int k = 0; p + 4 * k < 21; ++k) v += kFir[p + 4 * k] * history[k];
+            for (int k = 0; p + 4 * k < 21; ++k) v += kFir[p + 4 * k] * h[-k];
             v = 4.0 * v;
             v = v < -kClipLevel ? Double2{} - kClipLevel : (kClipLevel < v ? Double2{} + kClipLevel : v);
-            idx = (idx + kRing - 1) % kRing;
-            ring[idx] = v;
-            ring[idx + kRing] = v;
+            over[kEarlier + 4 * i + p] = v;
         }
+    }
 
-        Double2 y{};
-        const Double2* window = ring + idx;
-        for (int k = 0; k < 21; ++k) y += kFir[k] * window[k];
+    // Decimation: 21 taps back from each input's newest oversampled value, two inputs at a time.
+    auto output = [&](int i, Double2 y)
+    {
         const Double2 ay = y < 0.0 ? -y : y;
         y = ay < 1e-30 ? Double2{} : y;
-
-        const Double2 out = (1.0 - mix) * x + mix * y;
+        const Double2 out = (1.0 - mixes[i]) * x[i] + mixes[i] * y;
         yl[i] = out[0];
         yr[i] = out[1];
+    };
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        const Double2* w0 = over + kEarlier + 4 * i + 3; // w0[-k]: window[k]
+        const Double2* w1 = w0 + 4;
+        Double2 y0{}, y1{};
+        for (int k = 0; k < 21; ++k)
+        {
+            y0 += kFir[k] * w0[-k];
+            y1 += kFir[k] * w1[-k];
+        }
+        output(i, y0);
+        output(i + 1, y1);
+    }
+    for (; i < n; ++i)
+    {
+        const Double2* w = over + kEarlier + 4 * i + 3;
+        Double2 y{};
+        for (int k = 0; k < 21; ++k) y += kFir[k] * w[-k];
+        output(i, y);
     }
 
+    // State back: the six newest inputs, the ring as the sample-by-sample pushes leave it.
     for (int k = 0; k < 6; ++k)
     {
-        left.history[k] = history[k][0];
-        right.history[k] = history[k][1];
+        const Double2 h = hist[kHistory + n - 1 - k];
+        left.history[k] = h[0];
+        right.history[k] = h[1];
     }
-    for (int k = 0; k < 2 * kRing; ++k)
+    for (int t = std::max(0, 4 * n - kRing); t < 4 * n; ++t)
     {
-        left.ring[k] = ring[k][0];
-        right.ring[k] = ring[k][1];
+        const int pos = (idx - 1 - t) & (kRing - 1);
+        const Double2 v = over[kEarlier + t];
+        left.ring[pos] = left.ring[pos + kRing] = v[0];
+        right.ring[pos] = right.ring[pos + kRing] = v[1];
     }
-    left.ringIndex = right.ringIndex = idx;
+    left.ringIndex = right.ringIndex = (idx - 4 * n) & (kRing - 1);
     left.lastStrength = right.lastStrength = lastStrength;
     left.mix = right.mix = mix;
     left.gain = right.gain = gain;

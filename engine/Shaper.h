@@ -35,6 +35,12 @@ private:
     // Input gain of a strength (the breakpoint table, interpolated on a log scale).
     static double gainForStrength(double strength) noexcept;
 
+    // processPair over a run of at most kPairRun samples that all have a strength above 0, the
+    // Shapers' rings in step.
+    static constexpr int kPairRun = 64;
+    static void runPair(Shaper& left, Shaper& right, const double* xl, const double* xr,
+                        const double* strength, double* yl, double* yr, int n) noexcept;
+
     double history[6] = {}; // the last six gain-scaled inputs, newest first
     double ring[64] = {};   // the last 32 oversampled values, stored twice (i and i + 32)
     int ringIndex = 0;      // position of the newest oversampled value, 0..31

@@ -1,6 +1,7 @@
 #include "engine/SnareLane.h"
 
 #include "engine/Dsp.h"
+#include "engine/SnareVoices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,7 +83,8 @@ void SnareLane::render(float* left, float* right, int n) noexcept
         float* wetL = scratch[1];
         float* wetR = scratch[2];
         std::fill(dry, dry + m, 0.0f);
-        for (auto& v : voices) v.render(dry, m);
+        SnareVoice* const all[kVoices] = {&voices[0], &voices[1], &voices[2], &voices[3]};
+        renderSnareVoices(all, kVoices, dry, m);
         std::copy(dry, dry + m, wetL);
         std::copy(dry, dry + m, wetR);
         // Runs while the room is off too, so that its mix can fade and it can bypass itself.

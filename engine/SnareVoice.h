@@ -22,8 +22,13 @@ struct SnareVoice
     // fields are checked finite and clamped here. Audio thread.
     void start(const SnareHit& hit, float velocity) noexcept;
 
-    // Adds n samples into `out` (mono). Audio thread, no allocation.
+    // Adds n samples into `out` (mono). Audio thread, no allocation. (A lane renders its voices
+    // together with renderSnareVoices, engine/SnareVoices.h: the same samples.)
     void render(float* out, int n) noexcept;
+
+    // The per-note constants below, from the hit and the rate. start computes them; a renderer
+    // computes them again when the rate has changed since.
+    void computeConstants() noexcept;
 
     double sampleRate = 48000.0;
     bool active = false;
@@ -42,6 +47,12 @@ struct SnareVoice
     OnePoleLowPass lp1, lp2;                 // two low-passes after it
     Svf snapFilter;                          // snap band-pass at 3500 Hz, Q 1.8 (states s1, s2)
     uint32_t noiseState = 1;                 // xorshift32, 1 when idle
+
+    double constantsRate = 0.0; // rate the constants were computed for, 0: none
+    double hpCoeff = 0.0;       // wires high-pass pole
+    double lpCoeff = 0.0;       // wires low-pass coefficient
+    double driveFactor = 1.0;   // 9 drive^2 + 1
+    double driveNorm = 1.0;     // 1 / tanh(max(driveFactor / 2, 1)), 1 without drive
 };
 
 } // namespace aytumbo

@@ -47,6 +47,10 @@ struct TapeEcho
     double lastRead = 0.0;     // previous read, for the high-pass
     double highPass = 0.0;
     double lowPass = 0.0;
+
+private:
+    double coeffRate = 0.0, coeffTone = -1.0; // what the coefficients below were computed for
+    double timeCoef = 0.0, toneCoef = 0.0, pole = 0.0, norm = 1.0;
 };
 
 } // namespace aytumbo

@@ -1,0 +1,50 @@
+#pragma once
+
+// The first two steps of rendering MACHINE voices together (see engine/MachineVoices.h).
+
+#include "engine/MachineVoices.h"
+
+namespace aytumbo
+{
+
+enum MachineTexture : int
+{
+    kTextureSteam = 0,
+    kTextureGrind = 1,
+    kTexturePulse = 2,
+    kTextureSqueal = 3,
+    kTextureWave = 4,
+};
+
+// A voice's lanes in the filter bank, by texture (-1: the voice does not play the texture).
+struct MachineLanes
+{
+    int lane[kMachineTextures];
+    int steam; // its place among the Steam voices (rows steamNoise, steamMod), -1: none
+};
+
+// Step one for voice `v`, the voice at `slot` of the step: its control work and its textures'
+// filter inputs and coefficients for m samples, into its rows. Returns the samples it plays: fewer
+// than m when its decay ends in the step; its rows after that hold zeros and the last
+// coefficients, so the filters run on finite values. Audio thread.
+int machineVoiceInputs(MachineVoice& v, const MachineLanes& lanes, MachineScratch& s, int slot,
+                       int m) noexcept;
+
+// A filter of the bank: the voice's Svf (its memories s1, s2 and its k are read and written
+// back; g and a come from the rows) and which output the texture takes.
+struct MachineBankLane
+{
+    Svf* filter;
+    bool lowPass; // the low-pass output, else the band-pass
+};
+
+// Step two: bank lanes 0..count-1 over m samples, from the input rows into the output rows. A
+// lane beyond an odd count must hold finite values in its input and coefficient rows. Along with
+// them run Grind's second filters highPass[0..highPassCount-1] (high-pass, fixed coefficients;
+// filter k fed by bank lane k's band output, into the highPass rows) and Steam's 9 Hz low-passes
+// of the voices steam[0..steamCount-1] (steamNoise rows in, steamMod rows out; a lane beyond an
+// odd count must hold a finite value in its steamNoise row).
+void runMachineBank(const MachineBankLane* lanes, int count, Svf* const* highPass, int highPassCount,
+                    MachineVoice* const* steam, int steamCount, MachineScratch& s, int m) noexcept;
+
+} // namespace aytumbo

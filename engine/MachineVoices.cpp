@@ -1,0 +1,122 @@
+#include "engine/MachineVoices.h"
+
+#include "engine/MachineSteps.h"
+
+#include <algorithm>
+
+namespace aytumbo
+{
+
+namespace
+{
+// m samples of the voices voice[0..count-1] (all active, count <= kMachineMaxVoices).
+void renderStep(MachineVoice* const* voice, int count, float* out, int m, MachineScratch& s) noexcept
+{
+    // Bank lanes: the Grind filters first, so that Grind's second filters line up with bank lanes
+    // 0, 1, ...; then the other textures, voice by voice.
+    MachineLanes at[kMachineMaxVoices];
+    MachineBankLane bank[kMachineFilterLanes] = {};
+    Svf* highPass[kMachineMaxVoices] = {};
+    MachineVoice* steamVoices[kMachineMaxVoices] = {};
+    int lanes = 0, grinds = 0, steams = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        MachineVoice& v = *voice[k];
+        std::fill(std::begin(at[k].lane), std::end(at[k].lane), -1);
+        at[k].steam = -1;
+        if (v.texWeight[kMachineGrind] > 0.0f)
+        {
+            at[k].lane[kTextureGrind] = lanes;
+            bank[lanes++] = {&v.grindFilter1, false};
+            highPass[grinds++] = &v.grindFilter2;
+        }
+    }
+    for (int k = 0; k < count; ++k)
+    {
+        MachineVoice& v = *voice[k];
+        if (v.texWeight[kMachineSteam] > 0.0f)
+        {
+            at[k].lane[kTextureSteam] = lanes;
+            bank[lanes++] = {&v.steamFilter, false};
+            at[k].steam = steams;
+            steamVoices[steams++] = &v;
+        }
+        if (v.texWeight[kMachinePulse] > 0.0f)
+        {
+            at[k].lane[kTexturePulse] = lanes;
+            bank[lanes++] = {&v.pulseFilter, false};
+        }
+        if (v.texWeight[kMachineSqueal] > 0.0f)
+        {
+            at[k].lane[kTextureSqueal] = lanes;
+            bank[lanes++] = {&v.squealFilter, true};
+        }
+        if (v.waveNorm > 0.0)
+        {
+            at[k].lane[kTextureWave] = lanes;
+            bank[lanes++] = {&v.waveFilter, true};
+        }
+    }
+
+    int length[kMachineMaxVoices];
+    for (int k = 0; k < count; ++k) length[k] = machineVoiceInputs(*voice[k], at[k], s, k, m);
+    if ((lanes & 1) != 0)
+        for (int i = 0; i < m; ++i) s.input[i][lanes] = s.g[i][lanes] = s.a[i][lanes] = 0.0; // the spare lane
+    if ((steams & 1) != 0)
+        for (int i = 0; i < m; ++i) s.steamNoise[i][steams] = 0.0; // the spare lane
+    runMachineBank(bank, lanes, highPass, grinds, steamVoices, steams, s, m);
+
+    // Each voice's textures summed in their fixed order, then added voice after voice.
+    for (int k = 0; k < count; ++k)
+    {
+        MachineVoice& v = *voice[k];
+        const int* lane = at[k].lane;
+        const double gain = v.gain;
+        const double steamW = double(v.texWeight[kMachineSteam]) * 2.2;
+        const double grindW = double(v.texWeight[kMachineGrind]) * 3.0;
+        const double pulseW = v.texWeight[kMachinePulse];
+        const double squealW = double(v.texWeight[kMachineSqueal]) * 0.6;
+        const double waveW = v.waveNorm * 1.1;
+        const int grindLane = lane[kTextureGrind];
+        for (int i = 0; i < length[k]; ++i)
+        {
+            double sum = 0.0;
+            if (lane[kTextureSteam] >= 0)
+                sum += steamW * s.output[i][lane[kTextureSteam]] * s.steamMod[i][at[k].steam];
+            if (grindLane >= 0) sum += grindW * s.highPass[i][grindLane];
+            if (lane[kTexturePulse] >= 0)
+                sum += pulseW * (8.0 * s.output[i][lane[kTexturePulse]] + 0.3 * s.pulseIn[k][i]);
+            if (lane[kTextureSqueal] >= 0) sum += squealW * s.output[i][lane[kTextureSqueal]];
+            if (lane[kTextureWave] >= 0) sum += waveW * s.output[i][lane[kTextureWave]];
+            out[i] = float(double(out[i]) + s.level[k][i] * gain * sum);
+        }
+        if (length[k] < m) v.active = false;
+    }
+}
+} // namespace
+
+void renderMachineVoices(MachineVoice* const* voices, int count, float* out, int n,
+                         MachineScratch& scratch) noexcept
+{
+    if (voices == nullptr || out == nullptr || n <= 0) return;
+    for (int done = 0; done < n;)
+    {
+        const int m = std::min(kMachineBatch, n - done);
+        MachineVoice* group[kMachineMaxVoices];
+        int k = 0;
+        for (int v = 0; v < count; ++v)
+        {
+            if (voices[v] == nullptr || !voices[v]->active) continue;
+            group[k++] = voices[v];
+            if (k == kMachineMaxVoices)
+            {
+                renderStep(group, k, out + done, m, scratch);
+                k = 0;
+            }
+        }
+        if (k > 0) renderStep(group, k, out + done, m, scratch);
+        done += m;
+    }
+}
+
+} // namespace aytumbo

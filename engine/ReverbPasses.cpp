@@ -1,0 +1,364 @@
+#include "engine/ReverbPasses.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace aytumbo
+{
+
+namespace
+{
+constexpr float kAllpassGain = 0.7f;
+
+inline float finiteOrZero(float x) noexcept
+{
+    return std::isfinite(x) ? x : 0.0f;
+}
+
+// Linear interpolation `delay` samples behind `index` in a circular buffer of `size`.
+inline float readBehind(const float* buf, int size, int index, float delay) noexcept
+{
+    float pos = float(index) - delay;
+    if (pos < 0.0f) pos += float(size);
+    int i0 = int(pos);
+    if (i0 >= size) i0 -= size; // pos just below size can round up to it
+    const float frac = pos - float(i0);
+    const int i1 = i0 + 1 == size ? 0 : i0 + 1;
+    return buf[i0] + (buf[i1] - buf[i0]) * frac;
+}
+
+// The four lanes of four vectors exchanged: rows become columns.
+inline void transpose4(Float4& a, Float4& b, Float4& c, Float4& d) noexcept
+{
+    const Float4 t0 = __builtin_shuffle(a, b, Int4{0, 4, 1, 5});
+    const Float4 t1 = __builtin_shuffle(a, b, Int4{2, 6, 3, 7});
+    const Float4 t2 = __builtin_shuffle(c, d, Int4{0, 4, 1, 5});
+    const Float4 t3 = __builtin_shuffle(c, d, Int4{2, 6, 3, 7});
+    a = __builtin_shuffle(t0, t2, Int4{0, 1, 4, 5});
+    b = __builtin_shuffle(t0, t2, Int4{2, 3, 6, 7});
+    c = __builtin_shuffle(t1, t3, Int4{0, 1, 4, 5});
+    d = __builtin_shuffle(t1, t3, Int4{2, 3, 6, 7});
+}
+
+// x with the sign bits in `mask` flipped: the chosen lanes negated, exactly.
+inline Float4 flipSigns(Float4 x, Int4 mask) noexcept
+{
+    Int4 bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits ^= mask;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// 8-point fast Hadamard transform of lines 0..3 (in[0]) and 4..7 (in[1]): butterflies of span 1
+// and 2 inside each vector, then of span 4 across the two. A difference is computed as a sum with
+// the sign flipped, which rounds the same.
+inline void hadamard8(const Float4 (&in)[2], Float4 (&out)[2]) noexcept
+{
+    const Int4 signOdd = {0, int32_t(0x80000000u), 0, int32_t(0x80000000u)};
+    const Int4 signHigh = {0, 0, int32_t(0x80000000u), int32_t(0x80000000u)};
+    Float4 b[2];
+    for (int q = 0; q < 2; ++q)
+    {
+        // (x0 + x1, x0 - x1, x2 + x3, x2 - x3)
+        const Float4 a = __builtin_shuffle(in[q], Int4{0, 0, 2, 2}) +
+                         flipSigns(__builtin_shuffle(in[q], Int4{1, 1, 3, 3}), signOdd);
+        // (a0 + a2, a1 + a3, a0 - a2, a1 - a3)
+        b[q] = __builtin_shuffle(a, Int4{0, 1, 0, 1}) +
+               flipSigns(__builtin_shuffle(a, Int4{2, 3, 2, 3}), signHigh);
+    }
+    out[0] = b[0] + b[1];
+    out[1] = b[0] - b[1];
+}
+
+// The predelay over m samples of x, in place.
+void predelayPass(ReverbDiffuser& d, float* x, int m) noexcept
+{
+    float* const buf = d.pre;
+    const int size = d.preSize, delay = d.preDelay;
+    int idx = d.preIndex;
+    int i = 0;
+    while (i < m)
+    {
+        int r = idx - delay;
+        if (r < 0) r += size;
+        // Four samples at once where neither the writes nor the reads wrap. With the delay at
+        // least 4 and at most size - 4 none of the four reads a slot another of them writes
+        // before it, and reads taken first see what one by one they would.
+        if (delay >= 4 && delay <= size - 4 && m - i >= 4 && idx <= size - 4 && r <= size - 4)
+        {
+            Float4 in, out;
+            std::memcpy(&out, buf + r, sizeof out);
+            std::memcpy(&in, x + i, sizeof in);
+            std::memcpy(buf + idx, &in, sizeof in);
+            std::memcpy(x + i, &out, sizeof out);
+            i += 4;
+            idx += 4;
+            if (idx == size) idx = 0;
+            continue;
+        }
+        buf[idx] = x[i];
+        x[i] = buf[r];
+        if (++idx == size) idx = 0;
+        ++i;
+    }
+    d.preIndex = idx;
+}
+
+// One allpass stage over m samples of x, in place.
+void allpassPass(float* buf, int size, int len, int& index, float* x, int m) noexcept
+{
+    int idx = index;
+    int i = 0;
+    while (i < m)
+    {
+        int ri = idx - len;
+        if (ri < 0) ri += size;
+        // Four samples at once where neither the writes nor the reads wrap. Each sample reads len
+        // (at least 4, less than size) slots behind its write, so none of the four reads a slot an
+        // earlier one of them writes; reads taken first see what one by one they would.
+        if (len >= 4 && len < size && m - i >= 4 && idx <= size - 4 && ri <= size - 4)
+        {
+            Float4 dv, xv;
+            std::memcpy(&dv, buf + ri, sizeof dv);
+            std::memcpy(&xv, x + i, sizeof xv);
+            const Float4 w = xv + kAllpassGain * dv;
+            std::memcpy(buf + idx, &w, sizeof w);
+            const Float4 y = dv - kAllpassGain * w;
+            std::memcpy(x + i, &y, sizeof y);
+            i += 4;
+            idx += 4;
+            if (idx == size) idx = 0;
+            continue;
+        }
+        const float dv = buf[ri];
+        const float w = x[i] + kAllpassGain * dv;
+        buf[idx] = w;
+        x[i] = dv - kAllpassGain * w;
+        if (++idx == size) idx = 0;
+        ++i;
+    }
+    index = idx;
+}
+
+// The network over a stretch of m samples that is shorter than every line's delay: no sample of
+// the stretch then reads a slot that the stretch writes, so the work runs in three passes. First
+// the taps of every line for the whole stretch, four samples of a line at a time (their slots
+// are usually next to each other: two vector loads); then the feedback, the mix and the output
+// sample by sample; last the stretch's writes into the lines, four samples at a time. Each value
+// is computed as the sample-by-sample network computes it.
+template <bool kRamp>
+void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const float* xr, float* outL,
+             float* outR, int from, int m) noexcept
+{
+    const int size = net.lineSize, stride = size + 1;
+    const int w0 = net.writeIndex;
+    const float invN = net.invN;
+    alignas(16) float taps[kReverbPass + 4][8]; // [sample][line], the damping's input
+    alignas(16) float writes[kReverbPass + 4][8];
+
+    // Pass 1: the taps. Without a glide, lenFrom + lenStep t is lenFrom exactly (lenStep is 0).
+    const Float4 sizeF = Float4{} + float(size);
+    const Int4 sizeI = Int4{} + size;
+    for (int q = 0; q < 2; ++q)
+    {
+        // Without a glide the delays stay put; when the first read of the stretch already lies at
+        // or after slot 0 and the writes do not wrap, no read position is below 0 or reaches the
+        // size (reads move with the writes and rounding keeps their order), and the two
+        // corrections below are left out: they would change nothing.
+        bool inside = !kRamp && w0 + m + 3 < size;
+        for (int j = 0; j < 4; ++j)
+        {
+            const float delay = net.lenFrom[q][j] + net.mod[q][j];
+            inside = inside && delay > 0.0f && float(w0) - delay >= 0.0f;
+        }
+        for (int s = 0; s < m; s += 4)
+        {
+            Int4 wi = w0 + s + Int4{0, 1, 2, 3};
+            wi = wi >= sizeI ? wi - sizeI : wi;
+            const Float4 wf = __builtin_convertvector(wi, Float4);
+            const Float4 t = __builtin_convertvector(from + s + 1 + Int4{0, 1, 2, 3}, Float4) * invN;
+            Float4 v[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                const float* line = net.store + size_t(4 * q + j) * size_t(stride);
+                const Float4 delay = kRamp ? (net.lenFrom[q][j] + net.lenStep[q][j] * t) + net.mod[q][j]
+                                           : Float4{} + (net.lenFrom[q][j] + net.mod[q][j]);
+                Float4 pos = wf - delay;
+                if (!inside) pos = pos < 0.0f ? pos + sizeF : pos;
+                Int4 i0 = __builtin_convertvector(pos, Int4);
+                if (!inside) i0 = i0 >= sizeI ? i0 - sizeI : i0;
+                const Float4 frac = pos - __builtin_convertvector(i0, Float4);
+                Float4 a, b;
+                // Slots i0, i0 + 1, i0 + 2, i0 + 3 in the four lanes (checked as two 64-bit halves)?
+                const Int4 run = i0 - (i0[0] + Int4{0, 1, 2, 3});
+                int64_t halves[2];
+                std::memcpy(halves, &run, sizeof halves);
+                if ((halves[0] | halves[1]) == 0 && i0[0] <= size - 4)
+                {
+                    // The neighbour after the last slot is the guard, a copy of slot 0.
+                    std::memcpy(&a, line + i0[0], sizeof a);
+                    std::memcpy(&b, line + i0[0] + 1, sizeof b);
+                }
+                else
+                {
+                    a = Float4{line[i0[0]], line[i0[1]], line[i0[2]], line[i0[3]]};
+                    b = Float4{line[i0[0] + 1], line[i0[1] + 1], line[i0[2] + 1], line[i0[3] + 1]};
+                }
+                v[j] = a + (b - a) * frac;
+            }
+            transpose4(v[0], v[1], v[2], v[3]);
+            for (int t4 = 0; t4 < 4; ++t4) std::memcpy(&taps[s + t4][4 * q], &v[t4], sizeof v[t4]);
+        }
+    }
+
+    // Pass 2: damping, gains, the Hadamard mix, the feed and the output, sample by sample.
+    const float dc = net.dampCoeff, feedShimmer = net.feedShimmer;
+    const float wetFrom = net.wetFrom, wetStep = net.wetStep, dryFrom = net.dryFrom, dryStep = net.dryStep;
+    Float4 damp[2] = {net.damp[0], net.damp[1]};
+    Float4 gain[2] = {net.gainFrom[0], net.gainFrom[1]};
+    float* const shBuf = net.shBuf;
+    const int shSize = net.shSize;
+    int shIndex = net.shIndex;
+    float shPhase = net.shPhase, shOut = net.shOut, shLp = net.shLp;
+    const float window = net.window, invWindow = net.invWindow, shCoeff = net.shCoeff;
+    for (int i = 0; i < m; ++i)
+    {
+        const float t = float(from + i + 1) * invN;
+        Float4 tap[2];
+        for (int q = 0; q < 2; ++q)
+        {
+            if (kRamp) gain[q] = net.gainFrom[q] + net.gainStep[q] * t;
+            Float4 v;
+            std::memcpy(&v, &taps[i][4 * q], sizeof v);
+            damp[q] += (v - damp[q]) * dc;
+            tap[q] = damp[q] * gain[q];
+        }
+
+        // 8-point Hadamard transform, scaled to stay orthonormal.
+        Float4 h[2];
+        hadamard8(tap, h);
+        const float feed = 0.35f * diffused[i] + feedShimmer * shOut;
+        for (int q = 0; q < 2; ++q)
+        {
+            const Float4 write = h[q] * 0.35355338f + feed;
+            std::memcpy(&writes[i][4 * q], &write, sizeof write);
+        }
+
+        // 0.6 (tap0 - tap2 + tap4 - tap6) and 0.6 (tap1 - tap3 + tap5 - tap7) in lanes 0 and 1.
+        const Float4 sides = 0.6f * (tap[0] - __builtin_shuffle(tap[0], Int4{2, 3, 2, 3}) + tap[1] -
+                                     __builtin_shuffle(tap[1], Int4{2, 3, 2, 3}));
+        const float wetL = sides[0];
+        const float wetR = sides[1];
+
+        if (feedShimmer > 0.0f)
+        {
+            // Two taps sweep toward the write position at one sample per sample (twice the speed
+            // of the signal: an octave up), each faded by sin^2 over its window; they sit half a
+            // window apart so the fades sum to one.
+            shBuf[shIndex] = (wetL + wetR) * 0.5f;
+            const float p = shPhase;
+            float q = p + 0.5f;
+            if (q >= 1.0f) q -= 1.0f;
+            const float tapP = readBehind(shBuf, shSize, shIndex, (1.0f - p) * window + 1.0f);
+            const float tapQ = readBehind(shBuf, shSize, shIndex, (1.0f - q) * window + 1.0f);
+            const float sp = fastSin(0.5f * p), sq = fastSin(0.5f * q); // sin(pi p), sin(pi q)
+            const float y = std::tanh(tapQ * sq * sq + tapP * sp * sp);
+            shLp += (y - shLp) * shCoeff;
+            shOut = shLp;
+            if (++shIndex == shSize) shIndex = 0;
+            shPhase += invWindow;
+            if (shPhase >= 1.0f) shPhase -= 1.0f;
+        }
+
+        const float wet = wetFrom + wetStep * t;
+        const float dry = dryFrom + dryStep * t;
+        outL[i] = wet * wetL + dry * xl[i];
+        if (outR != nullptr) outR[i] = dry * xr[i] + wet * wetR;
+    }
+    net.damp[0] = damp[0];
+    net.damp[1] = damp[1];
+    net.shIndex = shIndex;
+    net.shPhase = shPhase;
+    net.shOut = shOut;
+    net.shLp = shLp;
+
+    // Pass 3: the writes, four samples of a line at a time.
+    for (int q = 0; q < 2; ++q)
+        for (int s = 0; s < m; s += 4)
+        {
+            Float4 v[4];
+            const int count = std::min(4, m - s);
+            for (int t4 = 0; t4 < 4; ++t4)
+                if (t4 < count)
+                    std::memcpy(&v[t4], &writes[s + t4][4 * q], sizeof v[t4]);
+                else
+                    v[t4] = Float4{};
+            transpose4(v[0], v[1], v[2], v[3]);
+            int w = w0 + s;
+            if (w >= size) w -= size;
+            for (int j = 0; j < 4; ++j)
+            {
+                float* line = net.store + size_t(4 * q + j) * size_t(stride);
+                if (count == 4 && w <= size - 4)
+                    std::memcpy(line + w, &v[j], sizeof v[j]);
+                else
+                    for (int t4 = 0, at = w; t4 < count; ++t4, at = at + 1 == size ? 0 : at + 1)
+                        line[at] = v[j][t4];
+            }
+        }
+    if (w0 + m >= size || w0 == 0) // slot 0 was written: its guard copy follows
+        for (int k = 0; k < 8; ++k)
+            net.store[size_t(k) * size_t(stride) + size_t(size)] = net.store[size_t(k) * size_t(stride)];
+    net.writeIndex = (w0 + m) % size;
+}
+
+template <bool kRamp>
+void network(ReverbNetwork& net, const float* diffused, const float* xl, const float* xr, float* outL,
+             float* outR, int from, int m) noexcept
+{
+    // Stretches shorter than the shortest delay over the block, with room to spare for rounding.
+    float shortest = 1.0e30f;
+    for (int q = 0; q < 2; ++q)
+        for (int j = 0; j < 4; ++j)
+        {
+            const float len = kRamp ? std::min(net.lenFrom[q][j], net.lenFrom[q][j] + net.lenStep[q][j])
+                                    : net.lenFrom[q][j];
+            shortest = std::min(shortest, len - std::fabs(net.mod[q][j]));
+        }
+    const int most = std::max(1, std::min(m, int(shortest) - 4));
+    for (int done = 0; done < m;)
+    {
+        const int len = std::min(most, m - done);
+        stretch<kRamp>(net, diffused + done, xl + done, xr + done, outL + done,
+                       outR != nullptr ? outR + done : nullptr, from + done, len);
+        done += len;
+    }
+}
+} // namespace
+
+void reverbDiffuse(ReverbDiffuser& d, const float* inL, const float* inR, float* xl, float* xr, float* out,
+                   int m) noexcept
+{
+    // A bad sample must poison neither the network nor the dry path (0 x NaN is NaN).
+    for (int i = 0; i < m; ++i)
+    {
+        xl[i] = finiteOrZero(inL[i]);
+        xr[i] = inR != nullptr ? finiteOrZero(inR[i]) : xl[i];
+        out[i] = inR != nullptr ? (xl[i] + xr[i]) * 0.5f : xl[i];
+    }
+    predelayPass(d, out, m);
+    for (int a = 0; a < ReverbDiffuser::kStages; ++a)
+        allpassPass(d.stage[a], d.stageSize[a], d.stageLen[a], d.stageIndex[a], out, m);
+}
+
+void reverbNetwork(ReverbNetwork& net, const float* diffused, const float* xl, const float* xr, float* outL,
+                   float* outR, int from, int m) noexcept
+{
+    if (net.ramp)
+        network<true>(net, diffused, xl, xr, outL, outR, from, m);
+    else
+        network<false>(net, diffused, xl, xr, outL, outR, from, m);
+}
+
+} // namespace aytumbo

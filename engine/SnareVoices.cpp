@@ -1,0 +1,316 @@
+#include "engine/SnareVoices.h"
+
+#include "engine/Dsp.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace aytumbo
+{
+
+namespace
+{
+// Inharmonic ratios of a struck membrane's lowest modes, and their levels.
+constexpr double kPartialRatio[3] = {1.0, 1.59, 2.14};
+constexpr double kPartialLevel[3] = {1.0, 0.55, 0.3};
+constexpr double kPunchSeconds = 0.025;  // time constant of the pitch drop
+constexpr double kClickSeconds = 0.0006; // the 0.25 step at the very start of the snap
+constexpr double kStopLevel = 0.0001;    // -80 dB
+constexpr double kMinRunSeconds = 0.05;
+
+using Float2 = float __attribute__((vector_size(8)));
+
+// Lane l of a run of Double2 (lane l sits in vector l / 2).
+inline double get(const Double2* v, int l) noexcept
+{
+    return v[l >> 1][l & 1];
+}
+inline void set(Double2* v, int l, double x) noexcept
+{
+    v[l >> 1][l & 1] = x;
+}
+
+// Voices voice[0..count-1] (all active, count <= 2 G) in the 2 G lanes of G vectors; lanes from
+// count on stay idle: all zero, never sounding. kPlain: every phase increment is known to be
+// finite, not negative and far below 2^52 for the whole block (the usual case), so the phases
+// wrap with floorNonNegative2 and stay in 0..1 for fastSinWrapped2, which give the same bits as
+// the general forms there.
+template <int G, bool kPlain>
+void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcept
+{
+    constexpr int kLanes = 2 * G;
+    Double2 ph[3][G] = {}, env[3][G] = {}, coeff[3][G] = {}, inc[3][G] = {};
+    Double2 t[G] = {}, drop[G] = {}, invSr[G] = {};
+    Double2 wEnv[G] = {}, wCoeff[G] = {}, sEnv[G] = {}, sCoeff[G] = {}, cEnv[G] = {}, cCoeff[G] = {};
+    Double2 hpY[G] = {}, hpX[G] = {}, hpC[G] = {}, lp1[G] = {}, lp2[G] = {}, lpC[G] = {};
+    Double2 s1[G] = {}, s2[G] = {}, g[G] = {}, gk[G] = {}, a[G] = {};
+    Double2 buzz[G] = {}, wires[G] = {}, body[G] = {}, snapLevel[G] = {}, gain[G] = {};
+    Double2 driveFactor[G] = {}, driveNorm[G] = {};
+    Int64x2 driven[G] = {}; // lanes whose hit has drive
+    double punch[kLanes] = {};
+    int played[kLanes] = {};
+    const float* wave[kLanes] = {};
+    bool alive[kLanes] = {};
+    uint32_t noiseInit[4] = {};
+    bool anyWave = false, anyDrive = false;
+
+    for (int l = 0; l < count; ++l)
+    {
+        SnareVoice& v = *voice[l];
+        if (v.constantsRate != v.sampleRate) v.computeConstants();
+        const SnareHit& h = v.hit;
+        const double sr = v.sampleRate, inv = 1.0 / sr;
+        set(invSr, l, inv);
+        const double inc0 = double(h.hz) * inv;
+        set(t, l, v.time);
+        set(drop, l, v.pitch);
+        for (int j = 0; j < 3; ++j)
+        {
+            set(inc[j], l, inc0 * kPartialRatio[j]);
+            set(ph[j], l, v.phase[j]);
+            set(env[j], l, v.partEnv[j]);
+            set(coeff[j], l, v.partCoeff[j]);
+        }
+        set(wEnv, l, v.wireEnv);
+        set(wCoeff, l, v.wireCoeff);
+        set(sEnv, l, v.snapEnv);
+        set(sCoeff, l, v.snapCoeff);
+        set(cEnv, l, v.clickEnv);
+        set(cCoeff, l, v.clickCoeff);
+        set(hpY, l, v.noiseHp.y);
+        set(hpX, l, v.noiseHp.xPrev);
+        set(hpC, l, v.hpCoeff);
+        set(lp1, l, v.lp1.y);
+        set(lp2, l, v.lp2.y);
+        set(lpC, l, v.lpCoeff);
+        set(s1, l, v.snapFilter.s1);
+        set(s2, l, v.snapFilter.s2);
+        set(g, l, v.snapFilter.g);
+        set(gk, l, v.snapFilter.g + v.snapFilter.k);
+        set(a, l, v.snapFilter.a);
+        const double buzzLane = double(h.buzz);
+        set(buzz, l, buzzLane);
+        set(wires, l, double(h.wires) * 3.2 / (0.6 * buzzLane + 1.0));
+        set(body, l, double(h.body) * 0.9);
+        set(snapLevel, l, double(h.snap));
+        set(gain, l, double(h.level) * double(v.velocity));
+        set(driveFactor, l, v.driveFactor);
+        set(driveNorm, l, v.driveNorm);
+        if (double(h.drive) > 0.0)
+        {
+            driven[l >> 1][l & 1] = -1;
+            anyDrive = true;
+        }
+        punch[l] = double(h.punch);
+        played[l] = v.samplesPlayed;
+        wave[l] = h.wave;
+        anyWave = anyWave || h.wave != nullptr;
+        alive[l] = true;
+        noiseInit[l] = v.noiseState;
+    }
+    Uint4 noise;
+    std::memcpy(&noise, noiseInit, sizeof noise);
+
+    // Output lanes of silent (or idle) voices are -0, which leaves any sum unchanged.
+    Int4 soundMask;
+    for (int l = 0; l < 4; ++l) soundMask[l] = l < count ? -1 : 0;
+    const Float4 negZero = Float4{} - 0.0f;
+
+    // The pitch drop moves slowly enough to be updated every 16 samples. The grid counts from each
+    // voice's start, so how the block is cut (other notes split it) changes nothing. dueLanes[r]:
+    // the lanes whose update falls on the samples i with i % 16 == r.
+    unsigned dueLanes[16] = {};
+    for (int l = 0; l < count; ++l) dueLanes[(16 - (played[l] & 15)) & 15] |= 1u << l;
+
+    int i = 0;
+    for (; i < n; ++i)
+    {
+        // Lanes are taken by constant indices inside the sample loop, so that the vectors can stay
+        // in registers.
+        if (const unsigned due = dueLanes[i & 15]; due != 0)
+            for (int q = 0; q < G; ++q)
+                for (int h = 0; h < 2; ++h)
+                    if ((due >> (2 * q + h)) & alive[2 * q + h] & 1u)
+                        drop[q][h] = std::exp2(punch[2 * q + h] * std::exp(-t[q][h] / kPunchSeconds));
+
+        Double2 partial[3][G];
+        for (int j = 0; j < 3; ++j)
+            for (int q = 0; q < G; ++q)
+            {
+                const Double2 p = ph[j][q] + inc[j][q] * drop[q];
+                // Inside 0..1, p - floor p is p: the floor is taken only when a lane passes 1,
+                // which keeps it off the phase's chain of dependent steps.
+                const Int64x2 inside = p < 1.0;
+                if (kPlain)
+                    ph[j][q] = (inside[0] & inside[1]) != 0 ? p : p - floorNonNegative2(p);
+                else
+                    ph[j][q] = wrapPhase2(p);
+                partial[j][q] = kPlain ? fastSinWrapped2(ph[j][q]) : fastSin2(ph[j][q]);
+            }
+        if (anyWave)
+            for (int q = 0; q < G; ++q)
+                for (int h = 0; h < 2; ++h)
+                    if (const float* frame = wave[2 * q + h]; frame != nullptr)
+                        for (int j = 0; j < 3; ++j) partial[j][q][h] = double(frameRead(frame, ph[j][q][h]));
+
+        xorshift32x4(noise);
+        const Uint4 noiseA = noise;
+        xorshift32x4(noise);
+        const Uint4 noiseB = noise;
+
+        Double2 y[G];
+        for (int q = 0; q < G; ++q)
+        {
+            Double2 c = Double2{};
+            for (int j = 0; j < 3; ++j)
+            {
+                c += kPartialLevel[j] * env[j][q] * partial[j][q];
+                env[j][q] *= coeff[j][q];
+            }
+
+            const Double2 na = noiseBipolar2(noiseA, q);
+            const Double2 nb = noiseBipolar2(noiseB, q);
+            hpY[q] = (na + hpY[q] - hpX[q]) * hpC[q];
+            hpX[q] = na;
+            lp1[q] += (hpY[q] - lp1[q]) * lpC[q];
+            lp2[q] += (lp1[q] - lp2[q]) * lpC[q];
+            const Double2 filtered = lp2[q];
+
+            const Double2 shortEnv = sEnv[q], longEnv = wEnv[q];
+            sEnv[q] *= sCoeff[q];
+            wEnv[q] *= wCoeff[q];
+
+            // The snap band-pass (Svf::tick, band output).
+            const Double2 x = nb * cEnv[q];
+            const Double2 hp = (x - gk[q] * s1[q] - s2[q]) * a[q];
+            const Double2 bp = s1[q] + g[q] * hp;
+            const Double2 lp = s2[q] + g[q] * bp;
+            s1[q] = bp + g[q] * hp;
+            s2[q] = lp + g[q] * bp;
+            cEnv[q] *= cCoeff[q];
+
+            const Double2 click = t[q] < kClickSeconds ? Double2{} + 0.25 : Double2{};
+            y[q] = 0.42 * (wires[q] * (abs2(c) * 3.0 * buzz[q] + 1.0) * (0.55 * shortEnv + 0.45 * longEnv) *
+                               filtered +
+                           body[q] * c + (1.1 * bp + click) * snapLevel[q]);
+        }
+
+        if (anyDrive)
+        {
+            Double2 driveIn[G];
+            for (int q = 0; q < G; ++q) driveIn[q] = y[q] * driveFactor[q];
+            for (int q = 0; q < G; ++q)
+                for (int h = 0; h < 2; ++h)
+                    if (alive[2 * q + h] && driven[q][h] != 0) driveIn[q][h] = std::tanh(driveIn[q][h]);
+            for (int q = 0; q < G; ++q) y[q] = driven[q] != 0 ? driveIn[q] * driveNorm[q] : y[q];
+        }
+
+        Float4 sample = negZero;
+        for (int q = 0; q < G; ++q)
+        {
+            const Float2 pair = __builtin_convertvector(y[q] * gain[q], Float2);
+            sample[2 * q] = pair[0];
+            sample[2 * q + 1] = pair[1];
+        }
+        sample = soundMask != 0 ? sample : negZero;
+        float acc = out[i];
+        for (int l = 0; l < kLanes; ++l) acc += sample[l];
+        out[i] = acc;
+
+        Int64x2 stop[G];
+        bool anyStop = false;
+        for (int q = 0; q < G; ++q)
+        {
+            t[q] += invSr[q];
+            stop[q] = (t[q] > kMinRunSeconds) & (wEnv[q] < kStopLevel) & (env[0][q] < kStopLevel);
+            anyStop = anyStop || (stop[q][0] | stop[q][1]) != 0;
+        }
+        if (anyStop)
+        {
+            bool anyAlive = false;
+            for (int q = 0; q < G; ++q)
+                for (int h = 0; h < 2; ++h)
+                {
+                    const int l = 2 * q + h;
+                    if (alive[l] && stop[q][h] != 0)
+                    {
+                        alive[l] = false;
+                        soundMask[l] = 0;
+                    }
+                    anyAlive = anyAlive || alive[l];
+                }
+            if (!anyAlive) break;
+        }
+    }
+    for (int l = 0; l < count; ++l) played[l] += i;
+
+    uint32_t noiseOut[4];
+    std::memcpy(noiseOut, &noise, sizeof noiseOut);
+    for (int l = 0; l < count; ++l)
+    {
+        SnareVoice& v = *voice[l];
+        if (!alive[l])
+        {
+            v.reset();
+            continue;
+        }
+        v.time = get(t, l);
+        v.pitch = get(drop, l);
+        v.samplesPlayed = played[l];
+        for (int j = 0; j < 3; ++j)
+        {
+            v.phase[j] = get(ph[j], l);
+            v.partEnv[j] = get(env[j], l);
+        }
+        v.wireEnv = get(wEnv, l);
+        v.snapEnv = get(sEnv, l);
+        v.clickEnv = get(cEnv, l);
+        v.noiseHp.y = get(hpY, l);
+        v.noiseHp.xPrev = get(hpX, l);
+        v.lp1.y = get(lp1, l);
+        v.lp2.y = get(lp2, l);
+        v.snapFilter.s1 = get(s1, l);
+        v.snapFilter.s2 = get(s2, l);
+        v.noiseState = noiseOut[l];
+    }
+}
+// True when the phase increments of `voice` keep its phase sums finite, not negative and far below
+// 2^52 for a whole block: hit.hz is at most 100000 after start and the pitch drop at most 2.
+bool plainPhases(const SnareVoice& v) noexcept
+{
+    const double inc = double(v.hit.hz) / v.sampleRate * 2.14;
+    return inc >= 0.0 && inc < 1.0e9 && v.hit.punch >= 0.0f && v.hit.punch <= 1.0f && v.pitch >= 0.0 &&
+           v.pitch <= 2.0 && v.time >= 0.0 && v.phase[0] >= 0.0 && v.phase[1] >= 0.0 && v.phase[2] >= 0.0 &&
+           v.phase[0] <= 1.0 && v.phase[1] <= 1.0 && v.phase[2] <= 1.0;
+}
+
+void renderGroup(SnareVoice* const* group, int k, float* out, int n) noexcept
+{
+    bool plain = true;
+    for (int l = 0; l < k; ++l) plain = plain && plainPhases(*group[l]);
+    if (k > 2)
+        plain ? renderGroup<2, true>(group, k, out, n) : renderGroup<2, false>(group, k, out, n);
+    else
+        plain ? renderGroup<1, true>(group, k, out, n) : renderGroup<1, false>(group, k, out, n);
+}
+} // namespace
+
+void renderSnareVoices(SnareVoice* const* voices, int count, float* out, int n) noexcept
+{
+    if (voices == nullptr || out == nullptr || n <= 0) return;
+    SnareVoice* group[4];
+    int k = 0;
+    for (int v = 0; v < count; ++v)
+    {
+        if (voices[v] == nullptr || !voices[v]->active) continue;
+        group[k++] = voices[v];
+        if (k == 4)
+        {
+            renderGroup(group, 4, out, n);
+            k = 0;
+        }
+    }
+    if (k > 0) renderGroup(group, k, out, n);
+}
+
+} // namespace aytumbo
