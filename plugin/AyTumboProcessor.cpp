@@ -86,6 +86,10 @@ void AyTumboProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSa
         const bool silent = paramValue(ids.mute) > 0.5f || (anySolo && paramValue(ids.solo) < 0.5f);
         muteGains[lane] = silent ? 0.0f : 1.0f;
     }
+
+    // Content derived from parameters (the Yours material) otherwise follows on the next timer
+    // tick; a host that sets parameters and renders at once must hear them from the first note.
+    runMaintenance();
 }
 
 juce::AudioProcessorEditor* AyTumboProcessor::createEditor()

@@ -89,3 +89,14 @@ TEST(YoursMaterial, ACornerOnYoursPlaysTheWavesPartials)
     }
     EXPECT_LT(testsig::toDb(above / fundamental), -30.0);
 }
+
+TEST(YoursMaterial, PrepareCatchesUpWithAWaveSetBeforePlayback)
+{
+    // A host that sets the wave and starts rendering at once (an offline bounce) must not depend on
+    // whether a timer tick came in between.
+    ProcessorHarness h;
+    auto& proc = h.processor();
+    h.set("wave", 0.0f);
+    proc.prepareToPlay(48000.0, 512);
+    EXPECT_TRUE(sameMaterial(proc.getPlayedMaterial(), fromWave(0, proc.paramValue("stretch"))));
+}
