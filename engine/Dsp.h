@@ -20,8 +20,14 @@ constexpr double kLn1000 = 6.907755;
 // ---------------------------------------------------------------------------------------------
 // Phase wrap: the one rule every oscillator and frame reader uses. A single "-= 1" is not
 // enough once the increment exceeds one cycle per sample (high notes with a high tune).
-inline double wrapPhase(double p) noexcept { return p - std::floor(p); }
-inline float wrapPhase(float p) noexcept { return p - std::floor(p); }
+inline double wrapPhase(double p) noexcept
+{
+    return p - std::floor(p);
+}
+inline float wrapPhase(float p) noexcept
+{
+    return p - std::floor(p);
+}
 
 // Parabolic sine of a phase in cycles; within about 0.0011 of sin(2 pi p).
 inline double fastSin(double p) noexcept
@@ -163,17 +169,38 @@ inline uint32_t xorshift32(uint32_t& x) noexcept
 }
 
 // Read-outs of a xorshift32 value.
-inline double noiseBipolar(uint32_t x) noexcept { return double(x >> 8) * (1.0 / 8388608.0) - 1.0; }   // -1..1
-inline double noiseWide(uint32_t x) noexcept { return double(x) * (1.0 / 2147483648.0) - 1.0; }       // -1..1
-inline double noiseUnit(uint32_t x) noexcept { return double(x >> 8) * (1.0 / 16777216.0); }          // 0..1
+inline double noiseBipolar(uint32_t x) noexcept
+{
+    return double(x >> 8) * (1.0 / 8388608.0) - 1.0;
+} // -1..1
+inline double noiseWide(uint32_t x) noexcept
+{
+    return double(x) * (1.0 / 2147483648.0) - 1.0;
+} // -1..1
+inline double noiseUnit(uint32_t x) noexcept
+{
+    return double(x >> 8) * (1.0 / 16777216.0);
+} // 0..1
 
 // Seed of one hit: the builders advance the processor's generator once; the seed is odd.
-inline uint32_t nextHitSeed(uint32_t& rngState) noexcept { return xorshift32(rngState) | 1u; }
+inline uint32_t nextHitSeed(uint32_t& rngState) noexcept
+{
+    return xorshift32(rngState) | 1u;
+}
 
-inline uint32_t nonZeroState(uint32_t s) noexcept { return s == 0 ? 1u : s; }
+inline uint32_t nonZeroState(uint32_t s) noexcept
+{
+    return s == 0 ? 1u : s;
+}
 // Voice noise states derived from a hit seed (mod 2^32, never 0).
-inline uint32_t hatMachineNoiseState(uint32_t seed) noexcept { return nonZeroState(seed * 2654435761u + 2654435769u); }
-inline uint32_t snareNoiseState(uint32_t seed) noexcept { return nonZeroState(seed * 2246822519u + 374761393u); }
+inline uint32_t hatMachineNoiseState(uint32_t seed) noexcept
+{
+    return nonZeroState(seed * 2654435761u + 2654435769u);
+}
+inline uint32_t snareNoiseState(uint32_t seed) noexcept
+{
+    return nonZeroState(seed * 2246822519u + 374761393u);
+}
 
 // Linear congruential stream s := 1664525 s + 1013904223 (mod 2^32).
 inline uint32_t lcgNext(uint32_t& s) noexcept
@@ -181,10 +208,22 @@ inline uint32_t lcgNext(uint32_t& s) noexcept
     s = s * 1664525u + 1013904223u;
     return s;
 }
-inline double lcgBipolar(uint32_t s) noexcept { return double(int32_t(s)) * (1.0 / 2147483648.0); } // -1..1
-inline double lcgUnit(uint32_t s) noexcept { return double(s >> 8) * (1.0 / 16777216.0); }           // 0..1
-inline uint32_t metalNoiseState(uint32_t seed) noexcept { return seed * 747796405u + 2891336453u; }
-inline uint32_t scrapState(uint32_t seed) noexcept { return seed * 2654435761u + 12345u; }
+inline double lcgBipolar(uint32_t s) noexcept
+{
+    return double(int32_t(s)) * (1.0 / 2147483648.0);
+} // -1..1
+inline double lcgUnit(uint32_t s) noexcept
+{
+    return double(s >> 8) * (1.0 / 16777216.0);
+} // 0..1
+inline uint32_t metalNoiseState(uint32_t seed) noexcept
+{
+    return seed * 747796405u + 2891336453u;
+}
+inline uint32_t scrapState(uint32_t seed) noexcept
+{
+    return seed * 2654435761u + 12345u;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Single-cycle frames: 128 floats, read with linear interpolation and wrap-around.
@@ -201,7 +240,10 @@ inline float frameReadWrapped(const float* frame, double wrapped) noexcept
     return float(a + double(b - a) * (x - i));
 }
 
-inline float frameRead(const float* frame, double phase) noexcept { return frameReadWrapped(frame, wrapPhase(phase)); }
+inline float frameRead(const float* frame, double phase) noexcept
+{
+    return frameReadWrapped(frame, wrapPhase(phase));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Corner blend. Corners A (0,0), B (1,0), C (0,1), D (1,1); the dot (x, y) in 0..1.
@@ -222,11 +264,16 @@ inline CornerWeights hitWeights(int corner, double dotX, double dotY) noexcept
 {
     switch (corner)
     {
-    case 1: return cornerWeights(0.0, 0.0);
-    case 2: return cornerWeights(1.0, 0.0);
-    case 3: return cornerWeights(0.0, 1.0);
-    case 4: return cornerWeights(1.0, 1.0);
-    default: return cornerWeights(dotX, dotY);
+    case 1:
+        return cornerWeights(0.0, 0.0);
+    case 2:
+        return cornerWeights(1.0, 0.0);
+    case 3:
+        return cornerWeights(0.0, 1.0);
+    case 4:
+        return cornerWeights(1.0, 1.0);
+    default:
+        return cornerWeights(dotX, dotY);
     }
 }
 
@@ -274,8 +321,14 @@ inline double shiftAmount(double knob, double blended, double knobDefault) noexc
 // ---------------------------------------------------------------------------------------------
 // Input guard for values entering a unit from outside (parameters, hit fields, velocities):
 // clamped to 0..1, NaN becomes 0.
-inline float clampUnit(float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
-inline double clampUnit(double v) noexcept { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }
+inline float clampUnit(float v) noexcept
+{
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+}
+inline double clampUnit(double v) noexcept
+{
+    return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // True when all n samples are +0 or -0 (NaN and infinities are not zero). Lets a unit see that
@@ -429,8 +482,8 @@ inline Double2 fastSinWrapped2(Double2 p) noexcept
 inline Double2 tanhPade2(Double2 t) noexcept
 {
     const Double2 t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
-    const Double2 r = t * (t6 + 378.0 * t4 + 17325.0 * t2 + 135135.0) /
-                      (28.0 * t6 + 3150.0 * t4 + 62370.0 * t2 + 135135.0);
+    const Double2 r =
+        t * (t6 + 378.0 * t4 + 17325.0 * t2 + 135135.0) / (28.0 * t6 + 3150.0 * t4 + 62370.0 * t2 + 135135.0);
     return t > 4.97 ? Double2{} + 1.0 : (t < -4.97 ? Double2{} - 1.0 : r);
 }
 
@@ -462,7 +515,10 @@ inline Double2 noiseBipolar2(Uint4 x, int half) noexcept
 // Phase wraps for accumulators that are usually inside (0, 1) after their step. There p - floor p
 // is p itself, so the floor is taken only outside: the result is wrapPhase's to the bit for every
 // p, and the floor's latency leaves the accumulator's chain of dependent steps.
-inline double wrapPhaseLazy(double p) noexcept { return p > 0.0 && p < 1.0 ? p : wrapPhase(p); }
+inline double wrapPhaseLazy(double p) noexcept
+{
+    return p > 0.0 && p < 1.0 ? p : wrapPhase(p);
+}
 
 // fastSin of a phase known to lie in -0.5..1.5 (a wrapped phase): floor(p + 0.5) is then 0 or 1.
 inline double fastSinWrapped(double p) noexcept
