@@ -113,11 +113,11 @@ void allpassPass(float* buf, int size, int len, int& index, float* x, int m) noe
 // The network over a stretch of m samples that is shorter than every line's delay: no sample of
 // the stretch then reads a slot that the stretch writes, so the work runs in passes. First the
 // taps of every line for the whole stretch, four samples of a line at a time (their slots are
-// usually next to each other: two vector loads); then the damping, the one step that depends on
-// the sample before, sample by sample with the eight lines in two vectors; then four samples at a
-// time, each vector holding one line (or output) over four samples, the Hadamard mix, the feed and
-// the output; last the stretch's writes into the lines. Each value is computed as the
-// sample-by-sample network computes it.
+// usually next to each other: two vector loads); then, four samples at a time, the damping, the
+// one step that depends on the sample before, sample by sample with the eight lines in two
+// vectors, followed by the Hadamard mix, the feed and the output with each vector holding one
+// line (or output) over the four samples; last the stretch's writes into the lines. Each value
+// is computed as the sample-by-sample network computes it.
 template <bool kRamp>
 void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const float* xr, float* outL,
              float* outR, int from, int m) noexcept
@@ -125,8 +125,7 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
     const int size = net.lineSize, stride = size + 1;
     const int w0 = net.writeIndex;
     const float invN = net.invN;
-    const int m4 = (m + 3) & ~3;
-    alignas(16) float taps[kReverbPass + 4][8];   // [sample][line], the damping's input, then its output
+    alignas(16) float taps[kReverbPass + 4][8];   // [sample][line], the damping's input
     alignas(16) float writes[8][kReverbPass + 4]; // [line][sample]
 
     // Pass 1: the taps. Without a glide, lenFrom + lenStep t is lenFrom exactly (lenStep is 0).
@@ -184,34 +183,12 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
         }
     }
 
-    // Pass 2: the damping and the gains, sample by sample; taps[i] becomes the damped, scaled
-    // tap. The samples after m up to the next multiple of 4 are zeroed: pass 3 computes them
-    // (and throws them away).
+    // Pass 2: four samples at a time: the damping and the gains sample by sample (a vector per
+    // sample), then, a vector per line, the Hadamard mix, the feed, the writes and the output.
+    // The damping of one group overlaps the independent work of the one before.
     const float dc = net.dampCoeff;
-    {
-        Float4 damp[2] = {net.damp[0], net.damp[1]};
-        Float4 gain[2] = {net.gainFrom[0], net.gainFrom[1]};
-        for (int i = 0; i < m; ++i)
-        {
-            const float t = float(from + i + 1) * invN;
-            for (int q = 0; q < 2; ++q)
-            {
-                if (kRamp) gain[q] = net.gainFrom[q] + net.gainStep[q] * t;
-                Float4 v;
-                std::memcpy(&v, &taps[i][4 * q], sizeof v);
-                damp[q] += (v - damp[q]) * dc;
-                const Float4 tap = damp[q] * gain[q];
-                std::memcpy(&taps[i][4 * q], &tap, sizeof tap);
-            }
-        }
-        for (int i = m; i < m4; ++i)
-            for (int k = 0; k < 8; ++k) taps[i][k] = 0.0f;
-        net.damp[0] = damp[0];
-        net.damp[1] = damp[1];
-    }
-
-    // Pass 3: four samples at a time, a vector per line: the Hadamard mix, the feed, the writes
-    // and the output.
+    Float4 damp[2] = {net.damp[0], net.damp[1]};
+    Float4 gain[2] = {net.gainFrom[0], net.gainFrom[1]};
     const float feedShimmer = net.feedShimmer;
     const float wetFrom = net.wetFrom, wetStep = net.wetStep, dryFrom = net.dryFrom, dryStep = net.dryStep;
     float* const shBuf = net.shBuf;
@@ -222,8 +199,24 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
     for (int s = 0; s < m; s += 4)
     {
         const int count = std::min(4, m - s);
-        Float4 tp[8];
-        for (int k = 0; k < 8; ++k) std::memcpy(&tp[k], &taps[s + (k & 3)][4 * (k >> 2)], sizeof tp[k]);
+        const Float4 t = __builtin_convertvector(from + s + 1 + Int4{0, 1, 2, 3}, Float4) * invN;
+        Float4 tp[8]; // tp[4 q + t4]: sample s + t4's lines 4 q .. 4 q + 3
+        for (int t4 = 0; t4 < 4; ++t4)
+        {
+            if (t4 >= count)
+            {
+                tp[t4] = tp[4 + t4] = Float4{}; // past the stretch: computed below, then dropped
+                continue;
+            }
+            for (int q = 0; q < 2; ++q)
+            {
+                if (kRamp) gain[q] = net.gainFrom[q] + net.gainStep[q] * t[t4];
+                Float4 v;
+                std::memcpy(&v, &taps[s + t4][4 * q], sizeof v);
+                damp[q] += (v - damp[q]) * dc;
+                tp[4 * q + t4] = damp[q] * gain[q];
+            }
+        }
         transpose4(tp[0], tp[1], tp[2], tp[3]);
         transpose4(tp[4], tp[5], tp[6], tp[7]);
         // tp[k] now holds line k over the four samples.
@@ -296,7 +289,6 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
             std::memcpy(&writes[k + 4][s], &wLo, sizeof wLo);
         }
 
-        const Float4 t = __builtin_convertvector(from + s + 1 + Int4{0, 1, 2, 3}, Float4) * invN;
         const Float4 wet = wetFrom + wetStep * t;
         const Float4 dry = dryFrom + dryStep * t;
         const Float4 oL = wet * wetL + dry * l;
@@ -313,12 +305,14 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
                 if (outR != nullptr) outR[s + t4] = oR[t4];
             }
     }
+    net.damp[0] = damp[0];
+    net.damp[1] = damp[1];
     net.shIndex = shIndex;
     net.shPhase = shPhase;
     net.shOut = shOut;
     net.shLp = shLp;
 
-    // Pass 4: the writes, four samples of a line at a time.
+    // Pass 3: the writes, four samples of a line at a time.
     for (int k = 0; k < 8; ++k)
     {
         float* line = net.store + size_t(k) * size_t(stride);
