@@ -1,5 +1,6 @@
 #include "engine/ReverbPasses.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -40,74 +41,89 @@ inline void transpose4(Float4& a, Float4& b, Float4& c, Float4& d) noexcept
     d = __builtin_shuffle(t1, t3, Int4{2, 3, 6, 7});
 }
 
-// The predelay over m samples of x, in place.
-void predelayPass(ReverbDiffuser& d, float* x, int m) noexcept
+// The predelay and the allpass stages over m samples of x, in place. A stage reads only its own
+// buffer and the value the stage before it hands on, so each group of samples can go through all
+// of them before the next group: every buffer sees its reads and writes in the same order as
+// running the stages one after another over all m samples.
+void diffusePass(ReverbDiffuser& d, float* x, int m) noexcept
 {
-    float* const buf = d.pre;
-    const int size = d.preSize, delay = d.preDelay;
-    int idx = d.preIndex;
+    constexpr int kStages = ReverbDiffuser::kStages;
+    float* const pre = d.pre;
+    const int preSize = d.preSize, delay = d.preDelay;
+    int pIdx = d.preIndex;
+    float* buf[kStages];
+    int size[kStages], len[kStages], idx[kStages];
+    // Four samples at once need a predelay of at least 4 and at most its size - 4, and allpass
+    // delays of at least 4 (less than their sizes): then none of the four reads a slot another of
+    // them writes before it, and reads taken first see what one by one they would.
+    bool fourAtOnce = delay >= 4 && delay <= preSize - 4;
+    for (int a = 0; a < kStages; ++a)
+    {
+        buf[a] = d.stage[a];
+        size[a] = d.stageSize[a];
+        len[a] = d.stageLen[a];
+        idx[a] = d.stageIndex[a];
+        fourAtOnce = fourAtOnce && len[a] >= 4 && len[a] < size[a];
+    }
     int i = 0;
     while (i < m)
     {
-        int r = idx - delay;
-        if (r < 0) r += size;
-        // Four samples at once where neither the writes nor the reads wrap. With the delay at
-        // least 4 and at most size - 4 none of the four reads a slot another of them writes
-        // before it, and reads taken first see what one by one they would.
-        if (delay >= 4 && delay <= size - 4 && m - i >= 4 && idx <= size - 4 && r <= size - 4)
+        // The samples until a read or a write of any buffer wraps.
+        int pr = pIdx - delay;
+        if (pr < 0) pr += preSize;
+        int run = std::min({m - i, preSize - pIdx, preSize - pr});
+        int ri[kStages];
+        for (int a = 0; a < kStages; ++a)
         {
-            Float4 in, out;
-            std::memcpy(&out, buf + r, sizeof out);
-            std::memcpy(&in, x + i, sizeof in);
-            std::memcpy(buf + idx, &in, sizeof in);
-            std::memcpy(x + i, &out, sizeof out);
-            i += 4;
-            idx += 4;
-            if (idx == size) idx = 0;
+            ri[a] = idx[a] - len[a];
+            if (ri[a] < 0) ri[a] += size[a];
+            run = std::min({run, size[a] - idx[a], size[a] - ri[a]});
+        }
+        if (fourAtOnce && run >= 4)
+        {
+            for (const int end = i + (run & ~3); i < end; i += 4)
+            {
+                Float4 v, delayed;
+                std::memcpy(&v, x + i, sizeof v);
+                std::memcpy(&delayed, pre + pr, sizeof delayed);
+                std::memcpy(pre + pIdx, &v, sizeof v);
+                v = delayed;
+                pr += 4;
+                pIdx += 4;
+                for (int a = 0; a < kStages; ++a)
+                {
+                    Float4 dv;
+                    std::memcpy(&dv, buf[a] + ri[a], sizeof dv);
+                    const Float4 w = v + kAllpassGain * dv;
+                    std::memcpy(buf[a] + idx[a], &w, sizeof w);
+                    v = dv - kAllpassGain * w;
+                    ri[a] += 4;
+                    idx[a] += 4;
+                }
+                std::memcpy(x + i, &v, sizeof v);
+            }
+            if (pIdx == preSize) pIdx = 0;
+            for (int a = 0; a < kStages; ++a)
+                if (idx[a] == size[a]) idx[a] = 0;
             continue;
         }
-        buf[idx] = x[i];
-        x[i] = buf[r];
-        if (++idx == size) idx = 0;
-        ++i;
-    }
-    d.preIndex = idx;
-}
-
-// One allpass stage over m samples of x, in place.
-void allpassPass(float* buf, int size, int len, int& index, float* x, int m) noexcept
-{
-    int idx = index;
-    int i = 0;
-    while (i < m)
-    {
-        int ri = idx - len;
-        if (ri < 0) ri += size;
-        // Four samples at once where neither the writes nor the reads wrap. Each sample reads len
-        // (at least 4, less than size) slots behind its write, so none of the four reads a slot an
-        // earlier one of them writes; reads taken first see what one by one they would.
-        if (len >= 4 && len < size && m - i >= 4 && idx <= size - 4 && ri <= size - 4)
+        // One sample through all of them.
+        pre[pIdx] = x[i];
+        float v = pre[pr];
+        if (++pIdx == preSize) pIdx = 0;
+        for (int a = 0; a < kStages; ++a)
         {
-            Float4 dv, xv;
-            std::memcpy(&dv, buf + ri, sizeof dv);
-            std::memcpy(&xv, x + i, sizeof xv);
-            const Float4 w = xv + kAllpassGain * dv;
-            std::memcpy(buf + idx, &w, sizeof w);
-            const Float4 y = dv - kAllpassGain * w;
-            std::memcpy(x + i, &y, sizeof y);
-            i += 4;
-            idx += 4;
-            if (idx == size) idx = 0;
-            continue;
+            const float dv = buf[a][ri[a]];
+            const float w = v + kAllpassGain * dv;
+            buf[a][idx[a]] = w;
+            v = dv - kAllpassGain * w;
+            if (++idx[a] == size[a]) idx[a] = 0;
         }
-        const float dv = buf[ri];
-        const float w = x[i] + kAllpassGain * dv;
-        buf[idx] = w;
-        x[i] = dv - kAllpassGain * w;
-        if (++idx == size) idx = 0;
+        x[i] = v;
         ++i;
     }
-    index = idx;
+    d.preIndex = pIdx;
+    for (int a = 0; a < kStages; ++a) d.stageIndex[a] = idx[a];
 }
 
 // The network over a stretch of m samples that is shorter than every line's delay: no sample of
@@ -369,9 +385,7 @@ void reverbDiffuse(ReverbDiffuser& d, const float* inL, const float* inR, float*
         xr[i] = inR != nullptr ? finiteOrZero(inR[i]) : xl[i];
         out[i] = inR != nullptr ? (xl[i] + xr[i]) * 0.5f : xl[i];
     }
-    predelayPass(d, out, m);
-    for (int a = 0; a < ReverbDiffuser::kStages; ++a)
-        allpassPass(d.stage[a], d.stageSize[a], d.stageLen[a], d.stageIndex[a], out, m);
+    diffusePass(d, out, m);
 }
 
 void reverbNetwork(ReverbNetwork& net, const float* diffused, const float* xl, const float* xr, float* outL,
