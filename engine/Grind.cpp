@@ -44,11 +44,16 @@ inline Double2 saturate2(float inL, float inR, double e) noexcept
     return (1.0 - e) * h + 0.3 * e * s;
 }
 
-// toneFilter of a left and a right sample, side by side; the result before its rounding to float.
-inline Double2 toneFilter2(Double2 r, double e, double c, Double2& low) noexcept
+// toneFilter's memory update for a left and a right sample, side by side, without the flush of
+// tiny values.
+inline void toneStep2(Double2 r, double e, double c, Double2& low) noexcept
 {
     low += (r - low) * (1.0 - c * e);
-    low = abs2(low) < 1e-30 ? Double2{} : low;
+}
+
+// toneFilter's output from the memory, before its rounding to float.
+inline Double2 toneOut2(Double2 low, double e) noexcept
+{
     return low / kInputScale / (1.0 + 0.8 * e);
 }
 
@@ -116,6 +121,7 @@ void Grind::process(float* left, float* right, int n) noexcept
         // the amount moves.
         constexpr int kChunk = 64;
         double amount[kChunk], strength[kChunk], inL[kChunk], inR[kChunk], outL[kChunk], outR[kChunk];
+        Double2 lows[kChunk];
         double strengthOf = -1.0, lastStrength = 0.0;
         Double2 low{lowL, lowR};
         for (int done = 0; done < n; done += kChunk)
@@ -136,9 +142,30 @@ void Grind::process(float* left, float* right, int n) noexcept
                 inR[i] = y[1];
             }
             Shaper::processPair(shaperLeft, shaperRight, inL, inR, strength, outL, outR, m);
+            // The tone filters first without the flush of tiny memories, which would lengthen
+            // each step's chain of dependent operations. While no memory falls below the flush
+            // level the flush changes nothing; if one does, the chunk runs again with it.
+            const Double2 lowStart = low;
+            Int64x2 tiny{};
             for (int i = 0; i < m; ++i)
             {
-                const Double2 y = toneFilter2(Double2{outL[i], outR[i]}, amount[i], c, low);
+                toneStep2(Double2{outL[i], outR[i]}, amount[i], c, low);
+                lows[i] = low;
+            }
+            for (int i = 0; i < m; ++i) tiny |= abs2(lows[i]) < 1e-30;
+            if ((tiny[0] | tiny[1]) != 0)
+            {
+                low = lowStart;
+                for (int i = 0; i < m; ++i)
+                {
+                    toneStep2(Double2{outL[i], outR[i]}, amount[i], c, low);
+                    low = abs2(low) < 1e-30 ? Double2{} : low;
+                    lows[i] = low;
+                }
+            }
+            for (int i = 0; i < m; ++i)
+            {
+                const Double2 y = toneOut2(lows[i], amount[i]);
                 left[done + i] = float(y[0]);
                 right[done + i] = float(y[1]);
             }

@@ -21,11 +21,18 @@ void LaneLimiter::process(float* left, float* right, int n) noexcept
     if (left == nullptr) return;
     const float ceil = ceiling, rel = release;
     float g = gain;
-    if (g == 1.0f)
+    // The release step toward 1 leaves g where it is: at rest (1) or just below it, where
+    // 1 - (1 - g) rel rounds back to g, as it does after every limiting once the gain has
+    // recovered. With everything below the ceiling every sample then asks for 1, the gain stays
+    // and each sample is only multiplied by it (by 1: nothing to do).
+    if (g <= 1.0f && 1.0f - (1.0f - g) * rel == g && !anyNotBelow(left, n, ceil) &&
+        (right == nullptr || !anyNotBelow(right, n, ceil)))
     {
-        // At rest and everything below the ceiling: every sample is multiplied by 1 and the gain
-        // stays at 1, so there is nothing to do.
-        if (!anyNotBelow(left, n, ceil) && (right == nullptr || !anyNotBelow(right, n, ceil))) return;
+        if (g == 1.0f) return;
+        for (int i = 0; i < n; ++i) left[i] *= g;
+        if (right != nullptr)
+            for (int i = 0; i < n; ++i) right[i] *= g;
+        return;
     }
     for (int i = 0; i < n; ++i)
     {

@@ -1,5 +1,6 @@
 #include "engine/ReverbPasses.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -40,112 +41,98 @@ inline void transpose4(Float4& a, Float4& b, Float4& c, Float4& d) noexcept
     d = __builtin_shuffle(t1, t3, Int4{2, 3, 6, 7});
 }
 
-// x with the sign bits in `mask` flipped: the chosen lanes negated, exactly.
-inline Float4 flipSigns(Float4 x, Int4 mask) noexcept
+// The predelay and the allpass stages over m samples of x, in place. A stage reads only its own
+// buffer and the value the stage before it hands on, so each group of samples can go through all
+// of them before the next group: every buffer sees its reads and writes in the same order as
+// running the stages one after another over all m samples.
+void diffusePass(ReverbDiffuser& d, float* x, int m) noexcept
 {
-    Int4 bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    bits ^= mask;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
-
-// 8-point fast Hadamard transform of lines 0..3 (in[0]) and 4..7 (in[1]): butterflies of span 1
-// and 2 inside each vector, then of span 4 across the two. A difference is computed as a sum with
-// the sign flipped, which rounds the same.
-inline void hadamard8(const Float4 (&in)[2], Float4 (&out)[2]) noexcept
-{
-    const Int4 signOdd = {0, int32_t(0x80000000u), 0, int32_t(0x80000000u)};
-    const Int4 signHigh = {0, 0, int32_t(0x80000000u), int32_t(0x80000000u)};
-    Float4 b[2];
-    for (int q = 0; q < 2; ++q)
+    constexpr int kStages = ReverbDiffuser::kStages;
+    float* const pre = d.pre;
+    const int preSize = d.preSize, delay = d.preDelay;
+    int pIdx = d.preIndex;
+    float* buf[kStages];
+    int size[kStages], len[kStages], idx[kStages];
+    // Four samples at once need a predelay of at least 4 and at most its size - 4, and allpass
+    // delays of at least 4 (less than their sizes): then none of the four reads a slot another of
+    // them writes before it, and reads taken first see what one by one they would.
+    bool fourAtOnce = delay >= 4 && delay <= preSize - 4;
+    for (int a = 0; a < kStages; ++a)
     {
-        // (x0 + x1, x0 - x1, x2 + x3, x2 - x3)
-        const Float4 a = __builtin_shuffle(in[q], Int4{0, 0, 2, 2}) +
-                         flipSigns(__builtin_shuffle(in[q], Int4{1, 1, 3, 3}), signOdd);
-        // (a0 + a2, a1 + a3, a0 - a2, a1 - a3)
-        b[q] = __builtin_shuffle(a, Int4{0, 1, 0, 1}) +
-               flipSigns(__builtin_shuffle(a, Int4{2, 3, 2, 3}), signHigh);
+        buf[a] = d.stage[a];
+        size[a] = d.stageSize[a];
+        len[a] = d.stageLen[a];
+        idx[a] = d.stageIndex[a];
+        fourAtOnce = fourAtOnce && len[a] >= 4 && len[a] < size[a];
     }
-    out[0] = b[0] + b[1];
-    out[1] = b[0] - b[1];
-}
-
-// The predelay over m samples of x, in place.
-void predelayPass(ReverbDiffuser& d, float* x, int m) noexcept
-{
-    float* const buf = d.pre;
-    const int size = d.preSize, delay = d.preDelay;
-    int idx = d.preIndex;
     int i = 0;
     while (i < m)
     {
-        int r = idx - delay;
-        if (r < 0) r += size;
-        // Four samples at once where neither the writes nor the reads wrap. With the delay at
-        // least 4 and at most size - 4 none of the four reads a slot another of them writes
-        // before it, and reads taken first see what one by one they would.
-        if (delay >= 4 && delay <= size - 4 && m - i >= 4 && idx <= size - 4 && r <= size - 4)
+        // The samples until a read or a write of any buffer wraps.
+        int pr = pIdx - delay;
+        if (pr < 0) pr += preSize;
+        int run = std::min({m - i, preSize - pIdx, preSize - pr});
+        int ri[kStages];
+        for (int a = 0; a < kStages; ++a)
         {
-            Float4 in, out;
-            std::memcpy(&out, buf + r, sizeof out);
-            std::memcpy(&in, x + i, sizeof in);
-            std::memcpy(buf + idx, &in, sizeof in);
-            std::memcpy(x + i, &out, sizeof out);
-            i += 4;
-            idx += 4;
-            if (idx == size) idx = 0;
+            ri[a] = idx[a] - len[a];
+            if (ri[a] < 0) ri[a] += size[a];
+            run = std::min({run, size[a] - idx[a], size[a] - ri[a]});
+        }
+        if (fourAtOnce && run >= 4)
+        {
+            for (const int end = i + (run & ~3); i < end; i += 4)
+            {
+                Float4 v, delayed;
+                std::memcpy(&v, x + i, sizeof v);
+                std::memcpy(&delayed, pre + pr, sizeof delayed);
+                std::memcpy(pre + pIdx, &v, sizeof v);
+                v = delayed;
+                pr += 4;
+                pIdx += 4;
+                for (int a = 0; a < kStages; ++a)
+                {
+                    Float4 dv;
+                    std::memcpy(&dv, buf[a] + ri[a], sizeof dv);
+                    const Float4 w = v + kAllpassGain * dv;
+                    std::memcpy(buf[a] + idx[a], &w, sizeof w);
+                    v = dv - kAllpassGain * w;
+                    ri[a] += 4;
+                    idx[a] += 4;
+                }
+                std::memcpy(x + i, &v, sizeof v);
+            }
+            if (pIdx == preSize) pIdx = 0;
+            for (int a = 0; a < kStages; ++a)
+                if (idx[a] == size[a]) idx[a] = 0;
             continue;
         }
-        buf[idx] = x[i];
-        x[i] = buf[r];
-        if (++idx == size) idx = 0;
-        ++i;
-    }
-    d.preIndex = idx;
-}
-
-// One allpass stage over m samples of x, in place.
-void allpassPass(float* buf, int size, int len, int& index, float* x, int m) noexcept
-{
-    int idx = index;
-    int i = 0;
-    while (i < m)
-    {
-        int ri = idx - len;
-        if (ri < 0) ri += size;
-        // Four samples at once where neither the writes nor the reads wrap. Each sample reads len
-        // (at least 4, less than size) slots behind its write, so none of the four reads a slot an
-        // earlier one of them writes; reads taken first see what one by one they would.
-        if (len >= 4 && len < size && m - i >= 4 && idx <= size - 4 && ri <= size - 4)
+        // One sample through all of them.
+        pre[pIdx] = x[i];
+        float v = pre[pr];
+        if (++pIdx == preSize) pIdx = 0;
+        for (int a = 0; a < kStages; ++a)
         {
-            Float4 dv, xv;
-            std::memcpy(&dv, buf + ri, sizeof dv);
-            std::memcpy(&xv, x + i, sizeof xv);
-            const Float4 w = xv + kAllpassGain * dv;
-            std::memcpy(buf + idx, &w, sizeof w);
-            const Float4 y = dv - kAllpassGain * w;
-            std::memcpy(x + i, &y, sizeof y);
-            i += 4;
-            idx += 4;
-            if (idx == size) idx = 0;
-            continue;
+            const float dv = buf[a][ri[a]];
+            const float w = v + kAllpassGain * dv;
+            buf[a][idx[a]] = w;
+            v = dv - kAllpassGain * w;
+            if (++idx[a] == size[a]) idx[a] = 0;
         }
-        const float dv = buf[ri];
-        const float w = x[i] + kAllpassGain * dv;
-        buf[idx] = w;
-        x[i] = dv - kAllpassGain * w;
-        if (++idx == size) idx = 0;
+        x[i] = v;
         ++i;
     }
-    index = idx;
+    d.preIndex = pIdx;
+    for (int a = 0; a < kStages; ++a) d.stageIndex[a] = idx[a];
 }
 
 // The network over a stretch of m samples that is shorter than every line's delay: no sample of
-// the stretch then reads a slot that the stretch writes, so the work runs in three passes. First
-// the taps of every line for the whole stretch, four samples of a line at a time (their slots
-// are usually next to each other: two vector loads); then the feedback, the mix and the output
-// sample by sample; last the stretch's writes into the lines, four samples at a time. Each value
+// the stretch then reads a slot that the stretch writes, so the work runs in passes. First the
+// taps of every line for the whole stretch, four samples of a line at a time (their slots are
+// usually next to each other: two vector loads); then, four samples at a time, the damping, the
+// one step that depends on the sample before, sample by sample with the eight lines in two
+// vectors, followed by the Hadamard mix, the feed and the output with each vector holding one
+// line (or output) over the four samples; last the stretch's writes into the lines. Each value
 // is computed as the sample-by-sample network computes it.
 template <bool kRamp>
 void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const float* xr, float* outL,
@@ -154,8 +141,8 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
     const int size = net.lineSize, stride = size + 1;
     const int w0 = net.writeIndex;
     const float invN = net.invN;
-    alignas(16) float taps[kReverbPass + 4][8]; // [sample][line], the damping's input
-    alignas(16) float writes[kReverbPass + 4][8];
+    alignas(16) float taps[kReverbPass + 4][8];   // [sample][line], the damping's input
+    alignas(16) float writes[8][kReverbPass + 4]; // [line][sample]
 
     // Pass 1: the taps. Without a glide, lenFrom + lenStep t is lenFrom exactly (lenStep is 0).
     const Float4 sizeF = Float4{} + float(size);
@@ -212,69 +199,127 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
         }
     }
 
-    // Pass 2: damping, gains, the Hadamard mix, the feed and the output, sample by sample.
-    const float dc = net.dampCoeff, feedShimmer = net.feedShimmer;
-    const float wetFrom = net.wetFrom, wetStep = net.wetStep, dryFrom = net.dryFrom, dryStep = net.dryStep;
+    // Pass 2: four samples at a time: the damping and the gains sample by sample (a vector per
+    // sample), then, a vector per line, the Hadamard mix, the feed, the writes and the output.
+    // The damping of one group overlaps the independent work of the one before.
+    const float dc = net.dampCoeff;
     Float4 damp[2] = {net.damp[0], net.damp[1]};
     Float4 gain[2] = {net.gainFrom[0], net.gainFrom[1]};
+    const float feedShimmer = net.feedShimmer;
+    const float wetFrom = net.wetFrom, wetStep = net.wetStep, dryFrom = net.dryFrom, dryStep = net.dryStep;
     float* const shBuf = net.shBuf;
     const int shSize = net.shSize;
     int shIndex = net.shIndex;
     float shPhase = net.shPhase, shOut = net.shOut, shLp = net.shLp;
     const float window = net.window, invWindow = net.invWindow, shCoeff = net.shCoeff;
-    for (int i = 0; i < m; ++i)
+    for (int s = 0; s < m; s += 4)
     {
-        const float t = float(from + i + 1) * invN;
-        Float4 tap[2];
-        for (int q = 0; q < 2; ++q)
+        const int count = std::min(4, m - s);
+        const Float4 t = __builtin_convertvector(from + s + 1 + Int4{0, 1, 2, 3}, Float4) * invN;
+        Float4 tp[8]; // tp[4 q + t4]: sample s + t4's lines 4 q .. 4 q + 3
+        for (int t4 = 0; t4 < 4; ++t4)
         {
-            if (kRamp) gain[q] = net.gainFrom[q] + net.gainStep[q] * t;
-            Float4 v;
-            std::memcpy(&v, &taps[i][4 * q], sizeof v);
-            damp[q] += (v - damp[q]) * dc;
-            tap[q] = damp[q] * gain[q];
+            if (t4 >= count)
+            {
+                tp[t4] = tp[4 + t4] = Float4{}; // past the stretch: computed below, then dropped
+                continue;
+            }
+            for (int q = 0; q < 2; ++q)
+            {
+                if (kRamp) gain[q] = net.gainFrom[q] + net.gainStep[q] * t[t4];
+                Float4 v;
+                std::memcpy(&v, &taps[s + t4][4 * q], sizeof v);
+                damp[q] += (v - damp[q]) * dc;
+                tp[4 * q + t4] = damp[q] * gain[q];
+            }
         }
+        transpose4(tp[0], tp[1], tp[2], tp[3]);
+        transpose4(tp[4], tp[5], tp[6], tp[7]);
+        // tp[k] now holds line k over the four samples.
 
-        // 8-point Hadamard transform, scaled to stay orthonormal.
-        Float4 h[2];
-        hadamard8(tap, h);
-        const float feed = 0.35f * diffused[i] + feedShimmer * shOut;
-        for (int q = 0; q < 2; ++q)
+        // 0.6 (tap0 - tap2 + tap4 - tap6) and 0.6 (tap1 - tap3 + tap5 - tap7).
+        const Float4 wetL = 0.6f * (((tp[0] - tp[2]) + tp[4]) - tp[6]);
+        const Float4 wetR = 0.6f * (((tp[1] - tp[3]) + tp[5]) - tp[7]);
+
+        Float4 in = {}, l = {}, r = {};
+        if (count == 4)
         {
-            const Float4 write = h[q] * 0.35355338f + feed;
-            std::memcpy(&writes[i][4 * q], &write, sizeof write);
+            std::memcpy(&in, diffused + s, sizeof in);
+            std::memcpy(&l, xl + s, sizeof l);
+            std::memcpy(&r, xr + s, sizeof r);
         }
+        else
+            for (int t4 = 0; t4 < count; ++t4)
+            {
+                in[t4] = diffused[s + t4];
+                l[t4] = xl[s + t4];
+                r[t4] = xr[s + t4];
+            }
 
-        // 0.6 (tap0 - tap2 + tap4 - tap6) and 0.6 (tap1 - tap3 + tap5 - tap7) in lanes 0 and 1.
-        const Float4 sides = 0.6f * (tap[0] - __builtin_shuffle(tap[0], Int4{2, 3, 2, 3}) + tap[1] -
-                                     __builtin_shuffle(tap[1], Int4{2, 3, 2, 3}));
-        const float wetL = sides[0];
-        const float wetR = sides[1];
-
+        Float4 feed;
         if (feedShimmer > 0.0f)
         {
             // Two taps sweep toward the write position at one sample per sample (twice the speed
             // of the signal: an octave up), each faded by sin^2 over its window; they sit half a
-            // window apart so the fades sum to one.
-            shBuf[shIndex] = (wetL + wetR) * 0.5f;
-            const float p = shPhase;
-            float q = p + 0.5f;
-            if (q >= 1.0f) q -= 1.0f;
-            const float tapP = readBehind(shBuf, shSize, shIndex, (1.0f - p) * window + 1.0f);
-            const float tapQ = readBehind(shBuf, shSize, shIndex, (1.0f - q) * window + 1.0f);
-            const float sp = fastSin(0.5f * p), sq = fastSin(0.5f * q); // sin(pi p), sin(pi q)
-            const float y = std::tanh(tapQ * sq * sq + tapP * sp * sp);
-            shLp += (y - shLp) * shCoeff;
-            shOut = shLp;
-            if (++shIndex == shSize) shIndex = 0;
-            shPhase += invWindow;
-            if (shPhase >= 1.0f) shPhase -= 1.0f;
+            // window apart so the fades sum to one. Each sample's feed takes the shimmer output of
+            // the sample before.
+            for (int t4 = 0; t4 < 4; ++t4)
+            {
+                feed[t4] = 0.35f * in[t4] + feedShimmer * shOut;
+                if (t4 >= count) continue;
+                shBuf[shIndex] = (wetL[t4] + wetR[t4]) * 0.5f;
+                const float p = shPhase;
+                float qp = p + 0.5f;
+                if (qp >= 1.0f) qp -= 1.0f;
+                const float tapP = readBehind(shBuf, shSize, shIndex, (1.0f - p) * window + 1.0f);
+                const float tapQ = readBehind(shBuf, shSize, shIndex, (1.0f - qp) * window + 1.0f);
+                const float sp = fastSin(0.5f * p), sq = fastSin(0.5f * qp); // sin(pi p), sin(pi q)
+                const float y = std::tanh(tapQ * sq * sq + tapP * sp * sp);
+                shLp += (y - shLp) * shCoeff;
+                shOut = shLp;
+                if (++shIndex == shSize) shIndex = 0;
+                shPhase += invWindow;
+                if (shPhase >= 1.0f) shPhase -= 1.0f;
+            }
+        }
+        else
+            feed = 0.35f * in + feedShimmer * shOut;
+
+        // 8-point fast Hadamard transform, scaled to stay orthonormal: butterflies of span 1 and
+        // 2 within each group of four lines, then of span 4 across the groups.
+        Float4 b[8];
+        for (int g = 0; g < 8; g += 4)
+        {
+            const Float4 a0 = tp[g] + tp[g + 1], a1 = tp[g] - tp[g + 1];
+            const Float4 a2 = tp[g + 2] + tp[g + 3], a3 = tp[g + 2] - tp[g + 3];
+            b[g] = a0 + a2;
+            b[g + 1] = a1 + a3;
+            b[g + 2] = a0 - a2;
+            b[g + 3] = a1 - a3;
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            const Float4 hi = b[k] + b[k + 4], lo = b[k] - b[k + 4];
+            const Float4 wHi = hi * 0.35355338f + feed, wLo = lo * 0.35355338f + feed;
+            std::memcpy(&writes[k][s], &wHi, sizeof wHi);
+            std::memcpy(&writes[k + 4][s], &wLo, sizeof wLo);
         }
 
-        const float wet = wetFrom + wetStep * t;
-        const float dry = dryFrom + dryStep * t;
-        outL[i] = wet * wetL + dry * xl[i];
-        if (outR != nullptr) outR[i] = dry * xr[i] + wet * wetR;
+        const Float4 wet = wetFrom + wetStep * t;
+        const Float4 dry = dryFrom + dryStep * t;
+        const Float4 oL = wet * wetL + dry * l;
+        const Float4 oR = dry * r + wet * wetR;
+        if (count == 4)
+        {
+            std::memcpy(outL + s, &oL, sizeof oL);
+            if (outR != nullptr) std::memcpy(outR + s, &oR, sizeof oR);
+        }
+        else
+            for (int t4 = 0; t4 < count; ++t4)
+            {
+                outL[s + t4] = oL[t4];
+                if (outR != nullptr) outR[s + t4] = oR[t4];
+            }
     }
     net.damp[0] = damp[0];
     net.damp[1] = damp[1];
@@ -284,29 +329,22 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
     net.shLp = shLp;
 
     // Pass 3: the writes, four samples of a line at a time.
-    for (int q = 0; q < 2; ++q)
+    for (int k = 0; k < 8; ++k)
+    {
+        float* line = net.store + size_t(k) * size_t(stride);
+        const float* src = writes[k];
         for (int s = 0; s < m; s += 4)
         {
-            Float4 v[4];
             const int count = std::min(4, m - s);
-            for (int t4 = 0; t4 < 4; ++t4)
-                if (t4 < count)
-                    std::memcpy(&v[t4], &writes[s + t4][4 * q], sizeof v[t4]);
-                else
-                    v[t4] = Float4{};
-            transpose4(v[0], v[1], v[2], v[3]);
             int w = w0 + s;
             if (w >= size) w -= size;
-            for (int j = 0; j < 4; ++j)
-            {
-                float* line = net.store + size_t(4 * q + j) * size_t(stride);
-                if (count == 4 && w <= size - 4)
-                    std::memcpy(line + w, &v[j], sizeof v[j]);
-                else
-                    for (int t4 = 0, at = w; t4 < count; ++t4, at = at + 1 == size ? 0 : at + 1)
-                        line[at] = v[j][t4];
-            }
+            if (count == 4 && w <= size - 4)
+                std::memcpy(line + w, src + s, 4 * sizeof(float));
+            else
+                for (int t4 = 0, at = w; t4 < count; ++t4, at = at + 1 == size ? 0 : at + 1)
+                    line[at] = src[s + t4];
         }
+    }
     if (w0 + m >= size || w0 == 0) // slot 0 was written: its guard copy follows
         for (int k = 0; k < 8; ++k)
             net.store[size_t(k) * size_t(stride) + size_t(size)] = net.store[size_t(k) * size_t(stride)];
@@ -347,9 +385,7 @@ void reverbDiffuse(ReverbDiffuser& d, const float* inL, const float* inR, float*
         xr[i] = inR != nullptr ? finiteOrZero(inR[i]) : xl[i];
         out[i] = inR != nullptr ? (xl[i] + xr[i]) * 0.5f : xl[i];
     }
-    predelayPass(d, out, m);
-    for (int a = 0; a < ReverbDiffuser::kStages; ++a)
-        allpassPass(d.stage[a], d.stageSize[a], d.stageLen[a], d.stageIndex[a], out, m);
+    diffusePass(d, out, m);
 }
 
 void reverbNetwork(ReverbNetwork& net, const float* diffused, const float* xl, const float* xr, float* outL,

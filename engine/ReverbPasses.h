@@ -1,7 +1,7 @@
 #pragma once
 
 // The per-sample work of the Reverb, in passes over up to kReverbPass samples: the input through
-// the predelay and the four allpass diffusers (one stage after another over the whole pass), then
+// the predelay and the four allpass diffusers (four samples at a time through every stage), then
 // the delay network, shimmer and output mix. A diffuser stage reads only its own buffer and the
 // stage before it, so splitting the work so gives every sample the same arithmetic as running
 // the stages sample by sample, without a long chain of dependent steps per sample. Audio thread.

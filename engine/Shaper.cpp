@@ -155,7 +155,8 @@ void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double
         }
     }
 
-    // Decimation: 21 taps back from each input's newest oversampled value, two inputs at a time.
+    // Decimation: 21 taps back from each input's newest oversampled value, four inputs at a time
+    // (four independent sums keep the adder busy).
     auto output = [&](int i, Double2 y)
     {
         const Double2 ay = y < 0.0 ? -y : y;
@@ -165,6 +166,23 @@ void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double
         yr[i] = out[1];
     };
     int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const Double2* w0 = over + kEarlier + 4 * i + 3; // w0[-k]: window[k]
+        const Double2 *w1 = w0 + 4, *w2 = w0 + 8, *w3 = w0 + 12;
+        Double2 y0{}, y1{}, y2{}, y3{};
+        for (int k = 0; k < 21; ++k)
+        {
+            y0 += kFir[k] * w0[-k];
+            y1 += kFir[k] * w1[-k];
+            y2 += kFir[k] * w2[-k];
+            y3 += kFir[k] * w3[-k];
+        }
+        output(i, y0);
+        output(i + 1, y1);
+        output(i + 2, y2);
+        output(i + 3, y3);
+    }
     for (; i + 2 <= n; i += 2)
     {
         const Double2* w0 = over + kEarlier + 4 * i + 3; // w0[-k]: window[k]

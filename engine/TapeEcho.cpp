@@ -91,7 +91,7 @@ void TapeEcho::process(const float* inL, const float* inR, float* outL, float* o
     {
         wp += wowStep;
         fp += flutterStep;
-        t += (target - t) * timeCoef;
+        if (t != target) t += (target - t) * timeCoef; // on the target it would add exactly 0
         if (wp >= 1.0) wp -= 1.0;
         if (fp >= 1.0) fp -= 1.0;
         const double swing =
@@ -112,14 +112,16 @@ void TapeEcho::process(const float* inL, const float* inR, float* outL, float* o
 
     // In stretches of up to kStretch samples: when every read of a stretch lies further back than
     // the stretch is long, no read sees a sample the stretch writes, and the work runs in passes:
-    // the reads, the filters, then the saturation (two samples at a time) with the writes. Each
-    // value is computed as sample by sample; otherwise (echo times of a few samples) sample by sample.
+    // the reads with the filters (the smoothing of the time and the filters are separate chains of
+    // dependent steps that overlap), then the saturation (two samples at a time) with the writes.
+    // Each value is computed as sample by sample; otherwise (echo times of a few samples) the
+    // stretch runs again sample by sample.
     constexpr int kStretch = 64;
-    double x[kStretch], low[kStretch];
+    double low[kStretch];
     for (int from = 0; from < n;)
     {
         const int m = std::min(kStretch, n - from);
-        const double t0 = t, wp0 = wp, fp0 = fp;
+        const double t0 = t, wp0 = wp, fp0 = fp, prev0 = prev, hp0 = hp, lp0 = lp;
         double nearest = longest;
         for (int k = 0; k < m; ++k)
         {
@@ -127,17 +129,14 @@ void TapeEcho::process(const float* inL, const float* inR, float* outL, float* o
             nearest = std::min(nearest, d);
             int32_t at = w + k;
             if (at >= size) at -= size;
-            x[k] = read(at, d);
+            const double xk = read(at, d);
+            hp = pole * (hp + xk - prev);
+            prev = xk;
+            lp += (hp - lp) * toneCoef;
+            low[k] = lp;
         }
         if (nearest >= double(m) + 2.0)
         {
-            for (int k = 0; k < m; ++k)
-            {
-                hp = pole * (hp + x[k] - prev);
-                prev = x[k];
-                lp += (hp - lp) * toneCoef;
-                low[k] = lp;
-            }
             int k = 0;
             for (; k + 2 <= m; k += 2)
             {
@@ -164,6 +163,9 @@ void TapeEcho::process(const float* inL, const float* inR, float* outL, float* o
             t = t0;
             wp = wp0;
             fp = fp0;
+            prev = prev0;
+            hp = hp0;
+            lp = lp0;
             for (int k = 0; k < m; ++k)
             {
                 const double xk = read(w, advance());
