@@ -101,7 +101,9 @@ struct Folder
 
 // The voice's control work for m samples: envelope, sweep and filter tuning, scan positions,
 // its noise in the order the textures draw it (into its noise rows) and the Pulse clicks (into
-// the Pulse lane's input). Returns the samples the voice plays.
+// the Pulse lane's input). Returns the samples the voice plays. Three passes, each a short loop
+// with few live values: the envelope (which finds where the voice ends), then the clock with the
+// sweep, scan and filter rows, then the noise and the clicks.
 int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int slot, int m) noexcept
 {
     const double sr = v.sampleRate;
@@ -118,19 +120,6 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
     const bool scanning = scanSpan != 0.0 || (scanBank && bankSpan != 0.0);
     const double rateHz = v.rateHz, toneHz = v.toneHz, sweepSeconds = v.sweepSeconds;
     const double attackStep = v.attackStep, decayCoeff = v.decayCoeff, clickCoeff = v.clickCoeff;
-
-    double t = v.time, e = v.env, aPos = v.attackPos, f = v.sweepFactor;
-    double sPos = v.scanPos, bPos = v.bankPos;
-    double pPulse = v.pulsePhase, click = v.clickEnv, clickLevel = v.clickAmp;
-    uint32_t noise = v.noiseState;
-    int countdown = v.controlCountdown;
-    // Filter coefficients: g is shared by the three low textures; k stays as start set it.
-    double gLow = v.steamFilter.g, aSteam = v.steamFilter.a, aGrind = v.grindFilter1.a,
-           aPulse = v.pulseFilter.a;
-    double gSqueal = v.squealFilter.g, aSqueal = v.squealFilter.a, gWave = v.waveFilter.g,
-           aWave = v.waveFilter.a;
-    const double kSteam = v.steamFilter.k, kGrind = v.grindFilter1.k, kPulse = v.pulseFilter.k;
-    const double kSqueal = v.squealFilter.k, kWave = v.waveFilter.k;
     double* const level = s.level[slot];
     double* const sweepRow = s.sweep[slot];
     double* const scanRow = s.scan[slot];
@@ -138,85 +127,143 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
     double(&nz)[3][kMachineBatch] = s.noise[slot];
     double* const pulseIn = s.pulseIn[slot];
 
+    // Envelope: the attack ramp, then the decay until it falls below -80 dB. The clock runs
+    // along (its chain overlaps the envelope's); a sweep or a scan runs it again below.
     int length = m;
-    for (int i = 0; i < m; ++i)
+    double tPlayed = v.time;
+    int countdownPlayed = v.controlCountdown;
     {
-        double amp;
-        if (aPos < 1.0)
+        double e = v.env, aPos = v.attackPos;
+        int i = 0;
+        for (; i < m && aPos < 1.0; ++i)
         {
             aPos = std::min(aPos + attackStep, 1.0);
-            amp = aPos;
+            level[i] = aPos;
+            countdownPlayed = (countdownPlayed == 0 ? 16 : countdownPlayed) - 1;
+            tPlayed += invSr;
         }
-        else
+        for (; i < m; ++i)
         {
             e *= decayCoeff;
-            amp = e;
             if (e < 0.0001)
             {
                 length = i;
                 break;
             }
+            level[i] = e;
+            countdownPlayed = (countdownPlayed == 0 ? 16 : countdownPlayed) - 1;
+            tPlayed += invSr;
         }
+        v.env = e;
+        v.attackPos = aPos;
+    }
 
-        // Sweep and filter tuning every 16 samples of the voice's life, so the result does not
-        // depend on how the host splits its blocks. Without a sweep the factor stays 1 and the
-        // tuning gives the coefficients start set, every time: nothing to compute then.
-        if (countdown == 0)
+    // Filter coefficients: g is shared by the three low textures; k stays as start set it.
+    double gLow = v.steamFilter.g, aSteam = v.steamFilter.a, aGrind = v.grindFilter1.a,
+           aPulse = v.pulseFilter.a;
+    double gSqueal = v.squealFilter.g, aSqueal = v.squealFilter.a, gWave = v.waveFilter.g,
+           aWave = v.waveFilter.a;
+    const double kSteam = v.steamFilter.k, kGrind = v.grindFilter1.k, kPulse = v.pulseFilter.k;
+    const double kSqueal = v.squealFilter.k, kWave = v.waveFilter.k;
+    double t = v.time, f = v.sweepFactor, sPos = v.scanPos, bPos = v.bankPos;
+    int countdown = v.controlCountdown;
+    const int lanes[kMachineTextures] = {lSteam, lGrind, lPulse, lSqueal, lWave};
+    if (sweep == 0.0 && !scanning)
+    {
+        // Without a sweep the factor stays 1 and the tuning gives the coefficients start set;
+        // without a scan the positions stay put: every row is constant.
+        t = tPlayed;
+        countdown = countdownPlayed;
+        if (length > 0)
         {
-            countdown = 16;
-            if (sweep != 0.0)
+            sPos = scanFrom + scanSpan * 1.0;
+            if (scanBank) bPos = bankFrom + bankSpan * 1.0;
+        }
+        std::fill(sweepRow, sweepRow + length, f);
+        std::fill(scanRow, scanRow + length, sPos);
+        std::fill(bankRow, bankRow + length, bPos);
+        const double g[kMachineTextures] = {gLow, gLow, gLow, gSqueal, gWave};
+        const double a[kMachineTextures] = {aSteam, aGrind, aPulse, aSqueal, aWave};
+        for (int x = 0; x < kMachineTextures; ++x)
+            if (lanes[x] >= 0)
+                for (int i = 0; i < length; ++i)
+                {
+                    s.g[i][lanes[x]] = g[x];
+                    s.a[i][lanes[x]] = a[x];
+                }
+    }
+    else
+        for (int i = 0; i < length; ++i)
+        {
+            // Sweep and filter tuning every 16 samples of the voice's life, so the result does
+            // not depend on how the host splits its blocks. Without a sweep the factor stays 1
+            // and the tuning gives the coefficients start set, every time: nothing to compute.
+            if (countdown == 0)
             {
-                f = std::exp2(3.0 * sweep * std::min(t / sweepSeconds, 1.0));
-                const double fc = toneHz * std::sqrt(f);
-                if (lowTextures)
+                countdown = 16;
+                if (sweep != 0.0)
                 {
-                    gLow = machineFilterCoeff(fc, sr);
-                    aSteam = 1.0 / ((gLow + kSteam) * gLow + 1.0);
-                    aGrind = 1.0 / ((gLow + kGrind) * gLow + 1.0);
-                    aPulse = 1.0 / ((gLow + kPulse) * gLow + 1.0);
-                }
-                if (lSqueal >= 0)
-                {
-                    gSqueal = machineFilterCoeff(1.5 * fc, sr);
-                    aSqueal = 1.0 / ((gSqueal + kSqueal) * gSqueal + 1.0);
-                }
-                if (lWave >= 0)
-                {
-                    gWave = machineFilterCoeff(4.0 * fc, sr);
-                    aWave = 1.0 / ((gWave + kWave) * gWave + 1.0);
+                    f = std::exp2(3.0 * sweep * std::min(t / sweepSeconds, 1.0));
+                    const double fc = toneHz * std::sqrt(f);
+                    if (lowTextures)
+                    {
+                        gLow = machineFilterCoeff(fc, sr);
+                        aSteam = 1.0 / ((gLow + kSteam) * gLow + 1.0);
+                        aGrind = 1.0 / ((gLow + kGrind) * gLow + 1.0);
+                        aPulse = 1.0 / ((gLow + kPulse) * gLow + 1.0);
+                    }
+                    if (lSqueal >= 0)
+                    {
+                        gSqueal = machineFilterCoeff(1.5 * fc, sr);
+                        aSqueal = 1.0 / ((gSqueal + kSqueal) * gSqueal + 1.0);
+                    }
+                    if (lWave >= 0)
+                    {
+                        gWave = machineFilterCoeff(4.0 * fc, sr);
+                        aWave = 1.0 / ((gWave + kWave) * gWave + 1.0);
+                    }
                 }
             }
+            --countdown;
+
+            t += invSr;
+            // Without a scan the span is 0 and the position does not depend on the sweep
+            // position (0 times anything in (0, 1] is 0 of the same sign), so its division is
+            // left out.
+            const double sweepPos = scanning ? std::min(t / sweepSeconds, 1.0) : 1.0;
+            sPos = scanFrom + scanSpan * sweepPos;
+            if (scanBank) bPos = bankFrom + bankSpan * sweepPos;
+            sweepRow[i] = f;
+            scanRow[i] = sPos;
+            bankRow[i] = bPos;
+            const double g[kMachineTextures] = {gLow, gLow, gLow, gSqueal, gWave};
+            const double a[kMachineTextures] = {aSteam, aGrind, aPulse, aSqueal, aWave};
+            for (int x = 0; x < kMachineTextures; ++x)
+                if (lanes[x] >= 0)
+                {
+                    s.g[i][lanes[x]] = g[x];
+                    s.a[i][lanes[x]] = a[x];
+                }
         }
-        --countdown;
 
-        t += invSr;
-        // Without a scan the span is 0 and the position does not depend on the sweep position
-        // (0 times anything in (0, 1] is 0 of the same sign), so its division is left out.
-        const double sweepPos = scanning ? std::min(t / sweepSeconds, 1.0) : 1.0;
-        sPos = scanFrom + scanSpan * sweepPos;
-        if (scanBank) bPos = bankFrom + bankSpan * sweepPos;
-        level[i] = amp;
-        sweepRow[i] = f;
-        scanRow[i] = sPos;
-        bankRow[i] = bPos;
-
+    // Noise in the order the textures draw it, and the Pulse clicks.
+    uint32_t noise = v.noiseState;
+    double pPulse = v.pulsePhase, click = v.clickEnv, clickLevel = v.clickAmp;
+    for (int i = 0; i < length; ++i)
+    {
         if (lSteam >= 0)
         {
             s.steamNoise[i][at.steam] = noiseBipolar(xorshift32(noise));
             s.input[i][lSteam] = noiseBipolar(xorshift32(noise));
-            s.g[i][lSteam] = gLow;
-            s.a[i][lSteam] = aSteam;
         }
         if (lGrind >= 0)
         {
             nz[0][i] = noiseBipolar(xorshift32(noise));
             nz[1][i] = noiseBipolar(xorshift32(noise));
-            s.g[i][lGrind] = gLow;
-            s.a[i][lGrind] = aGrind;
         }
         if (lPulse >= 0)
         {
-            pPulse += f * rateHz * invSr;
+            pPulse += sweepRow[i] * rateHz * invSr;
             if (pPulse >= 1.0)
             {
                 pPulse = wrapPhase(pPulse);
@@ -227,20 +274,8 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
             click *= clickCoeff;
             pulseIn[i] = u;
             s.input[i][lPulse] = u;
-            s.g[i][lPulse] = gLow;
-            s.a[i][lPulse] = aPulse;
         }
-        if (lSqueal >= 0)
-        {
-            nz[2][i] = noiseBipolar(xorshift32(noise));
-            s.g[i][lSqueal] = gSqueal;
-            s.a[i][lSqueal] = aSqueal;
-        }
-        if (lWave >= 0)
-        {
-            s.g[i][lWave] = gWave;
-            s.a[i][lWave] = aWave;
-        }
+        if (lSqueal >= 0) nz[2][i] = noiseBipolar(xorshift32(noise));
     }
 
     // After the end the filters run on zeros with the last coefficients.
@@ -248,7 +283,6 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
     {
         level[i] = 0.0;
         if (lSteam >= 0) s.steamNoise[i][at.steam] = 0.0;
-        const int lanes[kMachineTextures] = {lSteam, lGrind, lPulse, lSqueal, lWave};
         const double g[kMachineTextures] = {gLow, gLow, gLow, gSqueal, gWave};
         const double a[kMachineTextures] = {aSteam, aGrind, aPulse, aSqueal, aWave};
         for (int x = 0; x < kMachineTextures; ++x)
@@ -261,8 +295,6 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
     }
 
     v.time = t;
-    v.env = e;
-    v.attackPos = aPos;
     v.sweepFactor = f;
     v.scanPos = sPos;
     v.bankPos = bPos;
@@ -282,6 +314,16 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
     return length;
 }
 
+// The one frame the file sequence reads for the whole step, or null. The scan position only
+// moves one way through a note, so equal first and last positions mean it stays put.
+const float* fixedFrame(const WaveSources& src, WaveSources::Cursor& at, const double* scan,
+                        int length) noexcept
+{
+    if (src.fileCount <= 0 || length <= 0 || scan[0] != scan[length - 1]) return nullptr;
+    src.locate(at, scan[0], 0.0);
+    return at.file.b == nullptr ? at.file.a : nullptr;
+}
+
 void grindInput(MachineVoice& v, const WaveSources& src, int lane, MachineScratch& s, int slot,
                 int length) noexcept
 {
@@ -291,6 +333,16 @@ void grindInput(MachineVoice& v, const WaveSources& src, int lane, MachineScratc
     const double* const scan = s.scan[slot];
     double phase = v.grindPhase;
     WaveSources::Cursor at;
+    if (const float* frame = fixedFrame(src, at, scan, length))
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            phase = wrapPhaseLazy(phase + (0.35 * nz[0][i] + 1.0) * sweep[i] * rateHz * invSr);
+            s.input[i][lane] = nz[1][i] * std::fabs(double(frameReadLazy(frame, phase)));
+        }
+        v.grindPhase = phase;
+        return;
+    }
     for (int i = 0; i < length; ++i)
     {
         phase = wrapPhaseLazy(phase + (0.35 * nz[0][i] + 1.0) * sweep[i] * rateHz * invSr);
@@ -311,10 +363,23 @@ void squealInput(MachineVoice& v, const WaveSources& src, const Folder& fold, in
     const double* const scan = s.scan[slot];
     double lfo = v.squealLfo, phase = v.squealPhase;
     WaveSources::Cursor at;
+    if (const float* frame = fixedFrame(src, at, scan, length))
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            lfo = wrapPhaseLazy(lfo + lfoStep);
+            const double vib = fastSinWrapped(lfo);
+            phase = wrapPhaseLazy(phase + (0.02 * vib + 1.0) * hz * sweep[i] * invSr);
+            s.input[i][lane] = fold(double(frameReadLazy(frame, phase))) + 0.05 * nz[2][i];
+        }
+        v.squealLfo = lfo;
+        v.squealPhase = phase;
+        return;
+    }
     for (int i = 0; i < length; ++i)
     {
         lfo = wrapPhaseLazy(lfo + lfoStep);
-        const double vib = fastSin(lfo);
+        const double vib = fastSinWrapped(lfo); // the wrap leaves lfo in 0..1
         phase = wrapPhaseLazy(phase + (0.02 * vib + 1.0) * hz * sweep[i] * invSr);
         src.locate(at, scan[i], 0.0);
         s.input[i][lane] = fold(src.fileRead(at, phase)) + 0.05 * nz[2][i];
