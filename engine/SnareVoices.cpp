@@ -2,6 +2,7 @@
 
 #include "engine/Dsp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -112,8 +113,6 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
     std::memcpy(&noise, noiseInit, sizeof noise);
 
     // Output lanes of silent (or idle) voices are -0, which leaves any sum unchanged.
-    Int4 soundMask;
-    for (int l = 0; l < 4; ++l) soundMask[l] = l < count ? -1 : 0;
     const Float4 negZero = Float4{} - 0.0f;
 
     // The pitch drop moves slowly enough to be updated every 16 samples. The grid counts from each
@@ -122,125 +121,172 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
     unsigned dueLanes[16] = {};
     for (int l = 0; l < count; ++l) dueLanes[(16 - (played[l] & 15)) & 15] |= 1u << l;
 
+    // Phase steps inc * drop: the same product every sample until the drop moves.
+    Double2 step[3][G];
+    for (int j = 0; j < 3; ++j)
+        for (int q = 0; q < G; ++q) step[j][q] = inc[j][q] * drop[q];
+
+    // The block runs in chunks of three passes, so that the main pass calls no library function
+    // (a call would push the voices' state out of the registers): pass 1 steps the time alone and
+    // takes the pitch drops (exp, exp2) where they fall due, pass 2 renders each voice's signal
+    // before the drive, pass 3 drives it (tanh), scales it and adds the lanes into the output. Every
+    // value is the same as in one sample-by-sample loop; a lane that stops in pass 2 takes no tanh
+    // and adds nothing from the sample after its stop on.
+    constexpr int kSpan = 64;
+    Double2 dropAt[kSpan][G];
+    Double2 preDrive[kSpan][G];
     int i = 0;
-    for (; i < n; ++i)
+    bool anyAlive = true;
+    while (i < n && anyAlive)
     {
-        // Lanes are taken by constant indices inside the sample loop, so that the vectors can stay
-        // in registers.
-        if (const unsigned due = dueLanes[i & 15]; due != 0)
-            for (int q = 0; q < G; ++q)
-                for (int h = 0; h < 2; ++h)
-                    if ((due >> (2 * q + h)) & alive[2 * q + h] & 1u)
-                        drop[q][h] = std::exp2(punch[2 * q + h] * std::exp(-t[q][h] / kPunchSeconds));
+        const int first = i, m = std::min(kSpan, n - first);
 
-        Double2 partial[3][G];
-        for (int j = 0; j < 3; ++j)
-            for (int q = 0; q < G; ++q)
-            {
-                const Double2 p = ph[j][q] + inc[j][q] * drop[q];
-                // Inside 0..1, p - floor p is p: the floor is taken only when a lane passes 1,
-                // which keeps it off the phase's chain of dependent steps.
-                const Int64x2 inside = p < 1.0;
-                if (kPlain)
-                    ph[j][q] = (inside[0] & inside[1]) != 0 ? p : p - floorNonNegative2(p);
-                else
-                    ph[j][q] = wrapPhase2(p);
-                partial[j][q] = kPlain ? fastSinWrapped2(ph[j][q]) : fastSin2(ph[j][q]);
-            }
-        if (anyWave)
-            for (int q = 0; q < G; ++q)
-                for (int h = 0; h < 2; ++h)
-                    if (const float* frame = wave[2 * q + h]; frame != nullptr)
-                        for (int j = 0; j < 3; ++j) partial[j][q][h] = double(frameRead(frame, ph[j][q][h]));
-
-        xorshift32x4(noise);
-        const Uint4 noiseA = noise;
-        xorshift32x4(noise);
-        const Uint4 noiseB = noise;
-
-        Double2 y[G];
-        for (int q = 0; q < G; ++q)
+        Double2 tDrop[G];
+        for (int q = 0; q < G; ++q) tDrop[q] = t[q];
+        for (int s = 0; s < m; ++s)
         {
-            Double2 c = Double2{};
-            for (int j = 0; j < 3; ++j)
+            if (const unsigned due = dueLanes[(first + s) & 15]; due != 0)
+                for (int q = 0; q < G; ++q)
+                    for (int h = 0; h < 2; ++h)
+                        if ((due >> (2 * q + h)) & alive[2 * q + h] & 1u)
+                            drop[q][h] = std::exp2(punch[2 * q + h] * std::exp(-tDrop[q][h] / kPunchSeconds));
+            for (int q = 0; q < G; ++q)
             {
-                c += kPartialLevel[j] * env[j][q] * partial[j][q];
-                env[j][q] *= coeff[j][q];
+                dropAt[s][q] = drop[q];
+                tDrop[q] += invSr[q];
+            }
+        }
+
+        // liveEnd[l]: the samples of this chunk that lane l sounds in (a stopped lane stays stopped).
+        Int4 liveEnd;
+        for (int l = 0; l < 4; ++l) liveEnd[l] = l < kLanes && alive[l] ? m : 0;
+        int s = 0;
+        for (; s < m; ++s)
+        {
+            // Lanes are taken by constant indices inside the sample loop, so that the vectors can
+            // stay in registers.
+            if (dueLanes[(first + s) & 15] != 0)
+                for (int j = 0; j < 3; ++j)
+                    for (int q = 0; q < G; ++q) step[j][q] = inc[j][q] * dropAt[s][q];
+
+            Double2 partial[3][G];
+            for (int j = 0; j < 3; ++j)
+                for (int q = 0; q < G; ++q)
+                {
+                    const Double2 p = ph[j][q] + step[j][q];
+                    // Inside 0..1, p - floor p is p: the floor is taken only when a lane passes 1,
+                    // which keeps it off the phase's chain of dependent steps.
+                    const Int64x2 inside = p < 1.0;
+                    if (kPlain)
+                        ph[j][q] = (inside[0] & inside[1]) != 0 ? p : p - floorNonNegative2(p);
+                    else
+                        ph[j][q] = wrapPhase2(p);
+                    partial[j][q] = kPlain ? fastSinWrapped2(ph[j][q]) : fastSin2(ph[j][q]);
+                }
+            if (anyWave)
+                for (int q = 0; q < G; ++q)
+                    for (int h = 0; h < 2; ++h)
+                        if (const float* frame = wave[2 * q + h]; frame != nullptr)
+                            for (int j = 0; j < 3; ++j)
+                                partial[j][q][h] = double(frameRead(frame, ph[j][q][h]));
+
+            xorshift32x4(noise);
+            const Uint4 noiseA = noise;
+            xorshift32x4(noise);
+            const Uint4 noiseB = noise;
+
+            for (int q = 0; q < G; ++q)
+            {
+                Double2 c = Double2{};
+                for (int j = 0; j < 3; ++j)
+                {
+                    c += kPartialLevel[j] * env[j][q] * partial[j][q];
+                    env[j][q] *= coeff[j][q];
+                }
+
+                const Double2 na = noiseBipolar2(noiseA, q);
+                const Double2 nb = noiseBipolar2(noiseB, q);
+                hpY[q] = (na + hpY[q] - hpX[q]) * hpC[q];
+                hpX[q] = na;
+                lp1[q] += (hpY[q] - lp1[q]) * lpC[q];
+                lp2[q] += (lp1[q] - lp2[q]) * lpC[q];
+                const Double2 filtered = lp2[q];
+
+                const Double2 shortEnv = sEnv[q], longEnv = wEnv[q];
+                sEnv[q] *= sCoeff[q];
+                wEnv[q] *= wCoeff[q];
+
+                // The snap band-pass (Svf::tick, band output).
+                const Double2 x = nb * cEnv[q];
+                const Double2 hp = (x - gk[q] * s1[q] - s2[q]) * a[q];
+                const Double2 bp = s1[q] + g[q] * hp;
+                const Double2 lp = s2[q] + g[q] * bp;
+                s1[q] = bp + g[q] * hp;
+                s2[q] = lp + g[q] * bp;
+                cEnv[q] *= cCoeff[q];
+
+                const Double2 click = t[q] < kClickSeconds ? Double2{} + 0.25 : Double2{};
+                preDrive[s][q] = 0.42 * (wires[q] * (abs2(c) * 3.0 * buzz[q] + 1.0) *
+                                             (0.55 * shortEnv + 0.45 * longEnv) * filtered +
+                                         body[q] * c + (1.1 * bp + click) * snapLevel[q]);
             }
 
-            const Double2 na = noiseBipolar2(noiseA, q);
-            const Double2 nb = noiseBipolar2(noiseB, q);
-            hpY[q] = (na + hpY[q] - hpX[q]) * hpC[q];
-            hpX[q] = na;
-            lp1[q] += (hpY[q] - lp1[q]) * lpC[q];
-            lp2[q] += (lp1[q] - lp2[q]) * lpC[q];
-            const Double2 filtered = lp2[q];
-
-            const Double2 shortEnv = sEnv[q], longEnv = wEnv[q];
-            sEnv[q] *= sCoeff[q];
-            wEnv[q] *= wCoeff[q];
-
-            // The snap band-pass (Svf::tick, band output).
-            const Double2 x = nb * cEnv[q];
-            const Double2 hp = (x - gk[q] * s1[q] - s2[q]) * a[q];
-            const Double2 bp = s1[q] + g[q] * hp;
-            const Double2 lp = s2[q] + g[q] * bp;
-            s1[q] = bp + g[q] * hp;
-            s2[q] = lp + g[q] * bp;
-            cEnv[q] *= cCoeff[q];
-
-            const Double2 click = t[q] < kClickSeconds ? Double2{} + 0.25 : Double2{};
-            y[q] = 0.42 * (wires[q] * (abs2(c) * 3.0 * buzz[q] + 1.0) * (0.55 * shortEnv + 0.45 * longEnv) *
-                               filtered +
-                           body[q] * c + (1.1 * bp + click) * snapLevel[q]);
+            Int64x2 stop[G];
+            bool anyStop = false;
+            for (int q = 0; q < G; ++q)
+            {
+                t[q] += invSr[q];
+                stop[q] = (t[q] > kMinRunSeconds) & (wEnv[q] < kStopLevel) & (env[0][q] < kStopLevel);
+                anyStop = anyStop || (stop[q][0] | stop[q][1]) != 0;
+            }
+            if (anyStop)
+            {
+                anyAlive = false;
+                for (int q = 0; q < G; ++q)
+                    for (int h = 0; h < 2; ++h)
+                    {
+                        const int l = 2 * q + h;
+                        if (alive[l] && stop[q][h] != 0)
+                        {
+                            alive[l] = false;
+                            liveEnd[l] = s + 1;
+                        }
+                        anyAlive = anyAlive || alive[l];
+                    }
+                if (!anyAlive) break;
+            }
         }
+        // Samples of this chunk in the output: all m, or up to and with the one all lanes stopped in.
+        const int outN = s < m ? s + 1 : m;
 
         if (anyDrive)
         {
-            Double2 driveIn[G];
-            for (int q = 0; q < G; ++q) driveIn[q] = y[q] * driveFactor[q];
+            for (int r = 0; r < outN; ++r)
+                for (int q = 0; q < G; ++q)
+                    preDrive[r][q] = driven[q] != 0 ? preDrive[r][q] * driveFactor[q] : preDrive[r][q];
             for (int q = 0; q < G; ++q)
                 for (int h = 0; h < 2; ++h)
-                    if (alive[2 * q + h] && driven[q][h] != 0) driveIn[q][h] = std::tanh(driveIn[q][h]);
-            for (int q = 0; q < G; ++q) y[q] = driven[q] != 0 ? driveIn[q] * driveNorm[q] : y[q];
+                    if (driven[q][h] != 0)
+                        for (int r = 0; r < liveEnd[2 * q + h]; ++r)
+                            preDrive[r][q][h] = std::tanh(preDrive[r][q][h]);
         }
 
-        Float4 sample = negZero;
-        for (int q = 0; q < G; ++q)
+        for (int r = 0; r < outN; ++r)
         {
-            const Float2 pair = __builtin_convertvector(y[q] * gain[q], Float2);
-            sample[2 * q] = pair[0];
-            sample[2 * q + 1] = pair[1];
-        }
-        sample = soundMask != 0 ? sample : negZero;
-        float acc = out[i];
-        for (int l = 0; l < kLanes; ++l) acc += sample[l];
-        out[i] = acc;
-
-        Int64x2 stop[G];
-        bool anyStop = false;
-        for (int q = 0; q < G; ++q)
-        {
-            t[q] += invSr[q];
-            stop[q] = (t[q] > kMinRunSeconds) & (wEnv[q] < kStopLevel) & (env[0][q] < kStopLevel);
-            anyStop = anyStop || (stop[q][0] | stop[q][1]) != 0;
-        }
-        if (anyStop)
-        {
-            bool anyAlive = false;
+            Float4 sample = negZero;
             for (int q = 0; q < G; ++q)
-                for (int h = 0; h < 2; ++h)
-                {
-                    const int l = 2 * q + h;
-                    if (alive[l] && stop[q][h] != 0)
-                    {
-                        alive[l] = false;
-                        soundMask[l] = 0;
-                    }
-                    anyAlive = anyAlive || alive[l];
-                }
-            if (!anyAlive) break;
+            {
+                const Double2 y = anyDrive && driven[q] != 0 ? preDrive[r][q] * driveNorm[q] : preDrive[r][q];
+                const Float2 pair = __builtin_convertvector(y * gain[q], Float2);
+                sample[2 * q] = pair[0];
+                sample[2 * q + 1] = pair[1];
+            }
+            sample = (Int4{} + r) < liveEnd ? sample : negZero;
+            float acc = out[first + r];
+            for (int l = 0; l < kLanes; ++l) acc += sample[l];
+            out[first + r] = acc;
         }
+        i = first + s;
     }
     for (int l = 0; l < count; ++l) played[l] += i;
 
