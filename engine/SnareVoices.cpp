@@ -32,10 +32,11 @@ inline void set(Double2* v, int l, double x) noexcept
 }
 
 // Voices voice[0..count-1] (all active, count <= 2 G) in the 2 G lanes of G vectors; lanes from
-// count on stay idle: all zero, never sounding. kPlain: every phase increment is known to be
-// finite, not negative and far below 2^52 for the whole block (the usual case), so the phases
-// wrap with floorNonNegative2 and stay in 0..1 for fastSinWrapped2, which give the same bits as
-// the general forms there.
+// count on stay idle: all zero, never sounding. kPlain (the usual case, see plainVoice): every
+// phase increment is known to be finite, not negative and far below 2^52 for the whole block, so
+// the phases wrap with floorNonNegative2 and stay in 0..1 for fastSinWrapped2, which give the same
+// bits as the general forms there; and the time only grows and the envelopes only shrink, so the
+// stop condition, once met, stays met and is looked for once per chunk instead of every sample.
 template <int G, bool kPlain>
 void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcept
 {
@@ -160,6 +161,13 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
         // liveEnd[l]: the samples of this chunk that lane l sounds in (a stopped lane stays stopped).
         Int4 liveEnd;
         for (int l = 0; l < 4; ++l) liveEnd[l] = l < kLanes && alive[l] ? m : 0;
+        Double2 tStart[G], wStart[G], eStart[G];
+        for (int q = 0; q < G; ++q)
+        {
+            tStart[q] = t[q];
+            wStart[q] = wEnv[q];
+            eStart[q] = env[0][q];
+        }
         int s = 0;
         for (; s < m; ++s)
         {
@@ -231,32 +239,70 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
                                          body[q] * c + (1.1 * bp + click) * snapLevel[q]);
             }
 
-            Int64x2 stop[G];
-            bool anyStop = false;
-            for (int q = 0; q < G; ++q)
+            for (int q = 0; q < G; ++q) t[q] += invSr[q];
+            if (!kPlain)
             {
-                t[q] += invSr[q];
-                stop[q] = (t[q] > kMinRunSeconds) & (wEnv[q] < kStopLevel) & (env[0][q] < kStopLevel);
-                anyStop = anyStop || (stop[q][0] | stop[q][1]) != 0;
-            }
-            if (anyStop)
-            {
-                anyAlive = false;
+                Int64x2 stop[G];
+                bool anyStop = false;
                 for (int q = 0; q < G; ++q)
-                    for (int h = 0; h < 2; ++h)
-                    {
-                        const int l = 2 * q + h;
-                        if (alive[l] && stop[q][h] != 0)
+                {
+                    stop[q] = (t[q] > kMinRunSeconds) & (wEnv[q] < kStopLevel) & (env[0][q] < kStopLevel);
+                    anyStop = anyStop || (stop[q][0] | stop[q][1]) != 0;
+                }
+                if (anyStop)
+                {
+                    anyAlive = false;
+                    for (int q = 0; q < G; ++q)
+                        for (int h = 0; h < 2; ++h)
                         {
-                            alive[l] = false;
-                            liveEnd[l] = s + 1;
+                            const int l = 2 * q + h;
+                            if (alive[l] && stop[q][h] != 0)
+                            {
+                                alive[l] = false;
+                                liveEnd[l] = s + 1;
+                            }
+                            anyAlive = anyAlive || alive[l];
                         }
-                        anyAlive = anyAlive || alive[l];
-                    }
-                if (!anyAlive) break;
+                    if (!anyAlive) break;
+                }
             }
         }
-        // Samples of this chunk in the output: all m, or up to and with the one all lanes stopped in.
+        if (kPlain)
+        {
+            // The stop condition only ever turns on (time grows, the envelopes shrink), so a lane
+            // that does not meet it at the chunk's end met it nowhere in the chunk; one that does
+            // has its time and envelopes stepped again from the chunk's start, the same products and
+            // sums, to find the sample it stopped after.
+            for (int q = 0; q < G; ++q)
+                for (int h = 0; h < 2; ++h)
+                {
+                    const int l = 2 * q + h;
+                    if (!alive[l] ||
+                        !(t[q][h] > kMinRunSeconds && wEnv[q][h] < kStopLevel && env[0][q][h] < kStopLevel))
+                        continue;
+                    double tl = tStart[q][h], w = wStart[q][h], e = eStart[q][h];
+                    const double dt = invSr[q][h], wc = wCoeff[q][h], ec = coeff[0][q][h];
+                    int r = 0;
+                    for (;; ++r)
+                    {
+                        e *= ec;
+                        w *= wc;
+                        tl += dt;
+                        if ((tl > kMinRunSeconds && w < kStopLevel && e < kStopLevel) || r == m - 1) break;
+                    }
+                    alive[l] = false;
+                    liveEnd[l] = r + 1;
+                }
+            anyAlive = false;
+            int last = 0;
+            for (int l = 0; l < kLanes; ++l)
+            {
+                anyAlive = anyAlive || alive[l];
+                last = std::max(last, liveEnd[l]);
+            }
+            // With every lane stopped, the block ends after the last one's final sample.
+            if (!anyAlive) s = last - 1;
+        }
         const int outN = s < m ? s + 1 : m;
 
         if (anyDrive)
@@ -321,19 +367,23 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
     }
 }
 // True when the phase increments of `voice` keep its phase sums finite, not negative and far below
-// 2^52 for a whole block: hit.hz is at most 100000 after start and the pitch drop at most 2.
-bool plainPhases(const SnareVoice& v) noexcept
+// 2^52 for a whole block (hit.hz is at most 100000 after start and the pitch drop at most 2), and
+// its time steps are not negative and its stop envelopes not negative with multipliers in 0..1, so
+// that the time never falls and the envelopes never rise.
+bool plainVoice(const SnareVoice& v) noexcept
 {
     const double inc = double(v.hit.hz) / v.sampleRate * 2.14;
     return inc >= 0.0 && inc < 1.0e9 && v.hit.punch >= 0.0f && v.hit.punch <= 1.0f && v.pitch >= 0.0 &&
            v.pitch <= 2.0 && v.time >= 0.0 && v.phase[0] >= 0.0 && v.phase[1] >= 0.0 && v.phase[2] >= 0.0 &&
-           v.phase[0] <= 1.0 && v.phase[1] <= 1.0 && v.phase[2] <= 1.0;
+           v.phase[0] <= 1.0 && v.phase[1] <= 1.0 && v.phase[2] <= 1.0 && v.sampleRate > 0.0 &&
+           v.wireEnv >= 0.0 && v.wireCoeff >= 0.0 && v.wireCoeff <= 1.0 && v.partEnv[0] >= 0.0 &&
+           v.partCoeff[0] >= 0.0 && v.partCoeff[0] <= 1.0;
 }
 
 void renderGroup(SnareVoice* const* group, int k, float* out, int n) noexcept
 {
     bool plain = true;
-    for (int l = 0; l < k; ++l) plain = plain && plainPhases(*group[l]);
+    for (int l = 0; l < k; ++l) plain = plain && plainVoice(*group[l]);
     if (k > 2)
         plain ? renderGroup<2, true>(group, k, out, n) : renderGroup<2, false>(group, k, out, n);
     else
