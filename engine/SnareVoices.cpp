@@ -2,6 +2,7 @@
 
 #include "engine/Dsp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -31,10 +32,11 @@ inline void set(Double2* v, int l, double x) noexcept
 }
 
 // Voices voice[0..count-1] (all active, count <= 2 G) in the 2 G lanes of G vectors; lanes from
-// count on stay idle: all zero, never sounding. kPlain: every phase increment is known to be
-// finite, not negative and far below 2^52 for the whole block (the usual case), so the phases
-// wrap with floorNonNegative2 and stay in 0..1 for fastSinWrapped2, which give the same bits as
-// the general forms there.
+// count on stay idle: all zero, never sounding. kPlain (the usual case, see plainVoice): every
+// phase increment is known to be finite, not negative and far below 2^52 for the whole block, so
+// the phases wrap with floorNonNegative2 and stay in 0..1 for fastSinWrapped2, which give the same
+// bits as the general forms there; and the time only grows and the envelopes only shrink, so the
+// stop condition, once met, stays met and is looked for once per chunk instead of every sample.
 template <int G, bool kPlain>
 void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcept
 {
@@ -112,8 +114,6 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
     std::memcpy(&noise, noiseInit, sizeof noise);
 
     // Output lanes of silent (or idle) voices are -0, which leaves any sum unchanged.
-    Int4 soundMask;
-    for (int l = 0; l < 4; ++l) soundMask[l] = l < count ? -1 : 0;
     const Float4 negZero = Float4{} - 0.0f;
 
     // The pitch drop moves slowly enough to be updated every 16 samples. The grid counts from each
@@ -122,125 +122,217 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
     unsigned dueLanes[16] = {};
     for (int l = 0; l < count; ++l) dueLanes[(16 - (played[l] & 15)) & 15] |= 1u << l;
 
+    // Phase steps inc * drop: the same product every sample until the drop moves.
+    Double2 step[3][G];
+    for (int j = 0; j < 3; ++j)
+        for (int q = 0; q < G; ++q) step[j][q] = inc[j][q] * drop[q];
+
+    // The block runs in chunks of three passes, so that the main pass calls no library function
+    // (a call would push the voices' state out of the registers): pass 1 steps the time alone and
+    // takes the pitch drops (exp, exp2) where they fall due, pass 2 renders each voice's signal
+    // before the drive, pass 3 drives it (tanh), scales it and adds the lanes into the output. Every
+    // value is the same as in one sample-by-sample loop; a lane that stops in pass 2 takes no tanh
+    // and adds nothing from the sample after its stop on.
+    constexpr int kSpan = 64;
+    Double2 dropAt[kSpan][G];
+    Double2 preDrive[kSpan][G];
     int i = 0;
-    for (; i < n; ++i)
+    bool anyAlive = true;
+    while (i < n && anyAlive)
     {
-        // Lanes are taken by constant indices inside the sample loop, so that the vectors can stay
-        // in registers.
-        if (const unsigned due = dueLanes[i & 15]; due != 0)
-            for (int q = 0; q < G; ++q)
-                for (int h = 0; h < 2; ++h)
-                    if ((due >> (2 * q + h)) & alive[2 * q + h] & 1u)
-                        drop[q][h] = std::exp2(punch[2 * q + h] * std::exp(-t[q][h] / kPunchSeconds));
+        const int first = i, m = std::min(kSpan, n - first);
 
-        Double2 partial[3][G];
-        for (int j = 0; j < 3; ++j)
+        Double2 tDrop[G];
+        for (int q = 0; q < G; ++q) tDrop[q] = t[q];
+        for (int s = 0; s < m; ++s)
+        {
+            if (const unsigned due = dueLanes[(first + s) & 15]; due != 0)
+                for (int q = 0; q < G; ++q)
+                    for (int h = 0; h < 2; ++h)
+                        if ((due >> (2 * q + h)) & alive[2 * q + h] & 1u)
+                            drop[q][h] = std::exp2(punch[2 * q + h] * std::exp(-tDrop[q][h] / kPunchSeconds));
             for (int q = 0; q < G; ++q)
             {
-                const Double2 p = ph[j][q] + inc[j][q] * drop[q];
-                // Inside 0..1, p - floor p is p: the floor is taken only when a lane passes 1,
-                // which keeps it off the phase's chain of dependent steps.
-                const Int64x2 inside = p < 1.0;
-                if (kPlain)
-                    ph[j][q] = (inside[0] & inside[1]) != 0 ? p : p - floorNonNegative2(p);
-                else
-                    ph[j][q] = wrapPhase2(p);
-                partial[j][q] = kPlain ? fastSinWrapped2(ph[j][q]) : fastSin2(ph[j][q]);
+                dropAt[s][q] = drop[q];
+                tDrop[q] += invSr[q];
             }
-        if (anyWave)
-            for (int q = 0; q < G; ++q)
-                for (int h = 0; h < 2; ++h)
-                    if (const float* frame = wave[2 * q + h]; frame != nullptr)
-                        for (int j = 0; j < 3; ++j) partial[j][q][h] = double(frameRead(frame, ph[j][q][h]));
+        }
 
-        xorshift32x4(noise);
-        const Uint4 noiseA = noise;
-        xorshift32x4(noise);
-        const Uint4 noiseB = noise;
-
-        Double2 y[G];
+        // liveEnd[l]: the samples of this chunk that lane l sounds in (a stopped lane stays stopped).
+        Int4 liveEnd;
+        for (int l = 0; l < 4; ++l) liveEnd[l] = l < kLanes && alive[l] ? m : 0;
+        Double2 tStart[G], wStart[G], eStart[G];
         for (int q = 0; q < G; ++q)
         {
-            Double2 c = Double2{};
+            tStart[q] = t[q];
+            wStart[q] = wEnv[q];
+            eStart[q] = env[0][q];
+        }
+        int s = 0;
+        for (; s < m; ++s)
+        {
+            // Lanes are taken by constant indices inside the sample loop, so that the vectors can
+            // stay in registers.
+            if (dueLanes[(first + s) & 15] != 0)
+                for (int j = 0; j < 3; ++j)
+                    for (int q = 0; q < G; ++q) step[j][q] = inc[j][q] * dropAt[s][q];
+
+            Double2 partial[3][G];
             for (int j = 0; j < 3; ++j)
+                for (int q = 0; q < G; ++q)
+                {
+                    const Double2 p = ph[j][q] + step[j][q];
+                    // Inside 0..1, p - floor p is p: the floor is taken only when a lane passes 1,
+                    // which keeps it off the phase's chain of dependent steps.
+                    const Int64x2 inside = p < 1.0;
+                    if (kPlain)
+                        ph[j][q] = (inside[0] & inside[1]) != 0 ? p : p - floorNonNegative2(p);
+                    else
+                        ph[j][q] = wrapPhase2(p);
+                    partial[j][q] = kPlain ? fastSinWrapped2(ph[j][q]) : fastSin2(ph[j][q]);
+                }
+            if (anyWave)
+                for (int q = 0; q < G; ++q)
+                    for (int h = 0; h < 2; ++h)
+                        if (const float* frame = wave[2 * q + h]; frame != nullptr)
+                            for (int j = 0; j < 3; ++j)
+                                partial[j][q][h] = double(frameRead(frame, ph[j][q][h]));
+
+            xorshift32x4(noise);
+            const Uint4 noiseA = noise;
+            xorshift32x4(noise);
+            const Uint4 noiseB = noise;
+
+            for (int q = 0; q < G; ++q)
             {
-                c += kPartialLevel[j] * env[j][q] * partial[j][q];
-                env[j][q] *= coeff[j][q];
+                Double2 c = Double2{};
+                for (int j = 0; j < 3; ++j)
+                {
+                    c += kPartialLevel[j] * env[j][q] * partial[j][q];
+                    env[j][q] *= coeff[j][q];
+                }
+
+                const Double2 na = noiseBipolar2(noiseA, q);
+                const Double2 nb = noiseBipolar2(noiseB, q);
+                hpY[q] = (na + hpY[q] - hpX[q]) * hpC[q];
+                hpX[q] = na;
+                lp1[q] += (hpY[q] - lp1[q]) * lpC[q];
+                lp2[q] += (lp1[q] - lp2[q]) * lpC[q];
+                const Double2 filtered = lp2[q];
+
+                const Double2 shortEnv = sEnv[q], longEnv = wEnv[q];
+                sEnv[q] *= sCoeff[q];
+                wEnv[q] *= wCoeff[q];
+
+                // The snap band-pass (Svf::tick, band output).
+                const Double2 x = nb * cEnv[q];
+                const Double2 hp = (x - gk[q] * s1[q] - s2[q]) * a[q];
+                const Double2 bp = s1[q] + g[q] * hp;
+                const Double2 lp = s2[q] + g[q] * bp;
+                s1[q] = bp + g[q] * hp;
+                s2[q] = lp + g[q] * bp;
+                cEnv[q] *= cCoeff[q];
+
+                const Double2 click = t[q] < kClickSeconds ? Double2{} + 0.25 : Double2{};
+                preDrive[s][q] = 0.42 * (wires[q] * (abs2(c) * 3.0 * buzz[q] + 1.0) *
+                                             (0.55 * shortEnv + 0.45 * longEnv) * filtered +
+                                         body[q] * c + (1.1 * bp + click) * snapLevel[q]);
             }
 
-            const Double2 na = noiseBipolar2(noiseA, q);
-            const Double2 nb = noiseBipolar2(noiseB, q);
-            hpY[q] = (na + hpY[q] - hpX[q]) * hpC[q];
-            hpX[q] = na;
-            lp1[q] += (hpY[q] - lp1[q]) * lpC[q];
-            lp2[q] += (lp1[q] - lp2[q]) * lpC[q];
-            const Double2 filtered = lp2[q];
-
-            const Double2 shortEnv = sEnv[q], longEnv = wEnv[q];
-            sEnv[q] *= sCoeff[q];
-            wEnv[q] *= wCoeff[q];
-
-            // The snap band-pass (Svf::tick, band output).
-            const Double2 x = nb * cEnv[q];
-            const Double2 hp = (x - gk[q] * s1[q] - s2[q]) * a[q];
-            const Double2 bp = s1[q] + g[q] * hp;
-            const Double2 lp = s2[q] + g[q] * bp;
-            s1[q] = bp + g[q] * hp;
-            s2[q] = lp + g[q] * bp;
-            cEnv[q] *= cCoeff[q];
-
-            const Double2 click = t[q] < kClickSeconds ? Double2{} + 0.25 : Double2{};
-            y[q] = 0.42 * (wires[q] * (abs2(c) * 3.0 * buzz[q] + 1.0) * (0.55 * shortEnv + 0.45 * longEnv) *
-                               filtered +
-                           body[q] * c + (1.1 * bp + click) * snapLevel[q]);
+            for (int q = 0; q < G; ++q) t[q] += invSr[q];
+            if (!kPlain)
+            {
+                Int64x2 stop[G];
+                bool anyStop = false;
+                for (int q = 0; q < G; ++q)
+                {
+                    stop[q] = (t[q] > kMinRunSeconds) & (wEnv[q] < kStopLevel) & (env[0][q] < kStopLevel);
+                    anyStop = anyStop || (stop[q][0] | stop[q][1]) != 0;
+                }
+                if (anyStop)
+                {
+                    anyAlive = false;
+                    for (int q = 0; q < G; ++q)
+                        for (int h = 0; h < 2; ++h)
+                        {
+                            const int l = 2 * q + h;
+                            if (alive[l] && stop[q][h] != 0)
+                            {
+                                alive[l] = false;
+                                liveEnd[l] = s + 1;
+                            }
+                            anyAlive = anyAlive || alive[l];
+                        }
+                    if (!anyAlive) break;
+                }
+            }
         }
-
-        if (anyDrive)
+        if (kPlain)
         {
-            Double2 driveIn[G];
-            for (int q = 0; q < G; ++q) driveIn[q] = y[q] * driveFactor[q];
-            for (int q = 0; q < G; ++q)
-                for (int h = 0; h < 2; ++h)
-                    if (alive[2 * q + h] && driven[q][h] != 0) driveIn[q][h] = std::tanh(driveIn[q][h]);
-            for (int q = 0; q < G; ++q) y[q] = driven[q] != 0 ? driveIn[q] * driveNorm[q] : y[q];
-        }
-
-        Float4 sample = negZero;
-        for (int q = 0; q < G; ++q)
-        {
-            const Float2 pair = __builtin_convertvector(y[q] * gain[q], Float2);
-            sample[2 * q] = pair[0];
-            sample[2 * q + 1] = pair[1];
-        }
-        sample = soundMask != 0 ? sample : negZero;
-        float acc = out[i];
-        for (int l = 0; l < kLanes; ++l) acc += sample[l];
-        out[i] = acc;
-
-        Int64x2 stop[G];
-        bool anyStop = false;
-        for (int q = 0; q < G; ++q)
-        {
-            t[q] += invSr[q];
-            stop[q] = (t[q] > kMinRunSeconds) & (wEnv[q] < kStopLevel) & (env[0][q] < kStopLevel);
-            anyStop = anyStop || (stop[q][0] | stop[q][1]) != 0;
-        }
-        if (anyStop)
-        {
-            bool anyAlive = false;
+            // The stop condition only ever turns on (time grows, the envelopes shrink), so a lane
+            // that does not meet it at the chunk's end met it nowhere in the chunk; one that does
+            // has its time and envelopes stepped again from the chunk's start, the same products and
+            // sums, to find the sample it stopped after.
             for (int q = 0; q < G; ++q)
                 for (int h = 0; h < 2; ++h)
                 {
                     const int l = 2 * q + h;
-                    if (alive[l] && stop[q][h] != 0)
+                    if (!alive[l] ||
+                        !(t[q][h] > kMinRunSeconds && wEnv[q][h] < kStopLevel && env[0][q][h] < kStopLevel))
+                        continue;
+                    double tl = tStart[q][h], w = wStart[q][h], e = eStart[q][h];
+                    const double dt = invSr[q][h], wc = wCoeff[q][h], ec = coeff[0][q][h];
+                    int r = 0;
+                    for (;; ++r)
                     {
-                        alive[l] = false;
-                        soundMask[l] = 0;
+                        e *= ec;
+                        w *= wc;
+                        tl += dt;
+                        if ((tl > kMinRunSeconds && w < kStopLevel && e < kStopLevel) || r == m - 1) break;
                     }
-                    anyAlive = anyAlive || alive[l];
+                    alive[l] = false;
+                    liveEnd[l] = r + 1;
                 }
-            if (!anyAlive) break;
+            anyAlive = false;
+            int last = 0;
+            for (int l = 0; l < kLanes; ++l)
+            {
+                anyAlive = anyAlive || alive[l];
+                last = std::max(last, liveEnd[l]);
+            }
+            // With every lane stopped, the block ends after the last one's final sample.
+            if (!anyAlive) s = last - 1;
         }
+        const int outN = s < m ? s + 1 : m;
+
+        if (anyDrive)
+        {
+            for (int r = 0; r < outN; ++r)
+                for (int q = 0; q < G; ++q)
+                    preDrive[r][q] = driven[q] != 0 ? preDrive[r][q] * driveFactor[q] : preDrive[r][q];
+            for (int q = 0; q < G; ++q)
+                for (int h = 0; h < 2; ++h)
+                    if (driven[q][h] != 0)
+                        for (int r = 0; r < liveEnd[2 * q + h]; ++r)
+                            preDrive[r][q][h] = std::tanh(preDrive[r][q][h]);
+        }
+
+        for (int r = 0; r < outN; ++r)
+        {
+            Float4 sample = negZero;
+            for (int q = 0; q < G; ++q)
+            {
+                const Double2 y = anyDrive && driven[q] != 0 ? preDrive[r][q] * driveNorm[q] : preDrive[r][q];
+                const Float2 pair = __builtin_convertvector(y * gain[q], Float2);
+                sample[2 * q] = pair[0];
+                sample[2 * q + 1] = pair[1];
+            }
+            sample = (Int4{} + r) < liveEnd ? sample : negZero;
+            float acc = out[first + r];
+            for (int l = 0; l < kLanes; ++l) acc += sample[l];
+            out[first + r] = acc;
+        }
+        i = first + s;
     }
     for (int l = 0; l < count; ++l) played[l] += i;
 
@@ -275,19 +367,23 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
     }
 }
 // True when the phase increments of `voice` keep its phase sums finite, not negative and far below
-// 2^52 for a whole block: hit.hz is at most 100000 after start and the pitch drop at most 2.
-bool plainPhases(const SnareVoice& v) noexcept
+// 2^52 for a whole block (hit.hz is at most 100000 after start and the pitch drop at most 2), and
+// its time steps are not negative and its stop envelopes not negative with multipliers in 0..1, so
+// that the time never falls and the envelopes never rise.
+bool plainVoice(const SnareVoice& v) noexcept
 {
     const double inc = double(v.hit.hz) / v.sampleRate * 2.14;
     return inc >= 0.0 && inc < 1.0e9 && v.hit.punch >= 0.0f && v.hit.punch <= 1.0f && v.pitch >= 0.0 &&
            v.pitch <= 2.0 && v.time >= 0.0 && v.phase[0] >= 0.0 && v.phase[1] >= 0.0 && v.phase[2] >= 0.0 &&
-           v.phase[0] <= 1.0 && v.phase[1] <= 1.0 && v.phase[2] <= 1.0;
+           v.phase[0] <= 1.0 && v.phase[1] <= 1.0 && v.phase[2] <= 1.0 && v.sampleRate > 0.0 &&
+           v.wireEnv >= 0.0 && v.wireCoeff >= 0.0 && v.wireCoeff <= 1.0 && v.partEnv[0] >= 0.0 &&
+           v.partCoeff[0] >= 0.0 && v.partCoeff[0] <= 1.0;
 }
 
 void renderGroup(SnareVoice* const* group, int k, float* out, int n) noexcept
 {
     bool plain = true;
-    for (int l = 0; l < k; ++l) plain = plain && plainPhases(*group[l]);
+    for (int l = 0; l < k; ++l) plain = plain && plainVoice(*group[l]);
     if (k > 2)
         plain ? renderGroup<2, true>(group, k, out, n) : renderGroup<2, false>(group, k, out, n);
     else
