@@ -64,6 +64,48 @@ inline void transpose4(Float4& a, Float4& b, Float4& c, Float4& d) noexcept
     d = __builtin_shuffle(t1, t3, Int4{2, 3, 6, 7});
 }
 
+// Lanes of x where keep is all ones; +0 elsewhere.
+inline Float4 keepLanes(Float4 x, Int4 keep) noexcept
+{
+    Int4 bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits &= keep;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// The sum of the played modes of `G` groups over the whole quads of len samples, in mode order,
+// four samples side by side; returns the samples done. The last group's unplayed modes (lanes
+// where lastKeep is 0) are added as +0, which leaves the sum as it is: it starts at +0 and so is
+// never -0, the one value that adding +0 would change.
+template <int G>
+int sumGroups(const Float4 (*ys)[kMaxChunk], float* m, int len, Int4 lastKeep) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= len; i += 4)
+    {
+        Float4 sum{};
+        for (int q = 0; q < G; ++q)
+        {
+            Float4 a = ys[q][i], b = ys[q][i + 1], c = ys[q][i + 2], d = ys[q][i + 3];
+            if (q == G - 1)
+            {
+                a = keepLanes(a, lastKeep);
+                b = keepLanes(b, lastKeep);
+                c = keepLanes(c, lastKeep);
+                d = keepLanes(d, lastKeep);
+            }
+            transpose4(a, b, c, d);
+            sum += a;
+            sum += b;
+            sum += c;
+            sum += d;
+        }
+        std::memcpy(m + i, &sum, sizeof sum);
+    }
+    return i;
+}
+
 float clampFinite(float v, float lo, float hi, float fallback) noexcept
 {
     return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
@@ -261,7 +303,25 @@ void MetalVoice::runModes(const float* e, float* m, int len) noexcept
         resonators.y1[k] = keep[k - count][0];
         resonators.y2[k] = keep[k - count][1];
     }
-    for (int i = 0; i < len; i += 4)
+    // Whole quads with the unplayed modes of the last group masked out; the rest mode by mode.
+    const int lastPlayed = count - 4 * (groups - 1); // modes played in the last group, 1..4
+    const Int4 lastKeep = Int4{0, 1, 2, 3} < lastPlayed;
+    int start = 0;
+    switch (groups)
+    {
+    case 0:
+        break;
+    case 1:
+        start = sumGroups<1>(ys, m, len, lastKeep);
+        break;
+    case 2:
+        start = sumGroups<2>(ys, m, len, lastKeep);
+        break;
+    default:
+        start = sumGroups<3>(ys, m, len, lastKeep);
+        break;
+    }
+    for (int i = start; i < len; i += 4)
     {
         Float4 sum{};
         for (int q = 0; q < groups; ++q)
@@ -414,13 +474,20 @@ void MetalVoice::render(float* buffer, int n) noexcept
             }
             v[i] = 0.15f * out;
         }
-        float silent = silentSamples;
         float* dst = buffer + done;
-        for (int k = 0; k < len; ++k)
-        {
-            dst[k] += v[k];
-            silent = std::fabs(v[k]) < 0.00001f ? silent + 1.0f : 0.0f;
-        }
+        for (int k = 0; k < len; ++k) dst[k] += v[k];
+        // The count of consecutive quiet samples: the quiet run at the chunk's end, added to the
+        // count so far when the whole chunk is quiet (a NaN counts as loud). The count is a whole
+        // number in a float; below 2^24 adding len at once equals adding 1 len times.
+        int quietFrom = len;
+        while (quietFrom > 0 && std::fabs(v[quietFrom - 1]) < 0.00001f) --quietFrom;
+        float silent = silentSamples;
+        if (quietFrom > 0)
+            silent = float(len - quietFrom);
+        else if (silent <= 16777216.0f - float(kMaxChunk))
+            silent += float(len);
+        else
+            for (int k = 0; k < len; ++k) silent += 1.0f;
         silentSamples = silent;
         done += len;
     }
