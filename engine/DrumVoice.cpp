@@ -135,21 +135,20 @@ void DrumVoice::render(float* out, int from, int to) noexcept
     for (int c0 = from; c0 < to && stillActive; c0 += kChunk)
     {
         int len = std::min(kChunk, to - c0);
-        double expArg[kChunk], index[kChunk], fmNoiseTerm[kChunk], noiseTerm[kChunk], ampAt[kChunk];
+        double expArg[kChunk], index[kChunk], fmNoiseTerm[kChunk], noise[kChunk], env[kChunk], ampAt[kChunk];
         double attAt[kChunk], fadeAt[kChunk], x[kChunk];
 
         // Pass 1: envelopes, noise and the stop point (after the sample where the voice ends).
+        // The noise filter runs later, beside the feedback chain: nothing here waits for it.
         for (int k = 0; k < len; ++k)
         {
             expArg[k] = h.pitchDepth * kLn2Over12 * pitch;
             pitch *= pitchCoeff;
 
             const double n = noiseWide(xorshift32(state));
+            noise[k] = n;
             index[k] = fmE * h.fmDepth;
             fmNoiseTerm[k] = fmNoise * n * fmE;
-
-            const Svf::Out nOut = nf.tick(n);
-            const double noisePart = highPassNoise ? nOut.hp : nOut.bp;
 
             double E;
             if (count < clapLength)
@@ -165,7 +164,7 @@ void DrumVoice::render(float* out, int from, int to) noexcept
             }
             count += 1.0;
 
-            noiseTerm[k] = E * noisePart * noiseGain;
+            env[k] = E;
             ampAt[k] = amp;
             amp *= ampCoeff;
             fmE *= fmCoeff;
@@ -207,8 +206,16 @@ void DrumVoice::render(float* out, int from, int to) noexcept
             P3[k] = kTwoPi * p2;
         }
 
-        // Pass 4: the operators. The frame reader wraps with floor, so a negative angle (deep
-        // modulation) stays inside.
+        // Pass 4: the operators, with the noise filter in the serial loop (its own chain runs while
+        // the feedback waits for its sin). The frame reader wraps with floor, so a negative angle
+        // (deep modulation) stays inside.
+        double noiseTerm[kChunk];
+        const auto noiseStep = [&](int k)
+        {
+            const Svf::Out nOut = nf.tick(noise[k]);
+            const double noisePart = highPassNoise ? nOut.hp : nOut.bp;
+            noiseTerm[k] = env[k] * noisePart * noiseGain;
+        };
         if (sum)
         {
             double mod[kChunk];
@@ -222,6 +229,7 @@ void DrumVoice::render(float* out, int from, int to) noexcept
                 fb1 = fb0;
                 fb0 = xk;
                 x[k] = xk;
+                noiseStep(k);
             }
         }
         else
@@ -233,6 +241,7 @@ void DrumVoice::render(float* out, int from, int to) noexcept
                 m3[k] = std::sin(fb + P3[k]);
                 fb1 = fb0;
                 fb0 = m3[k];
+                noiseStep(k);
             }
             for (int k = 0; k < len; ++k)
             {
@@ -245,19 +254,14 @@ void DrumVoice::render(float* out, int from, int to) noexcept
         if (folding)
             for (int k = 0; k < len; ++k) x[k] = std::sin(foldGain * x[k]) * h.fold + (1.0 - h.fold) * x[k];
 
-        // Pass 5: the mix and the drive.
-        double y[kChunk];
-        for (int k = 0; k < len; ++k)
-        {
-            const double v = (noiseTerm[k] + ampAt[k] * x[k] * mixTone) * attAt[k];
-            y[k] = std::tanh(v * driveGain) * driveNorm;
-        }
-
-        // Pass 6: the output high-pass into the buffer.
+        // Pass 5: the mix, the drive and the output high-pass into the buffer (the filter's chain
+        // runs while the next tanh computes).
         float* dst = out + c0;
         for (int k = 0; k < len; ++k)
         {
-            const Svf::Out o = of.tick(y[k]);
+            const double v = (noiseTerm[k] + ampAt[k] * x[k] * mixTone) * attAt[k];
+            const double y = std::tanh(v * driveGain) * driveNorm;
+            const Svf::Out o = of.tick(y);
             dst[k] = float(double(dst[k]) + o.hp * h.level * fadeAt[k]);
         }
     }
