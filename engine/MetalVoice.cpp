@@ -524,8 +524,8 @@ void MetalVoice::shape(float* m, const float* dryPart, float* dst, int len) noex
     const float foldScale = (1.5f * drive + 1.0f) / 4.0f;
     const float foldCeiling = 0.2f * (1.0f - drive) + 0.55f;
 
-    // The output stage in three passes: the ring modulator (its phase runs sample by
-    // sample), the level and fold (four samples at a time), then the sum into the buffer.
+    // The output stage in passes: the ring modulator (its phase runs sample by sample), the
+    // level and fold (four samples at a time), then the sum into the buffer.
     if (ring > 0.0f)
     {
         double rp = ringPhase;
@@ -538,20 +538,36 @@ void MetalVoice::shape(float* m, const float* dryPart, float* dst, int len) noex
     }
     float v[kMaxChunk];
     int i = 0;
-    for (; i + 4 <= len; i += 4)
+    if (drive > 0.0f)
     {
-        Float4 mm, dp;
-        std::memcpy(&mm, m + i, sizeof mm);
-        std::memcpy(&dp, dryPart + i, sizeof dp);
-        Float4 out = dp * dryScale + modeScale * mm;
-        if (drive > 0.0f)
+        // The fold in two loops (the tanh, then the sine), each with fewer constants to hold.
+        const int quads = len / 4 * 4;
+        for (; i < quads; i += 4)
         {
+            Float4 mm, dp;
+            std::memcpy(&mm, m + i, sizeof mm);
+            std::memcpy(&dp, dryPart + i, sizeof dp);
+            const Float4 out = dp * dryScale + modeScale * mm;
             const Float4 t = tanhPade4(foldPre * out + foldOffset) - foldOffsetTanh;
-            out = fastSin4(t * foldScale) * foldCeiling;
+            std::memcpy(v + i, &t, sizeof t);
         }
-        const Float4 scaled = 0.15f * out;
-        std::memcpy(v + i, &scaled, sizeof scaled);
+        for (int k = 0; k < quads; k += 4)
+        {
+            Float4 t;
+            std::memcpy(&t, v + k, sizeof t);
+            const Float4 scaled = 0.15f * (fastSin4(t * foldScale) * foldCeiling);
+            std::memcpy(v + k, &scaled, sizeof scaled);
+        }
     }
+    else
+        for (; i + 4 <= len; i += 4)
+        {
+            Float4 mm, dp;
+            std::memcpy(&mm, m + i, sizeof mm);
+            std::memcpy(&dp, dryPart + i, sizeof dp);
+            const Float4 scaled = 0.15f * (dp * dryScale + modeScale * mm);
+            std::memcpy(v + i, &scaled, sizeof scaled);
+        }
     for (; i < len; ++i)
     {
         float out = dryPart[i] * dryScale + modeScale * m[i];
