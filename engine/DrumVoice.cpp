@@ -126,83 +126,143 @@ void DrumVoice::render(float* out, int from, int to) noexcept
     Svf nf = noiseFilter, of = outFilter;
     bool stillActive = true;
 
-    for (int i = from; i < to; ++i)
+    // The samples run in chunks, each in passes: first everything without a library call (the
+    // envelopes, the noise and its filter, and where the voice stops), then each set of calls in
+    // a loop of its own, so calls that do not wait for each other overlap. Only the feedback
+    // chain (one sin per sample) is serial. Every value is computed as in a sample-by-sample
+    // loop, in the same order of operations.
+    constexpr int kChunk = 64;
+    for (int c0 = from; c0 < to && stillActive; c0 += kChunk)
     {
-        const double f = h.freq * std::exp(h.pitchDepth * kLn2Over12 * pitch);
-        pitch *= pitchCoeff;
+        int len = std::min(kChunk, to - c0);
+        double expArg[kChunk], index[kChunk], fmNoiseTerm[kChunk], noise[kChunk], env[kChunk], ampAt[kChunk];
+        double attAt[kChunk], fadeAt[kChunk], x[kChunk];
 
-        // The floor only when a phase leaves 0..1 (wrapPhaseLazy): the same values, off the chain.
-        p0 = wrapPhaseLazy(p0 + f * invSr);
-        p1 = wrapPhaseLazy(p1 + f * h.op2Ratio * invSr);
-        p2 = wrapPhaseLazy(p2 + f * h.op2Ratio * h.op3Ratio * invSr);
+        // Pass 1: envelopes, noise and the stop point (after the sample where the voice ends).
+        // The noise filter runs later, beside the feedback chain: nothing here waits for it.
+        for (int k = 0; k < len; ++k)
+        {
+            expArg[k] = h.pitchDepth * kLn2Over12 * pitch;
+            pitch *= pitchCoeff;
 
-        const double n = noiseWide(xorshift32(state));
+            const double n = noiseWide(xorshift32(state));
+            noise[k] = n;
+            index[k] = fmE * h.fmDepth;
+            fmNoiseTerm[k] = fmNoise * n * fmE;
 
-        const double fb = (fb0 + fb1) * feedbackGain * 0.5;
-        const double index = fmE * h.fmDepth;
-        const double P1 = kTwoPi * p0, P2 = kTwoPi * p1, P3 = kTwoPi * p2;
+            double E;
+            if (count < clapLength)
+            {
+                if (std::fmod(count, clapPeriod) == 0.0) clap = 1.0;
+                E = clap;
+                clap *= clapCoeff;
+            }
+            else
+            {
+                E = noiseE;
+                noiseE *= noiseCoeff;
+            }
+            count += 1.0;
 
-        double theta;
+            env[k] = E;
+            ampAt[k] = amp;
+            amp *= ampCoeff;
+            fmE *= fmCoeff;
+
+            // Multiplying by 1 leaves a value as it is, so the finished attack multiplies by 1.
+            if (att < 1.0)
+            {
+                attAt[k] = att;
+                att += attackStep;
+            }
+            else
+                attAt[k] = 1.0;
+
+            fadeAt[k] = fadeGain;
+            if (releasing) fadeGain *= fadeCoeff;
+
+            if ((amp < stopLevel && noiseE < stopLevel) || fadeGain < 0.0001)
+            {
+                stillActive = false;
+                len = k + 1;
+                break;
+            }
+        }
+
+        // Pass 2: the pitch sweep's frequencies.
+        double f[kChunk];
+        for (int k = 0; k < len; ++k) f[k] = h.freq * std::exp(expArg[k]);
+
+        // Pass 3: the phases, as angles. The floor only when a phase leaves 0..1
+        // (wrapPhaseLazy): the same values, off the chain.
+        double P1[kChunk], P2[kChunk], P3[kChunk];
+        for (int k = 0; k < len; ++k)
+        {
+            p0 = wrapPhaseLazy(p0 + f[k] * invSr);
+            p1 = wrapPhaseLazy(p1 + f[k] * h.op2Ratio * invSr);
+            p2 = wrapPhaseLazy(p2 + f[k] * h.op2Ratio * h.op3Ratio * invSr);
+            P1[k] = kTwoPi * p0;
+            P2[k] = kTwoPi * p1;
+            P3[k] = kTwoPi * p2;
+        }
+
+        // Pass 4: the operators, with the noise filter in the serial loop (its own chain runs while
+        // the feedback waits for its sin). The frame reader wraps with floor, so a negative angle
+        // (deep modulation) stays inside.
+        double noiseTerm[kChunk];
+        const auto noiseStep = [&](int k)
+        {
+            const Svf::Out nOut = nf.tick(noise[k]);
+            const double noisePart = highPassNoise ? nOut.hp : nOut.bp;
+            noiseTerm[k] = env[k] * noisePart * noiseGain;
+        };
         if (sum)
         {
-            theta = P1 + index * (0.75 * std::sin(P3) + std::sin(P2)) + fb + fmNoise * n * fmE;
+            double mod[kChunk];
+            for (int k = 0; k < len; ++k) mod[k] = 0.75 * std::sin(P3[k]) + std::sin(P2[k]);
+            for (int k = 0; k < len; ++k)
+            {
+                const double fb = (fb0 + fb1) * feedbackGain * 0.5;
+                const double theta = P1[k] + index[k] * mod[k] + fb + fmNoiseTerm[k];
+                const double xk =
+                    h.wave != nullptr ? double(frameRead(h.wave, theta / kTwoPi)) : std::sin(theta);
+                fb1 = fb0;
+                fb0 = xk;
+                x[k] = xk;
+                noiseStep(k);
+            }
         }
         else
         {
-            const double m3 = std::sin(fb + P3);
-            fb1 = fb0;
-            fb0 = m3;
-            const double m2 = std::sin(0.5 * index * m3 + P2);
-            theta = P1 + index * m2;
-        }
-        // The frame reader wraps with floor, so a negative angle (deep modulation) stays inside.
-        double x = h.wave != nullptr ? double(frameRead(h.wave, theta / kTwoPi)) : std::sin(theta);
-        if (sum)
-        {
-            fb1 = fb0;
-            fb0 = x;
-        }
-
-        if (folding) x = std::sin(foldGain * x) * h.fold + (1.0 - h.fold) * x;
-
-        const Svf::Out nOut = nf.tick(n);
-        const double noisePart = highPassNoise ? nOut.hp : nOut.bp;
-
-        double E;
-        if (count < clapLength)
-        {
-            if (std::fmod(count, clapPeriod) == 0.0) clap = 1.0;
-            E = clap;
-            clap *= clapCoeff;
-        }
-        else
-        {
-            E = noiseE;
-            noiseE *= noiseCoeff;
-        }
-        count += 1.0;
-
-        double y = E * noisePart * noiseGain + amp * x * mixTone;
-        amp *= ampCoeff;
-        fmE *= fmCoeff;
-
-        if (att < 1.0)
-        {
-            y *= att;
-            att += attackStep;
+            double m3[kChunk];
+            for (int k = 0; k < len; ++k)
+            {
+                const double fb = (fb0 + fb1) * feedbackGain * 0.5;
+                m3[k] = std::sin(fb + P3[k]);
+                fb1 = fb0;
+                fb0 = m3[k];
+                noiseStep(k);
+            }
+            for (int k = 0; k < len; ++k)
+            {
+                const double m2 = std::sin(0.5 * index[k] * m3[k] + P2[k]);
+                const double theta = P1[k] + index[k] * m2;
+                x[k] = h.wave != nullptr ? double(frameRead(h.wave, theta / kTwoPi)) : std::sin(theta);
+            }
         }
 
-        y = std::tanh(y * driveGain) * driveNorm;
+        if (folding)
+            for (int k = 0; k < len; ++k) x[k] = std::sin(foldGain * x[k]) * h.fold + (1.0 - h.fold) * x[k];
 
-        const Svf::Out o = of.tick(y);
-        out[i] = float(double(out[i]) + o.hp * h.level * fadeGain);
-
-        if (releasing) fadeGain *= fadeCoeff;
-
-        if ((amp < stopLevel && noiseE < stopLevel) || fadeGain < 0.0001)
+        // Pass 5: the mix, the drive and the output high-pass into the buffer (the filter's chain
+        // runs while the next tanh computes).
+        float* dst = out + c0;
+        for (int k = 0; k < len; ++k)
         {
-            stillActive = false;
-            break;
+            const double v = (noiseTerm[k] + ampAt[k] * x[k] * mixTone) * attAt[k];
+            const double y = std::tanh(v * driveGain) * driveNorm;
+            const Svf::Out o = of.tick(y);
+            dst[k] = float(double(dst[k]) + o.hp * h.level * fadeAt[k]);
         }
     }
 

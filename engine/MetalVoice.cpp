@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace aytumbo
 {
@@ -16,7 +17,7 @@ namespace
 constexpr int kRetuneInterval = 32;
 // Once the drop has settled no retune is due any more, and the block runs in longer chunks (the
 // arithmetic per sample is the same at any length).
-constexpr int kMaxChunk = 128;
+constexpr int kMaxChunk = MetalVoice::kMaxChunk;
 
 // The resonators of `G` groups of four modes over len samples, the groups side by side; the
 // outputs of mode 4 q + j go to ys[q][i][j] (sample i).
@@ -51,6 +52,58 @@ void resonate(MetalVoice::Resonators& rs, const float* e, Float4 (*ys)[kMaxChunk
     }
 }
 
+// resonate<3, ...> of two voices, their six groups side by side (more independent chains than
+// one voice's three keep the arithmetic units busy while each step waits for the last).
+template <bool kInputA, bool kInputB>
+void resonatePair(MetalVoice::Resonators& ra, const float* ea, Float4 (*ya)[kMaxChunk],
+                  MetalVoice::Resonators& rb, const float* eb, Float4 (*yb)[kMaxChunk], int len) noexcept
+{
+    constexpr int G = 3;
+    Float4 a1[2 * G], a2[2 * G], g[2 * G], y1[2 * G], y2[2 * G];
+    for (int q = 0; q < 2 * G; ++q)
+    {
+        const MetalVoice::Resonators& rs = q < G ? ra : rb;
+        const int o = 4 * (q % G);
+        std::memcpy(&a1[q], rs.a1 + o, sizeof a1[q]);
+        std::memcpy(&a2[q], rs.a2 + o, sizeof a2[q]);
+        std::memcpy(&g[q], rs.inGain + o, sizeof g[q]);
+        std::memcpy(&y1[q], rs.y1 + o, sizeof y1[q]);
+        std::memcpy(&y2[q], rs.y2 + o, sizeof y2[q]);
+    }
+    // Two samples per pass, the newest output alternating between y2 and y1, so no state is
+    // copied from one to the other.
+    const auto step = [&](int i, Float4* newer, Float4* older) noexcept
+    {
+        const float exA = kInputA ? ea[i] : 0.0f;
+        const float exB = kInputB ? eb[i] : 0.0f;
+        for (int q = 0; q < 2 * G; ++q)
+        {
+            Float4 y = a1[q] * newer[q] + a2[q] * older[q];
+            if (q < G ? kInputA && exA != 0.0f : kInputB && exB != 0.0f) y += (q < G ? exA : exB) * g[q];
+            older[q] = y;
+            (q < G ? ya[q] : yb[q - G])[i] = y;
+        }
+    };
+    int i = 0;
+    for (; i + 2 <= len; i += 2)
+    {
+        step(i, y1, y2);     // sample i into y2
+        step(i + 1, y2, y1); // sample i + 1 into y1
+    }
+    if (i < len)
+    {
+        step(i, y1, y2);
+        for (int q = 0; q < 2 * G; ++q) std::swap(y1[q], y2[q]);
+    }
+    for (int q = 0; q < 2 * G; ++q)
+    {
+        MetalVoice::Resonators& rs = q < G ? ra : rb;
+        const int o = 4 * (q % G);
+        std::memcpy(rs.y1 + o, &y1[q], sizeof y1[q]);
+        std::memcpy(rs.y2 + o, &y2[q], sizeof y2[q]);
+    }
+}
+
 // The four lanes of four vectors exchanged: rows become columns.
 inline void transpose4(Float4& a, Float4& b, Float4& c, Float4& d) noexcept
 {
@@ -62,6 +115,107 @@ inline void transpose4(Float4& a, Float4& b, Float4& c, Float4& d) noexcept
     b = __builtin_shuffle(t0, t2, Int4{2, 3, 6, 7});
     c = __builtin_shuffle(t1, t3, Int4{0, 1, 4, 5});
     d = __builtin_shuffle(t1, t3, Int4{2, 3, 6, 7});
+}
+
+// Lanes of x where keep is all ones; +0 elsewhere.
+inline Float4 keepLanes(Float4 x, Int4 keep) noexcept
+{
+    Int4 bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits &= keep;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// The sum of the played modes of `G` groups over the whole quads of len samples, in mode order,
+// four samples side by side; returns the samples done. The last group's unplayed modes (lanes
+// where lastKeep is 0) are added as +0, which leaves the sum as it is: it starts at +0 and so is
+// never -0, the one value that adding +0 would change.
+template <int G>
+int sumGroups(const Float4 (*ys)[kMaxChunk], float* m, int len, Int4 lastKeep) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= len; i += 4)
+    {
+        Float4 sum{};
+        for (int q = 0; q < G; ++q)
+        {
+            Float4 a = ys[q][i], b = ys[q][i + 1], c = ys[q][i + 2], d = ys[q][i + 3];
+            if (q == G - 1)
+            {
+                a = keepLanes(a, lastKeep);
+                b = keepLanes(b, lastKeep);
+                c = keepLanes(c, lastKeep);
+                d = keepLanes(d, lastKeep);
+            }
+            transpose4(a, b, c, d);
+            sum += a;
+            sum += b;
+            sum += c;
+            sum += d;
+        }
+        std::memcpy(m + i, &sum, sizeof sum);
+    }
+    return i;
+}
+
+// The state of the unplayed modes of the last group, which the resonators step along with the
+// played ones: saved before and put back after, so they keep their state.
+struct CulledState
+{
+    float y[4][2];
+    void save(const MetalVoice::Resonators& rs, int count, int groups) noexcept
+    {
+        for (int k = count; k < 4 * groups; ++k)
+        {
+            y[k - count][0] = rs.y1[k];
+            y[k - count][1] = rs.y2[k];
+        }
+    }
+    void restore(MetalVoice::Resonators& rs, int count, int groups) const noexcept
+    {
+        for (int k = count; k < 4 * groups; ++k)
+        {
+            rs.y1[k] = y[k - count][0];
+            rs.y2[k] = y[k - count][1];
+        }
+    }
+};
+
+// The sum of the `count` played modes in `groups` groups of resonator outputs, sample by sample.
+void sumModes(const Float4 (*ys)[kMaxChunk], float* m, int len, int count, int groups) noexcept
+{
+    // Whole quads with the unplayed modes of the last group masked out; the rest mode by mode.
+    const int lastPlayed = count - 4 * (groups - 1); // modes played in the last group, 1..4
+    const Int4 lastKeep = Int4{0, 1, 2, 3} < lastPlayed;
+    int start = 0;
+    switch (groups)
+    {
+    case 0:
+        break;
+    case 1:
+        start = sumGroups<1>(ys, m, len, lastKeep);
+        break;
+    case 2:
+        start = sumGroups<2>(ys, m, len, lastKeep);
+        break;
+    default:
+        start = sumGroups<3>(ys, m, len, lastKeep);
+        break;
+    }
+    for (int i = start; i < len; i += 4)
+    {
+        Float4 sum{};
+        for (int q = 0; q < groups; ++q)
+        {
+            // Modes 4 q .. 4 q + 3 of samples i .. i + 3, turned to one vector per mode.
+            Float4 mode[4];
+            for (int t = 0; t < 4; ++t) mode[t] = i + t < len ? ys[q][i + t] : Float4{};
+            transpose4(mode[0], mode[1], mode[2], mode[3]);
+            for (int j = 0; j < 4 && 4 * q + j < count; ++j) sum += mode[j];
+        }
+        for (int t = 0; t < 4 && i + t < len; ++t) m[i + t] = sum[t];
+    }
 }
 
 float clampFinite(float v, float lo, float hi, float fallback) noexcept
@@ -234,12 +388,8 @@ void MetalVoice::runModes(const float* e, float* m, int len) noexcept
     Float4 ys[kMetalModes / 4][kMaxChunk];
     const int count = std::clamp(modeCount, 0, kMetalModes);
     const int groups = (count + 3) / 4;
-    float keep[4][2];
-    for (int k = count; k < 4 * groups; ++k)
-    {
-        keep[k - count][0] = resonators.y1[k];
-        keep[k - count][1] = resonators.y2[k];
-    }
+    CulledState keep;
+    keep.save(resonators, count, groups);
     // Once every excitation is over the input is all zeros, and each step adds nothing to it.
     const bool input = e != nullptr;
     switch (groups)
@@ -256,30 +406,111 @@ void MetalVoice::runModes(const float* e, float* m, int len) noexcept
         input ? resonate<3, true>(resonators, e, ys, len) : resonate<3, false>(resonators, e, ys, len);
         break;
     }
-    for (int k = count; k < 4 * groups; ++k)
-    {
-        resonators.y1[k] = keep[k - count][0];
-        resonators.y2[k] = keep[k - count][1];
-    }
-    for (int i = 0; i < len; i += 4)
-    {
-        Float4 sum{};
-        for (int q = 0; q < groups; ++q)
-        {
-            // Modes 4 q .. 4 q + 3 of samples i .. i + 3, turned to one vector per mode.
-            Float4 mode[4];
-            for (int t = 0; t < 4; ++t) mode[t] = i + t < len ? ys[q][i + t] : Float4{};
-            transpose4(mode[0], mode[1], mode[2], mode[3]);
-            for (int j = 0; j < 4 && 4 * q + j < count; ++j) sum += mode[j];
-        }
-        for (int t = 0; t < 4 && i + t < len; ++t) m[i + t] = sum[t];
-    }
+    keep.restore(resonators, count, groups);
+    sumModes(ys, m, len, count, groups);
 }
 
-void MetalVoice::render(float* buffer, int n) noexcept
+int MetalVoice::modeGroups() const noexcept
 {
-    if (!active || buffer == nullptr || n <= 0) return;
+    return (std::clamp(modeCount, 0, kMetalModes) + 3) / 4;
+}
 
+void MetalVoice::runModesPair(MetalVoice& a, const float* ea, float* ma, MetalVoice& b, const float* eb,
+                              float* mb, int len) noexcept
+{
+    constexpr int G = kMetalModes / 4;
+    Float4 ya[G][kMaxChunk], yb[G][kMaxChunk];
+    const int countA = std::clamp(a.modeCount, 0, kMetalModes);
+    const int countB = std::clamp(b.modeCount, 0, kMetalModes);
+    CulledState keepA, keepB;
+    keepA.save(a.resonators, countA, G);
+    keepB.save(b.resonators, countB, G);
+    if (ea != nullptr)
+        eb != nullptr ? resonatePair<true, true>(a.resonators, ea, ya, b.resonators, eb, yb, len)
+                      : resonatePair<true, false>(a.resonators, ea, ya, b.resonators, eb, yb, len);
+    else
+        eb != nullptr ? resonatePair<false, true>(a.resonators, ea, ya, b.resonators, eb, yb, len)
+                      : resonatePair<false, false>(a.resonators, ea, ya, b.resonators, eb, yb, len);
+    keepA.restore(a.resonators, countA, G);
+    keepB.restore(b.resonators, countB, G);
+    sumModes(ya, ma, len, countA, G);
+    sumModes(yb, mb, len, countB, G);
+}
+
+bool MetalVoice::oneChunk(int n) const noexcept
+{
+    return active && n > 0 && n <= kMaxChunk && !(drop > 0.01f);
+}
+
+bool MetalVoice::excite(float* e, float* dryPart, int len) noexcept
+{
+    const double sr = sampleRate;
+    const float* through = hit.through;
+    const int throughLength = hit.throughLength;
+    const float throughLevel = hit.throughLevel;
+    const float dry = hit.dry;
+    const float rattle = hit.rattle;
+    // After the strike, the noise burst, the rattle and the loaded sound nothing excites the
+    // modes any more: the chunk's excitation and dry part are all zeros, and none of the
+    // excitation's state moves but the sample count.
+    const bool excited = strikeCount < strikeLen || noiseCount > 0 ||
+                         (rattleNext >= 0 && sampleIndex < rattleEnd) ||
+                         (through != nullptr && sampleIndex < throughLength);
+    if (!excited)
+    {
+        std::fill_n(dryPart, len, 0.0f);
+        sampleIndex += len;
+        return false;
+    }
+    int si = sampleIndex, sc = strikeCount, nc = noiseCount;
+    uint32_t ns = noiseState;
+    float nAmp = noiseAmp, sAmp = strikeAmp;
+    for (int i = 0; i < len; ++i, ++si)
+    {
+        float ex = 0.0f;
+        if (sc < strikeLen)
+        {
+            ex += fastSin(float(sc) / float(2 * strikeLen)) * sAmp; // half a sine
+            ++sc;
+        }
+        if (nc > 0)
+        {
+            ex += float(lcgBipolar(lcgNext(ns))) * nAmp;
+            nAmp *= noiseCoeff;
+            --nc;
+        }
+        float dp = 0.0f;
+        if (through != nullptr && si < throughLength)
+        {
+            float s = through[si];
+            if (!std::isfinite(s)) s = 0.0f;
+            ex += s * throughLevel * 0.15f;
+            dp = s * dry;
+        }
+        if (rattleNext >= 0 && rattleNext <= si && si < rattleEnd)
+        {
+            const float u1 = float(std::fabs(lcgBipolar(lcgNext(ns))));
+            const float u2 = float(std::fabs(lcgBipolar(lcgNext(ns))));
+            sc = 0;
+            sAmp = (0.5f + 0.5f * u1) * rattleAmp;
+            rattleAmp *= 0.86f;
+            const double gap = (0.4 + 0.9 * u2) * ((1.0 - rattle) * 0.05 + 0.006) * sr;
+            rattleNext = si + std::max(int(gap), 8);
+        }
+        e[i] = ex;
+        dryPart[i] = dp;
+    }
+    sampleIndex = si;
+    strikeCount = sc;
+    noiseCount = nc;
+    noiseState = ns;
+    noiseAmp = nAmp;
+    strikeAmp = sAmp;
+    return true;
+}
+
+void MetalVoice::shape(float* m, const float* dryPart, float* dst, int len) noexcept
+{
     const double sr = sampleRate;
     const float vg = 0.75f * velocity + 0.25f;
     const float modeScale = vg * 0.35f * hit.level;
@@ -292,11 +523,89 @@ void MetalVoice::render(float* buffer, int n) noexcept
     const float foldPre = 14.0f * drive + 1.0f;
     const float foldScale = (1.5f * drive + 1.0f) / 4.0f;
     const float foldCeiling = 0.2f * (1.0f - drive) + 0.55f;
-    const float* through = hit.through;
-    const int throughLength = hit.throughLength;
-    const float throughLevel = hit.throughLevel;
-    const float dry = hit.dry;
-    const float rattle = hit.rattle;
+
+    // The output stage in passes: the ring modulator (its phase runs sample by sample), the
+    // level and fold (four samples at a time), then the sum into the buffer.
+    if (ring > 0.0f)
+    {
+        double rp = ringPhase;
+        for (int i = 0; i < len; ++i)
+        {
+            rp = wrapPhase(rp + ringInc);
+            m[i] += (float(fastSin(rp)) * m[i] - m[i]) * ring;
+        }
+        ringPhase = rp;
+    }
+    float v[kMaxChunk];
+    int i = 0;
+    if (drive > 0.0f)
+    {
+        // The fold in two loops (the tanh, then the sine), each with fewer constants to hold.
+        const int quads = len / 4 * 4;
+        for (; i < quads; i += 4)
+        {
+            Float4 mm, dp;
+            std::memcpy(&mm, m + i, sizeof mm);
+            std::memcpy(&dp, dryPart + i, sizeof dp);
+            const Float4 out = dp * dryScale + modeScale * mm;
+            const Float4 t = tanhPade4(foldPre * out + foldOffset) - foldOffsetTanh;
+            std::memcpy(v + i, &t, sizeof t);
+        }
+        for (int k = 0; k < quads; k += 4)
+        {
+            Float4 t;
+            std::memcpy(&t, v + k, sizeof t);
+            const Float4 scaled = 0.15f * (fastSin4(t * foldScale) * foldCeiling);
+            std::memcpy(v + k, &scaled, sizeof scaled);
+        }
+    }
+    else
+        for (; i + 4 <= len; i += 4)
+        {
+            Float4 mm, dp;
+            std::memcpy(&mm, m + i, sizeof mm);
+            std::memcpy(&dp, dryPart + i, sizeof dp);
+            const Float4 scaled = 0.15f * (dp * dryScale + modeScale * mm);
+            std::memcpy(v + i, &scaled, sizeof scaled);
+        }
+    for (; i < len; ++i)
+    {
+        float out = dryPart[i] * dryScale + modeScale * m[i];
+        if (drive > 0.0f)
+        {
+            const float t = tanhPade(foldPre * out + foldOffset) - foldOffsetTanh;
+            out = fastSin(t * foldScale) * foldCeiling;
+        }
+        v[i] = 0.15f * out;
+    }
+    for (int k = 0; k < len; ++k) dst[k] += v[k];
+    // The count of consecutive quiet samples: the quiet run at the chunk's end, added to the
+    // count so far when the whole chunk is quiet (a NaN counts as loud). The count is a whole
+    // number in a float; below 2^24 adding len at once equals adding 1 len times.
+    int quietFrom = len;
+    while (quietFrom > 0 && std::fabs(v[quietFrom - 1]) < 0.00001f) --quietFrom;
+    float silent = silentSamples;
+    if (quietFrom > 0)
+        silent = float(len - quietFrom);
+    else if (silent <= 16777216.0f - float(kMaxChunk))
+        silent += float(len);
+    else
+        for (int k = 0; k < len; ++k) silent += 1.0f;
+    silentSamples = silent;
+}
+
+void MetalVoice::checkEnd() noexcept
+{
+    // 50 ms below -100 dB after every excitation has ended.
+    const bool excitationOver = strikeCount >= strikeLen && noiseCount <= 0 &&
+                                (rattleNext < 0 || sampleIndex >= rattleEnd) &&
+                                (hit.through == nullptr || sampleIndex >= hit.throughLength);
+    if (excitationOver && silentSamples > 0.05 * sampleRate) active = false;
+}
+
+void MetalVoice::render(float* buffer, int n) noexcept
+{
+    if (!active || buffer == nullptr || n <= 0) return;
 
     // The block runs in chunks that end on the retune grid; each chunk computes its excitation,
     // then runs every mode over it, then shapes the output. The arithmetic per sample is the
@@ -314,122 +623,13 @@ void MetalVoice::render(float* buffer, int n) noexcept
 
         float e[kMaxChunk];
         float dryPart[kMaxChunk];
-        // After the strike, the noise burst, the rattle and the loaded sound nothing excites the
-        // modes any more: the chunk's excitation and dry part are all zeros, and none of the
-        // excitation's state moves but the sample count.
-        const bool excited = strikeCount < strikeLen || noiseCount > 0 ||
-                             (rattleNext >= 0 && sampleIndex < rattleEnd) ||
-                             (through != nullptr && sampleIndex < throughLength);
-        if (!excited)
-        {
-            std::fill_n(dryPart, len, 0.0f);
-            sampleIndex += len;
-        }
-        else
-        {
-            int si = sampleIndex, sc = strikeCount, nc = noiseCount;
-            uint32_t ns = noiseState;
-            float nAmp = noiseAmp, sAmp = strikeAmp;
-            for (int i = 0; i < len; ++i, ++si)
-            {
-                float ex = 0.0f;
-                if (sc < strikeLen)
-                {
-                    ex += fastSin(float(sc) / float(2 * strikeLen)) * sAmp; // half a sine
-                    ++sc;
-                }
-                if (nc > 0)
-                {
-                    ex += float(lcgBipolar(lcgNext(ns))) * nAmp;
-                    nAmp *= noiseCoeff;
-                    --nc;
-                }
-                float dp = 0.0f;
-                if (through != nullptr && si < throughLength)
-                {
-                    float s = through[si];
-                    if (!std::isfinite(s)) s = 0.0f;
-                    ex += s * throughLevel * 0.15f;
-                    dp = s * dry;
-                }
-                if (rattleNext >= 0 && rattleNext <= si && si < rattleEnd)
-                {
-                    const float u1 = float(std::fabs(lcgBipolar(lcgNext(ns))));
-                    const float u2 = float(std::fabs(lcgBipolar(lcgNext(ns))));
-                    sc = 0;
-                    sAmp = (0.5f + 0.5f * u1) * rattleAmp;
-                    rattleAmp *= 0.86f;
-                    const double gap = (0.4 + 0.9 * u2) * ((1.0 - rattle) * 0.05 + 0.006) * sr;
-                    rattleNext = si + std::max(int(gap), 8);
-                }
-                e[i] = ex;
-                dryPart[i] = dp;
-            }
-            sampleIndex = si;
-            strikeCount = sc;
-            noiseCount = nc;
-            noiseState = ns;
-            noiseAmp = nAmp;
-            strikeAmp = sAmp;
-        }
-
+        const bool excited = excite(e, dryPart, len);
         float m[kMaxChunk];
         runModes(excited ? e : nullptr, m, len);
-
-        // The output stage in three passes: the ring modulator (its phase runs sample by
-        // sample), the level and fold (four samples at a time), then the sum into the buffer.
-        if (ring > 0.0f)
-        {
-            double rp = ringPhase;
-            for (int i = 0; i < len; ++i)
-            {
-                rp = wrapPhase(rp + ringInc);
-                m[i] += (float(fastSin(rp)) * m[i] - m[i]) * ring;
-            }
-            ringPhase = rp;
-        }
-        float v[kMaxChunk];
-        int i = 0;
-        for (; i + 4 <= len; i += 4)
-        {
-            Float4 mm, dp;
-            std::memcpy(&mm, m + i, sizeof mm);
-            std::memcpy(&dp, dryPart + i, sizeof dp);
-            Float4 out = dp * dryScale + modeScale * mm;
-            if (drive > 0.0f)
-            {
-                const Float4 t = tanhPade4(foldPre * out + foldOffset) - foldOffsetTanh;
-                out = fastSin4(t * foldScale) * foldCeiling;
-            }
-            const Float4 scaled = 0.15f * out;
-            std::memcpy(v + i, &scaled, sizeof scaled);
-        }
-        for (; i < len; ++i)
-        {
-            float out = dryPart[i] * dryScale + modeScale * m[i];
-            if (drive > 0.0f)
-            {
-                const float t = tanhPade(foldPre * out + foldOffset) - foldOffsetTanh;
-                out = fastSin(t * foldScale) * foldCeiling;
-            }
-            v[i] = 0.15f * out;
-        }
-        float silent = silentSamples;
-        float* dst = buffer + done;
-        for (int k = 0; k < len; ++k)
-        {
-            dst[k] += v[k];
-            silent = std::fabs(v[k]) < 0.00001f ? silent + 1.0f : 0.0f;
-        }
-        silentSamples = silent;
+        shape(m, dryPart, buffer + done, len);
         done += len;
     }
-
-    // 50 ms below -100 dB after every excitation has ended.
-    const bool excitationOver = strikeCount >= strikeLen && noiseCount <= 0 &&
-                                (rattleNext < 0 || sampleIndex >= rattleEnd) &&
-                                (through == nullptr || sampleIndex >= throughLength);
-    if (excitationOver && silentSamples > 0.05 * sr) active = false;
+    checkEnd();
 }
 
 } // namespace aytumbo

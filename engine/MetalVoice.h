@@ -33,6 +33,10 @@ struct MetalVoice
         alignas(16) float y2[kMetalModes] = {};
     };
 
+    // Longest chunk of samples run in one go (a block up to this long is one chunk once the
+    // drop has settled).
+    static constexpr int kMaxChunk = 128;
+
     double sampleRate = 48000.0;
     bool active = false;
     MetalHit hit;
@@ -79,6 +83,23 @@ struct MetalVoice
     // Runs the played modes over len (at most 128) samples of excitation e (null: all zeros) and
     // writes their sum to m.
     void runModes(const float* e, float* m, int len) noexcept;
+
+    // The steps of one chunk, as render runs them in turn; a lane uses them to run two voices'
+    // modes side by side. A voice whose drop has settled renders a block of at most 128 samples
+    // as one chunk: then oneChunk is true.
+    bool oneChunk(int n) const noexcept;
+    // Groups of four modes played (0..3).
+    int modeGroups() const noexcept;
+    // The excitation and dry part of the next len samples; false, with e left as it was, when
+    // nothing excites the modes any more (dryPart is then all zeros).
+    bool excite(float* e, float* dryPart, int len) noexcept;
+    // The output stage of len samples of the mode sum m (overwritten), added into dst.
+    void shape(float* m, const float* dryPart, float* dst, int len) noexcept;
+    // Ends the voice once it has stayed quiet long enough after every excitation.
+    void checkEnd() noexcept;
+    // runModes of two voices that both play three groups, their resonators side by side.
+    static void runModesPair(MetalVoice& a, const float* ea, float* ma, MetalVoice& b, const float* eb,
+                             float* mb, int len) noexcept;
 };
 
 } // namespace aytumbo

@@ -263,3 +263,39 @@ TEST(DrumEngine, NonFiniteHitFieldsPlayTheDefaults)
     EXPECT_GT(testsig::peak(out), 0.1);
     EXPECT_EQ(out, renderEngine(b, 4800, 4800));
 }
+
+// A voice renders the same samples however the host cuts its blocks, in both operator
+// algorithms with feedback, fold, noise and drive, through the attack and up to the sample
+// where it stops.
+TEST(DrumEngine, RendersTheSameAtEveryBlockSize)
+{
+    for (int algorithm : {0, 1})
+    {
+        DrumHit h = pureHit(180.0, 0.03);
+        h.algorithm = algorithm;
+        h.op2Ratio = 1.7;
+        h.fmDepth = 3.0;
+        h.fmDecay = 0.02;
+        h.feedback = 0.4;
+        h.fold = 0.2;
+        h.noiseMix = 0.5;
+        h.noiseDecay = 0.02;
+        h.drive = 0.5;
+        h.pitchDepth = 12.0;
+        const int total = 9600;
+        auto reference = makeEngine();
+        reference.post(noteAt(0.0, h));
+        const auto whole = renderEngine(reference, total, total);
+        EXPECT_FALSE(reference.voice(0).active) << "algorithm " << algorithm;
+        EXPECT_GT(testsig::peak(whole, 0, 480), 0.1) << "algorithm " << algorithm;
+        EXPECT_TRUE(testsig::allFinite(whole));
+
+        for (int block : {1, 7, 63, 64, 65, 1000})
+        {
+            auto e = makeEngine();
+            e.post(noteAt(0.0, h));
+            EXPECT_EQ(renderEngine(e, total, block), whole)
+                << "algorithm " << algorithm << " block " << block;
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using namespace aytumbo;
@@ -324,6 +325,45 @@ TEST(MetalVoice, BlockSplitsRenderTheSame)
         }
         EXPECT_EQ(x, whole) << "split of " << pattern.size();
     }
+}
+
+// Voices that sound together render the same in one long block as in short ones, where the lane
+// runs two voices' modes side by side: hits with and without a drop, with culled modes, with the
+// loaded sound, started at different times.
+TEST(MetalLane, VoicesTogetherRenderTheSameAtEveryBlockSize)
+{
+    const RichHit rich;
+    MetalHit plain = barHit(300.0f);
+    plain.noise = 0.3f;
+    plain.drive = 0.2f;
+    MetalHit culled = barHit(3000.0f); // its upper modes lie above 0.45 sr
+    culled.decay = 2.0f;
+    MetalHit dropped = barHit(180.0f);
+    dropped.drop = 5.0f;
+    const std::vector<std::pair<int, MetalHit>> starts = {
+        {0, plain}, {0, culled}, {256, rich.hit}, {384, plain}, {512, dropped}, {640, culled}, {896, plain}};
+    const int n = 24000;
+    auto play = [&](int block)
+    {
+        MetalLane lane;
+        lane.prepare(kSr);
+        std::vector<float> x(size_t(n), 0.0f);
+        size_t next = 0;
+        for (int done = 0; done < n;)
+        {
+            while (next < starts.size() && starts[next].first <= done)
+                lane.trigger(starts[next++].second, 0.8f);
+            int len = std::min(block, n - done);
+            if (next < starts.size()) len = std::min(len, starts[next].first - done);
+            lane.render(x.data() + done, len);
+            done += len;
+        }
+        return x;
+    };
+    const std::vector<float> whole = play(n);
+    ASSERT_TRUE(testsig::allFinite(whole));
+    EXPECT_GT(testsig::peak(whole, 0, size_t(n)), 0.01);
+    for (int block : {128, 64, 61, 1}) EXPECT_EQ(play(block), whole) << "block " << block;
 }
 
 TEST(MetalVoice, SixVoicesInStrictRoundRobin)
