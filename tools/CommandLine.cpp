@@ -27,6 +27,26 @@ bool parseInteger(const juce::String& text, int& value)
     return true;
 }
 
+// The value of option `arg` (args[i]), taken from args[i + 1]: false, with `error` set, when `arg` is
+// not one of the options that take a value or nothing follows it.
+bool takeValue(const juce::StringArray& args, int& i, bool takesValue, juce::String& value,
+               juce::String& error)
+{
+    const auto& arg = args[i];
+    if (!takesValue)
+    {
+        error = "unknown option: " + arg;
+        return false;
+    }
+    if (i + 1 >= args.size())
+    {
+        error = arg + " needs a value";
+        return false;
+    }
+    value = args[++i];
+    return true;
+}
+
 bool parseRender(const juce::StringArray& args, RenderOptions& options, juce::String& error)
 {
     bool haveOut = false, haveSeconds = false;
@@ -49,17 +69,8 @@ bool parseRender(const juce::StringArray& args, RenderOptions& options, juce::St
         const bool takesValue = arg == "--out" || arg == "--seconds" || arg == "--rate" || arg == "--block" ||
                                 arg == "--bpm" || arg == "--midi" || arg == "--state-in" ||
                                 arg == "--state-out" || arg == "--param";
-        if (!takesValue)
-        {
-            error = "unknown option: " + arg;
-            return false;
-        }
-        if (i + 1 >= args.size())
-        {
-            error = arg + " needs a value";
-            return false;
-        }
-        const auto value = args[++i];
+        juce::String value;
+        if (!takeValue(args, i, takesValue, value, error)) return false;
         const auto badValue = [&](const juce::String& why)
         {
             error = arg + " " + value + ": " + why;
@@ -137,17 +148,8 @@ bool parseStress(const juce::StringArray& args, StressOptions& options, juce::St
         const auto& arg = args[i];
         const bool takesValue =
             arg == "--seed" || arg == "--seconds" || arg == "--rate" || arg == "--debug-inject";
-        if (!takesValue)
-        {
-            error = "unknown option: " + arg;
-            return false;
-        }
-        if (i + 1 >= args.size())
-        {
-            error = arg + " needs a value";
-            return false;
-        }
-        const auto value = args[++i];
+        juce::String value;
+        if (!takeValue(args, i, takesValue, value, error)) return false;
         const auto badValue = [&](const juce::String& why)
         {
             error = arg + " " + value + ": " + why;
