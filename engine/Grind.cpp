@@ -121,7 +121,6 @@ void Grind::process(float* left, float* right, int n) noexcept
         // the amount moves.
         constexpr int kChunk = 64;
         double amount[kChunk], strength[kChunk], inL[kChunk], inR[kChunk], outL[kChunk], outR[kChunk];
-        Double2 lows[kChunk];
         double strengthOf = -1.0, lastStrength = 0.0;
         Double2 low{lowL, lowR};
         for (int done = 0; done < n; done += kChunk)
@@ -143,16 +142,20 @@ void Grind::process(float* left, float* right, int n) noexcept
             }
             Shaper::processPair(shaperLeft, shaperRight, inL, inR, strength, outL, outR, m);
             // The tone filters first without the flush of tiny memories, which would lengthen
-            // each step's chain of dependent operations. While no memory falls below the flush
-            // level the flush changes nothing; if one does, the chunk runs again with it.
+            // each step's chain of dependent operations, and their outputs in the same loop, so
+            // the divisions overlap that chain. While no memory falls below the flush level the
+            // flush changes nothing; if one does, the chunk runs again with it and writes its
+            // outputs again.
             const Double2 lowStart = low;
             Int64x2 tiny{};
             for (int i = 0; i < m; ++i)
             {
                 toneStep2(Double2{outL[i], outR[i]}, amount[i], c, low);
-                lows[i] = low;
+                tiny |= abs2(low) < 1e-30;
+                const Double2 y = toneOut2(low, amount[i]);
+                left[done + i] = float(y[0]);
+                right[done + i] = float(y[1]);
             }
-            for (int i = 0; i < m; ++i) tiny |= abs2(lows[i]) < 1e-30;
             if ((tiny[0] | tiny[1]) != 0)
             {
                 low = lowStart;
@@ -160,14 +163,10 @@ void Grind::process(float* left, float* right, int n) noexcept
                 {
                     toneStep2(Double2{outL[i], outR[i]}, amount[i], c, low);
                     low = abs2(low) < 1e-30 ? Double2{} : low;
-                    lows[i] = low;
+                    const Double2 y = toneOut2(low, amount[i]);
+                    left[done + i] = float(y[0]);
+                    right[done + i] = float(y[1]);
                 }
-            }
-            for (int i = 0; i < m; ++i)
-            {
-                const Double2 y = toneOut2(lows[i], amount[i]);
-                left[done + i] = float(y[0]);
-                right[done + i] = float(y[1]);
             }
         }
         lowL = low[0];
