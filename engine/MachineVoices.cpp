@@ -59,7 +59,8 @@ void renderStep(MachineVoice* const* voice, int count, float* out, int m, Machin
     }
 
     int length[kMachineMaxVoices];
-    for (int k = 0; k < count; ++k) length[k] = machineVoiceInputs(*voice[k], at[k], s, k, m);
+    for (int k = 0; k < count; k += 2)
+        machineVoiceInputs(voice + k, at + k, s, k, std::min(2, count - k), m, length + k);
     if ((lanes & 1) != 0)
         for (int i = 0; i < m; ++i) s.input[i][lanes] = s.g[i][lanes] = s.a[i][lanes] = 0.0; // the spare lane
     if ((steams & 1) != 0)
