@@ -165,7 +165,8 @@ struct NoiseRun
 // (its noise and clicks follow in NoiseRun). Returns the samples the voice plays. Two passes,
 // each a short loop with few live values: the envelope (which finds where the voice ends), then
 // the clock with the sweep, scan and filter rows.
-int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int slot, int m) noexcept
+int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int slot, int m,
+                bool coefficientRows) noexcept
 {
     const double sr = v.sampleRate;
     const double invSr = 1.0 / sr;
@@ -244,7 +245,7 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
         const double g[kMachineTextures] = {gLow, gLow, gLow, gSqueal, gWave};
         const double a[kMachineTextures] = {aSteam, aGrind, aPulse, aSqueal, aWave};
         for (int x = 0; x < kMachineTextures; ++x)
-            if (lanes[x] >= 0)
+            if (coefficientRows && lanes[x] >= 0)
                 for (int i = 0; i < length; ++i)
                 {
                     s.g[i][lanes[x]] = g[x];
@@ -298,7 +299,7 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
             const double g[kMachineTextures] = {gLow, gLow, gLow, gSqueal, gWave};
             const double a[kMachineTextures] = {aSteam, aGrind, aPulse, aSqueal, aWave};
             for (int x = 0; x < kMachineTextures; ++x)
-                if (lanes[x] >= 0)
+                if (coefficientRows && lanes[x] >= 0)
                 {
                     s.g[i][lanes[x]] = g[x];
                     s.a[i][lanes[x]] = a[x];
@@ -316,8 +317,11 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
             if (lanes[x] >= 0)
             {
                 s.input[i][lanes[x]] = 0.0;
-                s.g[i][lanes[x]] = g[x];
-                s.a[i][lanes[x]] = a[x];
+                if (coefficientRows)
+                {
+                    s.g[i][lanes[x]] = g[x];
+                    s.a[i][lanes[x]] = a[x];
+                }
             }
     }
 
@@ -446,9 +450,10 @@ void waveInput(MachineVoice& v, const WaveSources& src, const Folder& fold, int 
 } // namespace
 
 void machineVoiceInputs(MachineVoice* const* voice, const MachineLanes* at, MachineScratch& s, int slot,
-                        int count, int m, int* length) noexcept
+                        int count, int m, bool coefficientRows, int* length) noexcept
 {
-    for (int k = 0; k < count; ++k) length[k] = controlPass(*voice[k], at[k], s, slot + k, m);
+    for (int k = 0; k < count; ++k)
+        length[k] = controlPass(*voice[k], at[k], s, slot + k, m, coefficientRows);
     if (count == 2)
     {
         NoiseRun a(*voice[0], at[0], s, slot), b(*voice[1], at[1], s, slot + 1);
