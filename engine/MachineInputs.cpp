@@ -108,7 +108,6 @@ struct NoiseRun
     MachineScratch& s;
     int lSteam, lGrind, lPulse, lSqueal, steam;
     double (&nz)[3][kMachineBatch];
-    double* pulseIn;
     const double* sweepRow;
     double rateHz, invSr, clickCoeff;
     uint32_t noise;
@@ -117,9 +116,9 @@ struct NoiseRun
     NoiseRun(MachineVoice& voice, const MachineLanes& at, MachineScratch& scratch, int slot) noexcept
         : v(voice), s(scratch), lSteam(at.lane[kTextureSteam]), lGrind(at.lane[kTextureGrind]),
           lPulse(at.lane[kTexturePulse]), lSqueal(at.lane[kTextureSqueal]), steam(at.steam),
-          nz(scratch.noise[slot]), pulseIn(scratch.pulseIn[slot]), sweepRow(scratch.sweep[slot]),
-          rateHz(voice.rateHz), invSr(1.0 / voice.sampleRate), clickCoeff(voice.clickCoeff),
-          noise(voice.noiseState), pPulse(voice.pulsePhase), click(voice.clickEnv), clickLevel(voice.clickAmp)
+          nz(scratch.noise[slot]), sweepRow(scratch.sweep[slot]), rateHz(voice.rateHz),
+          invSr(1.0 / voice.sampleRate), clickCoeff(voice.clickCoeff), noise(voice.noiseState),
+          pPulse(voice.pulsePhase), click(voice.clickEnv), clickLevel(voice.clickAmp)
     {
     }
 
@@ -146,7 +145,6 @@ struct NoiseRun
             }
             const double u = click * clickLevel;
             click *= clickCoeff;
-            pulseIn[i] = u;
             s.input[i][lPulse] = u;
         }
         if (lSqueal >= 0) nz[2][i] = noiseBipolar(xorshift32(noise));
@@ -241,7 +239,7 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
         }
         std::fill(sweepRow, sweepRow + length, f);
         std::fill(scanRow, scanRow + length, sPos);
-        std::fill(bankRow, bankRow + length, bPos);
+        if (lWave >= 0) std::fill(bankRow, bankRow + length, bPos); // read by the wave part alone
         const double g[kMachineTextures] = {gLow, gLow, gLow, gSqueal, gWave};
         const double a[kMachineTextures] = {aSteam, aGrind, aPulse, aSqueal, aWave};
         for (int x = 0; x < kMachineTextures; ++x)
@@ -295,7 +293,7 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
             if (scanBank) bPos = bankFrom + bankSpan * sweepPos;
             sweepRow[i] = f;
             scanRow[i] = sPos;
-            bankRow[i] = bPos;
+            if (lWave >= 0) bankRow[i] = bPos;
             const double g[kMachineTextures] = {gLow, gLow, gLow, gSqueal, gWave};
             const double a[kMachineTextures] = {aSteam, aGrind, aPulse, aSqueal, aWave};
             for (int x = 0; x < kMachineTextures; ++x)

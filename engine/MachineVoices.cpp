@@ -90,7 +90,8 @@ void renderStep(MachineVoice* const* voice, int count, float* out, int m, Machin
                 sum += steamW * s.output[i][lane[kTextureSteam]] * s.steamMod[i][at[k].steam];
             if (grindLane >= 0) sum += grindW * s.highPass[i][grindLane];
             if (lane[kTexturePulse] >= 0)
-                sum += pulseW * (8.0 * s.output[i][lane[kTexturePulse]] + 0.3 * s.pulseIn[k][i]);
+                sum +=
+                    pulseW * (8.0 * s.output[i][lane[kTexturePulse]] + 0.3 * s.input[i][lane[kTexturePulse]]);
             if (lane[kTextureSqueal] >= 0) sum += squealW * s.output[i][lane[kTextureSqueal]];
             if (lane[kTextureWave] >= 0) sum += waveW * s.output[i][lane[kTextureWave]];
             out[i] = float(double(out[i]) + s.level[k][i] * gain * sum);

@@ -28,7 +28,7 @@ struct MachineScratch
 {
     using Rows = double[kMachineBatch][kMachineFilterLanes];
 
-    alignas(16) Rows input; // each filter's input
+    alignas(16) Rows input; // each filter's input (the bank leaves it: Pulse's sum reads its clicks)
     alignas(16) Rows g;     // its coefficients g and a at each sample
     alignas(16) Rows a;
     alignas(16) Rows output;                                       // its band-pass or low-pass output
@@ -42,7 +42,6 @@ struct MachineScratch
     double scan[kMachineMaxVoices][kMachineBatch];     // "From file" frame position
     double bankScan[kMachineMaxVoices][kMachineBatch]; // family frame position
     double noise[kMachineMaxVoices][3][kMachineBatch]; // Grind pitch and input, Squeal
-    double pulseIn[kMachineMaxVoices][kMachineBatch];  // Pulse's click signal
 };
 
 // Adds n samples of each active voice among voices[0..count-1] into `out` (mono), in list order,
