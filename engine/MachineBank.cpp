@@ -71,8 +71,9 @@ struct BankExtras
     int steamCount = 0;
 };
 
-// Bank lanes first..first+count-1 (count <= 2 G).
-template <int G>
+// Bank lanes first..first+count-1 (count <= 2 G). Rows: g and a from the rows, else the
+// filters' own (a lane beyond count then runs with 0).
+template <int G, bool Rows>
 void bankBlock(const MachineBankLane* lanes, int first, int count, MachineScratch& s, int m,
                const BankExtras& extra) noexcept
 {
@@ -85,6 +86,13 @@ void bankBlock(const MachineBankLane* lanes, int first, int count, MachineScratc
         low[l >> 1][l & 1] = lanes[first + l].lowPass ? -1 : 0;
     }
     loadFilters(f, filter, count);
+    Double2 fixedG[G] = {}, fixedA[G] = {};
+    if (!Rows)
+        for (int l = 0; l < count; ++l)
+        {
+            fixedG[l >> 1][l & 1] = filter[l]->g;
+            fixedA[l >> 1][l & 1] = filter[l]->a;
+        }
 
     // Grind's lanes come first in the bank, so high-pass group q takes the band output of group q.
     constexpr int kHighPassGroups = G < 3 ? G : 3;
@@ -110,7 +118,10 @@ void bankBlock(const MachineBankLane* lanes, int first, int count, MachineScratc
         {
             const int c = first + 2 * q;
             Double2 high, lowOut;
-            f[q].tick(load(&s.input[i][c]), load(&s.g[i][c]), load(&s.a[i][c]), high, band[q], lowOut);
+            if (Rows)
+                f[q].tick(load(&s.input[i][c]), load(&s.g[i][c]), load(&s.a[i][c]), high, band[q], lowOut);
+            else
+                f[q].tick(load(&s.input[i][c]), fixedG[q], fixedA[q], high, band[q], lowOut);
             store(&s.output[i][c], low[q] != 0 ? lowOut : band[q]);
         }
         for (int q = 0; q < kHighPassGroups; ++q)
@@ -134,7 +145,8 @@ void bankBlock(const MachineBankLane* lanes, int first, int count, MachineScratc
 } // namespace
 
 void runMachineBank(const MachineBankLane* lanes, int count, Svf* const* highPass, int highPassCount,
-                    MachineVoice* const* steam, int steamCount, MachineScratch& s, int m) noexcept
+                    MachineVoice* const* steam, int steamCount, MachineScratch& s, int m,
+                    bool coefficientRows) noexcept
 {
     // Blocks of up to eight filters: four independent chains per sample keep the processor busy
     // while each waits for its own previous step. The first block takes the extra chains along.
@@ -145,16 +157,28 @@ void runMachineBank(const MachineBankLane* lanes, int count, Svf* const* highPas
         switch ((c + 1) / 2)
         {
         case 1:
-            bankBlock<1>(lanes, first, c, s, m, extra);
+            if (coefficientRows)
+                bankBlock<1, true>(lanes, first, c, s, m, extra);
+            else
+                bankBlock<1, false>(lanes, first, c, s, m, extra);
             break;
         case 2:
-            bankBlock<2>(lanes, first, c, s, m, extra);
+            if (coefficientRows)
+                bankBlock<2, true>(lanes, first, c, s, m, extra);
+            else
+                bankBlock<2, false>(lanes, first, c, s, m, extra);
             break;
         case 3:
-            bankBlock<3>(lanes, first, c, s, m, extra);
+            if (coefficientRows)
+                bankBlock<3, true>(lanes, first, c, s, m, extra);
+            else
+                bankBlock<3, false>(lanes, first, c, s, m, extra);
             break;
         default:
-            bankBlock<4>(lanes, first, c, s, m, extra);
+            if (coefficientRows)
+                bankBlock<4, true>(lanes, first, c, s, m, extra);
+            else
+                bankBlock<4, false>(lanes, first, c, s, m, extra);
             break;
         }
         extra = BankExtras{};

@@ -99,12 +99,72 @@ struct Folder
     double operator()(double x) const noexcept { return on ? fastSin(x * cycles) * scale : x; }
 };
 
-// The voice's control work for m samples: envelope, sweep and filter tuning, scan positions,
-// its noise in the order the textures draw it (into its noise rows) and the Pulse clicks (into
-// the Pulse lane's input). Returns the samples the voice plays. Three passes, each a short loop
-// with few live values: the envelope (which finds where the voice ends), then the clock with the
-// sweep, scan and filter rows, then the noise and the clicks.
-int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int slot, int m) noexcept
+// A voice's noise in the order the textures draw it (into its noise rows) and the Pulse clicks
+// (into the Pulse lane's input), one sample per step. Its state is a long chain of dependent
+// steps; two voices stepped in one loop overlap their chains.
+struct NoiseRun
+{
+    MachineVoice& v;
+    MachineScratch& s;
+    int lSteam, lGrind, lPulse, lSqueal, steam;
+    double (&nz)[3][kMachineBatch];
+    const double* sweepRow;
+    double rateHz, invSr, clickCoeff;
+    uint32_t noise;
+    double pPulse, click, clickLevel;
+
+    NoiseRun(MachineVoice& voice, const MachineLanes& at, MachineScratch& scratch, int slot) noexcept
+        : v(voice), s(scratch), lSteam(at.lane[kTextureSteam]), lGrind(at.lane[kTextureGrind]),
+          lPulse(at.lane[kTexturePulse]), lSqueal(at.lane[kTextureSqueal]), steam(at.steam),
+          nz(scratch.noise[slot]), sweepRow(scratch.sweep[slot]), rateHz(voice.rateHz),
+          invSr(1.0 / voice.sampleRate), clickCoeff(voice.clickCoeff), noise(voice.noiseState),
+          pPulse(voice.pulsePhase), click(voice.clickEnv), clickLevel(voice.clickAmp)
+    {
+    }
+
+    void step(int i) noexcept
+    {
+        if (lSteam >= 0)
+        {
+            s.steamNoise[i][steam] = noiseBipolar(xorshift32(noise));
+            s.input[i][lSteam] = noiseBipolar(xorshift32(noise));
+        }
+        if (lGrind >= 0)
+        {
+            nz[0][i] = noiseBipolar(xorshift32(noise));
+            nz[1][i] = noiseBipolar(xorshift32(noise));
+        }
+        if (lPulse >= 0)
+        {
+            pPulse += sweepRow[i] * rateHz * invSr;
+            if (pPulse >= 1.0)
+            {
+                pPulse = wrapPhase(pPulse);
+                click = 1.0;
+                clickLevel = 0.6 + 0.4 * std::fabs(noiseBipolar(xorshift32(noise)));
+            }
+            const double u = click * clickLevel;
+            click *= clickCoeff;
+            s.input[i][lPulse] = u;
+        }
+        if (lSqueal >= 0) nz[2][i] = noiseBipolar(xorshift32(noise));
+    }
+
+    void finish() noexcept
+    {
+        v.pulsePhase = pPulse;
+        v.clickEnv = click;
+        v.clickAmp = clickLevel;
+        v.noiseState = noise;
+    }
+};
+
+// The voice's control work for m samples: envelope, sweep and filter tuning, scan positions
+// (its noise and clicks follow in NoiseRun). Returns the samples the voice plays. Two passes,
+// each a short loop with few live values: the envelope (which finds where the voice ends), then
+// the clock with the sweep, scan and filter rows.
+int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int slot, int m,
+                bool coefficientRows) noexcept
 {
     const double sr = v.sampleRate;
     const double invSr = 1.0 / sr;
@@ -118,14 +178,12 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
     const double bankFrom = v.hit.bankScanFrom,
                  bankSpan = double(v.hit.bankScanTo) - double(v.hit.bankScanFrom);
     const bool scanning = scanSpan != 0.0 || (scanBank && bankSpan != 0.0);
-    const double rateHz = v.rateHz, toneHz = v.toneHz, sweepSeconds = v.sweepSeconds;
-    const double attackStep = v.attackStep, decayCoeff = v.decayCoeff, clickCoeff = v.clickCoeff;
+    const double toneHz = v.toneHz, sweepSeconds = v.sweepSeconds;
+    const double attackStep = v.attackStep, decayCoeff = v.decayCoeff;
     double* const level = s.level[slot];
     double* const sweepRow = s.sweep[slot];
     double* const scanRow = s.scan[slot];
     double* const bankRow = s.bankScan[slot];
-    double(&nz)[3][kMachineBatch] = s.noise[slot];
-    double* const pulseIn = s.pulseIn[slot];
 
     // Envelope: the attack ramp, then the decay until it falls below -80 dB. The clock runs
     // along (its chain overlaps the envelope's); a sweep or a scan runs it again below.
@@ -181,11 +239,11 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
         }
         std::fill(sweepRow, sweepRow + length, f);
         std::fill(scanRow, scanRow + length, sPos);
-        std::fill(bankRow, bankRow + length, bPos);
+        if (lWave >= 0) std::fill(bankRow, bankRow + length, bPos); // read by the wave part alone
         const double g[kMachineTextures] = {gLow, gLow, gLow, gSqueal, gWave};
         const double a[kMachineTextures] = {aSteam, aGrind, aPulse, aSqueal, aWave};
         for (int x = 0; x < kMachineTextures; ++x)
-            if (lanes[x] >= 0)
+            if (coefficientRows && lanes[x] >= 0)
                 for (int i = 0; i < length; ++i)
                 {
                     s.g[i][lanes[x]] = g[x];
@@ -235,48 +293,16 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
             if (scanBank) bPos = bankFrom + bankSpan * sweepPos;
             sweepRow[i] = f;
             scanRow[i] = sPos;
-            bankRow[i] = bPos;
+            if (lWave >= 0) bankRow[i] = bPos;
             const double g[kMachineTextures] = {gLow, gLow, gLow, gSqueal, gWave};
             const double a[kMachineTextures] = {aSteam, aGrind, aPulse, aSqueal, aWave};
             for (int x = 0; x < kMachineTextures; ++x)
-                if (lanes[x] >= 0)
+                if (coefficientRows && lanes[x] >= 0)
                 {
                     s.g[i][lanes[x]] = g[x];
                     s.a[i][lanes[x]] = a[x];
                 }
         }
-
-    // Noise in the order the textures draw it, and the Pulse clicks.
-    uint32_t noise = v.noiseState;
-    double pPulse = v.pulsePhase, click = v.clickEnv, clickLevel = v.clickAmp;
-    for (int i = 0; i < length; ++i)
-    {
-        if (lSteam >= 0)
-        {
-            s.steamNoise[i][at.steam] = noiseBipolar(xorshift32(noise));
-            s.input[i][lSteam] = noiseBipolar(xorshift32(noise));
-        }
-        if (lGrind >= 0)
-        {
-            nz[0][i] = noiseBipolar(xorshift32(noise));
-            nz[1][i] = noiseBipolar(xorshift32(noise));
-        }
-        if (lPulse >= 0)
-        {
-            pPulse += sweepRow[i] * rateHz * invSr;
-            if (pPulse >= 1.0)
-            {
-                pPulse = wrapPhase(pPulse);
-                click = 1.0;
-                clickLevel = 0.6 + 0.4 * std::fabs(noiseBipolar(xorshift32(noise)));
-            }
-            const double u = click * clickLevel;
-            click *= clickCoeff;
-            pulseIn[i] = u;
-            s.input[i][lPulse] = u;
-        }
-        if (lSqueal >= 0) nz[2][i] = noiseBipolar(xorshift32(noise));
-    }
 
     // After the end the filters run on zeros with the last coefficients.
     for (int i = length; i < m; ++i)
@@ -289,8 +315,11 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
             if (lanes[x] >= 0)
             {
                 s.input[i][lanes[x]] = 0.0;
-                s.g[i][lanes[x]] = g[x];
-                s.a[i][lanes[x]] = a[x];
+                if (coefficientRows)
+                {
+                    s.g[i][lanes[x]] = g[x];
+                    s.a[i][lanes[x]] = a[x];
+                }
             }
     }
 
@@ -298,10 +327,6 @@ int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int 
     v.sweepFactor = f;
     v.scanPos = sPos;
     v.bankPos = bPos;
-    v.pulsePhase = pPulse;
-    v.clickEnv = click;
-    v.clickAmp = clickLevel;
-    v.noiseState = noise;
     v.controlCountdown = countdown;
     v.steamFilter.g = v.grindFilter1.g = v.pulseFilter.g = gLow;
     v.steamFilter.a = aSteam;
@@ -422,24 +447,52 @@ void waveInput(MachineVoice& v, const WaveSources& src, const Folder& fold, int 
 }
 } // namespace
 
-int machineVoiceInputs(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int slot, int m) noexcept
+void machineVoiceInputs(MachineVoice* const* voice, const MachineLanes* at, MachineScratch& s, int slot,
+                        int count, int m, bool coefficientRows, int* length) noexcept
 {
-    const int length = controlPass(v, at, s, slot, m);
-    const MachineHit& hit = v.hit;
-    const Folder fold{hit.fold > 0.0f, (6.0 * hit.fold + 1.0) / 4.0, 0.25 / (6.0 * hit.fold + 1.0) + 0.75};
-    const WaveSources src{hit.fileFrames,
-                          hit.fileFrameCount,
-                          hit.bank,
-                          hit.bankFrames,
-                          v.bankFamily,
-                          v.bankWeight,
-                          v.bankCount,
-                          v.texWeight[kMachineFromFile],
-                          at.lane[kTextureWave] >= 0 ? 1.0 / v.waveNorm : 0.0};
-    if (at.lane[kTextureGrind] >= 0) grindInput(v, src, at.lane[kTextureGrind], s, slot, length);
-    if (at.lane[kTextureSqueal] >= 0) squealInput(v, src, fold, at.lane[kTextureSqueal], s, slot, length);
-    if (at.lane[kTextureWave] >= 0) waveInput(v, src, fold, at.lane[kTextureWave], s, slot, length);
-    return length;
+    for (int k = 0; k < count; ++k)
+        length[k] = controlPass(*voice[k], at[k], s, slot + k, m, coefficientRows);
+    if (count == 2)
+    {
+        NoiseRun a(*voice[0], at[0], s, slot), b(*voice[1], at[1], s, slot + 1);
+        const int both = std::min(length[0], length[1]);
+        for (int i = 0; i < both; ++i)
+        {
+            a.step(i);
+            b.step(i);
+        }
+        for (int i = both; i < length[0]; ++i) a.step(i);
+        for (int i = both; i < length[1]; ++i) b.step(i);
+        a.finish();
+        b.finish();
+    }
+    else
+    {
+        NoiseRun a(*voice[0], at[0], s, slot);
+        for (int i = 0; i < length[0]; ++i) a.step(i);
+        a.finish();
+    }
+    for (int k = 0; k < count; ++k)
+    {
+        MachineVoice& v = *voice[k];
+        const MachineHit& hit = v.hit;
+        const Folder fold{hit.fold > 0.0f, (6.0 * hit.fold + 1.0) / 4.0,
+                          0.25 / (6.0 * hit.fold + 1.0) + 0.75};
+        const WaveSources src{hit.fileFrames,
+                              hit.fileFrameCount,
+                              hit.bank,
+                              hit.bankFrames,
+                              v.bankFamily,
+                              v.bankWeight,
+                              v.bankCount,
+                              v.texWeight[kMachineFromFile],
+                              at[k].lane[kTextureWave] >= 0 ? 1.0 / v.waveNorm : 0.0};
+        const int* lane = at[k].lane;
+        if (lane[kTextureGrind] >= 0) grindInput(v, src, lane[kTextureGrind], s, slot + k, length[k]);
+        if (lane[kTextureSqueal] >= 0)
+            squealInput(v, src, fold, lane[kTextureSqueal], s, slot + k, length[k]);
+        if (lane[kTextureWave] >= 0) waveInput(v, src, fold, lane[kTextureWave], s, slot + k, length[k]);
+    }
 }
 
 } // namespace aytumbo

@@ -58,13 +58,18 @@ void renderStep(MachineVoice* const* voice, int count, float* out, int m, Machin
         }
     }
 
+    // Without a sweep the filters keep their coefficients all through the step: the bank then
+    // holds them in registers instead of reading them from rows.
+    bool coefficientRows = false;
+    for (int k = 0; k < count; ++k) coefficientRows = coefficientRows || voice[k]->hit.sweep != 0.0f;
     int length[kMachineMaxVoices];
-    for (int k = 0; k < count; ++k) length[k] = machineVoiceInputs(*voice[k], at[k], s, k, m);
+    for (int k = 0; k < count; k += 2)
+        machineVoiceInputs(voice + k, at + k, s, k, std::min(2, count - k), m, coefficientRows, length + k);
     if ((lanes & 1) != 0)
         for (int i = 0; i < m; ++i) s.input[i][lanes] = s.g[i][lanes] = s.a[i][lanes] = 0.0; // the spare lane
     if ((steams & 1) != 0)
         for (int i = 0; i < m; ++i) s.steamNoise[i][steams] = 0.0; // the spare lane
-    runMachineBank(bank, lanes, highPass, grinds, steamVoices, steams, s, m);
+    runMachineBank(bank, lanes, highPass, grinds, steamVoices, steams, s, m, coefficientRows);
 
     // Each voice's textures summed in their fixed order, then added voice after voice.
     for (int k = 0; k < count; ++k)
@@ -85,7 +90,8 @@ void renderStep(MachineVoice* const* voice, int count, float* out, int m, Machin
                 sum += steamW * s.output[i][lane[kTextureSteam]] * s.steamMod[i][at[k].steam];
             if (grindLane >= 0) sum += grindW * s.highPass[i][grindLane];
             if (lane[kTexturePulse] >= 0)
-                sum += pulseW * (8.0 * s.output[i][lane[kTexturePulse]] + 0.3 * s.pulseIn[k][i]);
+                sum +=
+                    pulseW * (8.0 * s.output[i][lane[kTexturePulse]] + 0.3 * s.input[i][lane[kTexturePulse]]);
             if (lane[kTextureSqueal] >= 0) sum += squealW * s.output[i][lane[kTextureSqueal]];
             if (lane[kTextureWave] >= 0) sum += waveW * s.output[i][lane[kTextureWave]];
             out[i] = float(double(out[i]) + s.level[k][i] * gain * sum);

@@ -1,11 +1,13 @@
 #pragma once
 
 // The MACHINE voices of a lane rendered together, kMachineBatch samples at a time, in three
-// steps. First each voice alone runs its control work (attack and decay, the sweep and filter
-// tuning every 16 samples, the scan positions) and the inputs of its textures (noise in the order
-// the textures draw it, phases, frame reads, folds). Then the textures' state-variable filters of
-// all the voices run side by side, one filter per vector lane: the filters' feedback is the long
-// chain of dependent steps in a voice, and side by side those chains overlap. Last each voice
+// steps. First each voice runs its control work (attack and decay, the sweep and filter tuning
+// every 16 samples, the scan positions) and the inputs of its textures (noise in the order the
+// textures draw it, phases, frame reads, folds); two voices draw their noise in one loop, so that
+// the noise generators' chains overlap. Then the textures' state-variable filters of all the
+// voices run side by side, one filter per vector lane: the filters' feedback is the long chain of
+// dependent steps in a voice, and side by side those chains overlap; without a sweep in the step
+// their coefficients stay in registers. Last each voice
 // sums its textures in their fixed order and adds the result to the output, voice after voice.
 // Every voice does the arithmetic it would do alone, in the same order, so the samples are the
 // same to the bit.
@@ -28,7 +30,7 @@ struct MachineScratch
 {
     using Rows = double[kMachineBatch][kMachineFilterLanes];
 
-    alignas(16) Rows input; // each filter's input
+    alignas(16) Rows input; // each filter's input (the bank leaves it: Pulse's sum reads its clicks)
     alignas(16) Rows g;     // its coefficients g and a at each sample
     alignas(16) Rows a;
     alignas(16) Rows output;                                       // its band-pass or low-pass output
@@ -42,7 +44,6 @@ struct MachineScratch
     double scan[kMachineMaxVoices][kMachineBatch];     // "From file" frame position
     double bankScan[kMachineMaxVoices][kMachineBatch]; // family frame position
     double noise[kMachineMaxVoices][3][kMachineBatch]; // Grind pitch and input, Squeal
-    double pulseIn[kMachineMaxVoices][kMachineBatch];  // Pulse's click signal
 };
 
 // Adds n samples of each active voice among voices[0..count-1] into `out` (mono), in list order,
