@@ -129,12 +129,14 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
 
     // The block runs in chunks of three passes, so that the main pass calls no library function
     // (a call would push the voices' state out of the registers): pass 1 steps the time alone and
-    // takes the pitch drops (exp, exp2) where they fall due, pass 2 renders each voice's signal
-    // before the drive, pass 3 drives it (tanh), scales it and adds the lanes into the output. Every
-    // value is the same as in one sample-by-sample loop; a lane that stops in pass 2 takes no tanh
-    // and adds nothing from the sample after its stop on.
+    // takes the pitch drops (exp, exp2) where they fall due (and, for kPlain, the click step from the
+    // time, so that pass 2 steps no time of its own: pass 1's sums are the same), pass 2 renders
+    // each voice's signal before the drive, pass 3 drives it (tanh), scales it and adds the lanes
+    // into the output. Every value is the same as in one sample-by-sample loop; a lane that stops in
+    // pass 2 takes no tanh and adds nothing from the sample after its stop on.
     constexpr int kSpan = 64;
     Double2 dropAt[kSpan][G];
+    Double2 clickAt[kPlain ? kSpan : 1][G];
     Double2 preDrive[kSpan][G];
     int i = 0;
     bool anyAlive = true;
@@ -154,6 +156,7 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
             for (int q = 0; q < G; ++q)
             {
                 dropAt[s][q] = drop[q];
+                if (kPlain) clickAt[s][q] = tDrop[q] < kClickSeconds ? Double2{} + 0.25 : Double2{};
                 tDrop[q] += invSr[q];
             }
         }
@@ -233,15 +236,16 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
                 s2[q] = lp + g[q] * bp;
                 cEnv[q] *= cCoeff[q];
 
-                const Double2 click = t[q] < kClickSeconds ? Double2{} + 0.25 : Double2{};
+                const Double2 click =
+                    kPlain ? clickAt[s][q] : (t[q] < kClickSeconds ? Double2{} + 0.25 : Double2{});
                 preDrive[s][q] = 0.42 * (wires[q] * (abs2(c) * 3.0 * buzz[q] + 1.0) *
                                              (0.55 * shortEnv + 0.45 * longEnv) * filtered +
                                          body[q] * c + (1.1 * bp + click) * snapLevel[q]);
             }
 
-            for (int q = 0; q < G; ++q) t[q] += invSr[q];
             if (!kPlain)
             {
+                for (int q = 0; q < G; ++q) t[q] += invSr[q];
                 Int64x2 stop[G];
                 bool anyStop = false;
                 for (int q = 0; q < G; ++q)
@@ -269,6 +273,7 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
         }
         if (kPlain)
         {
+            for (int q = 0; q < G; ++q) t[q] = tDrop[q];
             // The stop condition only ever turns on (time grows, the envelopes shrink), so a lane
             // that does not meet it at the chunk's end met it nowhere in the chunk; one that does
             // has its time and envelopes stepped again from the chunk's start, the same products and
