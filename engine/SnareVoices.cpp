@@ -223,7 +223,7 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
                 lp2[q] += (lp1[q] - lp2[q]) * lpC[q];
                 const Double2 filtered = lp2[q];
 
-                const Double2 shortEnv = sEnv[q], longEnv = wEnv[q];
+                const Double2 envMix = 0.55 * sEnv[q] + 0.45 * wEnv[q];
                 sEnv[q] *= sCoeff[q];
                 wEnv[q] *= wCoeff[q];
 
@@ -238,8 +238,7 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
 
                 const Double2 click =
                     kPlain ? clickAt[s][q] : (t[q] < kClickSeconds ? Double2{} + 0.25 : Double2{});
-                preDrive[s][q] = 0.42 * (wires[q] * (abs2(c) * 3.0 * buzz[q] + 1.0) *
-                                             (0.55 * shortEnv + 0.45 * longEnv) * filtered +
+                preDrive[s][q] = 0.42 * (wires[q] * (abs2(c) * 3.0 * buzz[q] + 1.0) * envMix * filtered +
                                          body[q] * c + (1.1 * bp + click) * snapLevel[q]);
             }
 
