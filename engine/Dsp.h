@@ -473,10 +473,12 @@ inline Double2 fastSin2(Double2 p) noexcept
 }
 
 // fastSin2 of phases in 0..1, as wrapPhase leaves them: floor(p + 0.5) is then 0 or 1, and 1
-// exactly where p + 0.5 >= 1, that is where p >= kHalfRoundsUp (see fastSinWrapped).
+// exactly where p + 0.5 >= 1, that is where p >= kHalfRoundsUp (see fastSinWrapped). Written as
+// "not below" so the comparison can take the constant from memory; for a NaN p that takes 1 away
+// instead of 0, which leaves the same NaN (a NaN operand is what the subtraction returns).
 inline Double2 fastSinWrapped2(Double2 p) noexcept
 {
-    const Double2 x = p - (p >= kHalfRoundsUp ? 1.0 : 0.0);
+    const Double2 x = p - (p < kHalfRoundsUp ? 0.0 : 1.0);
     const Double2 y = 8.0 * x - 16.0 * x * abs2(x);
     return y + 0.225 * (y * abs2(y) - y);
 }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace aytumbo
 {
@@ -20,6 +23,17 @@ constexpr double kStopLevel = 0.0001;    // -80 dB
 constexpr double kMinRunSeconds = 0.05;
 
 using Float2 = float __attribute__((vector_size(8)));
+
+// True when both lanes of p are below 1 (one sign-mask read on SSE2 instead of two lane reads).
+inline bool bothBelowOne(Double2 p) noexcept
+{
+    const Int64x2 below = p < 1.0;
+#if defined(__SSE2__)
+    return _mm_movemask_pd(__m128d(below)) == 3;
+#else
+    return (below[0] & below[1]) != 0;
+#endif
+}
 
 // Lane l of a run of Double2 (lane l sits in vector l / 2).
 inline double get(const Double2* v, int l) noexcept
@@ -187,9 +201,8 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
                     const Double2 p = ph[j][q] + step[j][q];
                     // Inside 0..1, p - floor p is p: the floor is taken only when a lane passes 1,
                     // which keeps it off the phase's chain of dependent steps.
-                    const Int64x2 inside = p < 1.0;
                     if (kPlain)
-                        ph[j][q] = (inside[0] & inside[1]) != 0 ? p : p - floorNonNegative2(p);
+                        ph[j][q] = bothBelowOne(p) ? p : p - floorNonNegative2(p);
                     else
                         ph[j][q] = wrapPhase2(p);
                     partial[j][q] = kPlain ? fastSinWrapped2(ph[j][q]) : fastSin2(ph[j][q]);

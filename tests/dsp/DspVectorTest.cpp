@@ -21,10 +21,16 @@ uint64_t bitsOf(double x)
     return b;
 }
 
-// Same bits, or both NaN.
 bool sameDouble(double a, double b)
 {
-    return bitsOf(a) == bitsOf(b) || (std::isnan(a) && std::isnan(b));
+    return bitsOf(a) == bitsOf(b);
+}
+
+double nanWithBits(uint64_t bits)
+{
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
 }
 
 } // namespace
@@ -83,8 +89,13 @@ TEST(DspVector, FastSinWrappedGivesFastSinAroundEveryBranchPoint)
         }
     }
     for (int k = 0; k <= (1 << 22); ++k) check(-0.5 + 2.0 * double(k) / double(1 << 22));
-    const double specials[] = {-0.0, std::numeric_limits<double>::denorm_min(), 0.25, 0.75,
-                               std::numeric_limits<double>::quiet_NaN()};
+    const double specials[] = {-0.0,
+                               std::numeric_limits<double>::denorm_min(),
+                               0.25,
+                               0.75,
+                               std::numeric_limits<double>::quiet_NaN(),
+                               nanWithBits(0xfff8000000012345u),
+                               std::numeric_limits<double>::infinity()};
     for (double p : specials) check(p);
     EXPECT_EQ(mismatches, 0);
 }
