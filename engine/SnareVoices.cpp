@@ -22,7 +22,7 @@ constexpr double kClickSeconds = 0.0006; // the 0.25 step at the very start of t
 constexpr double kStopLevel = 0.0001;    // -80 dB
 constexpr double kMinRunSeconds = 0.05;
 
-using Float2 = float __attribute__((vector_size(8)));
+using Double4 = double __attribute__((vector_size(32)));
 
 // True when both lanes of p are below 1 (one sign-mask read on SSE2 instead of two lane reads).
 inline bool bothBelowOne(Double2 p) noexcept
@@ -336,14 +336,14 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
 
         for (int r = 0; r < outN; ++r)
         {
-            Float4 sample = negZero;
+            Double2 y[2] = {};
             for (int q = 0; q < G; ++q)
             {
-                const Double2 y = anyDrive && driven[q] != 0 ? preDrive[r][q] * driveNorm[q] : preDrive[r][q];
-                const Float2 pair = __builtin_convertvector(y * gain[q], Float2);
-                sample[2 * q] = pair[0];
-                sample[2 * q + 1] = pair[1];
+                const Double2 d = anyDrive && driven[q] != 0 ? preDrive[r][q] * driveNorm[q] : preDrive[r][q];
+                y[q] = d * gain[q];
             }
+            // The lanes rounded to float as one vector (lanes from kLanes on are masked below).
+            Float4 sample = __builtin_convertvector(__builtin_shufflevector(y[0], y[1], 0, 1, 2, 3), Float4);
             sample = (Int4{} + r) < liveEnd ? sample : negZero;
             float acc = out[first + r];
             for (int l = 0; l < kLanes; ++l) acc += sample[l];
