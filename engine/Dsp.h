@@ -16,6 +16,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 // ln(1000): a level multiplied by exp(-kLn1000 / (T * sr)) per sample falls 60 dB in T seconds.
 constexpr double kLn1000 = 6.907755;
+// The smallest double p for which p + 0.5 rounds to at least 1 (0.5 - 2^-54; see fastSinWrapped).
+constexpr double kHalfRoundsUp = 0.5 - 1.0 / 18014398509481984.0;
 
 // ---------------------------------------------------------------------------------------------
 // Phase wrap: the one rule every oscillator and frame reader uses. A single "-= 1" is not
@@ -470,10 +472,13 @@ inline Double2 fastSin2(Double2 p) noexcept
     return y + 0.225 * (y * abs2(y) - y);
 }
 
-// fastSin2 of phases in 0..1, as wrapPhase leaves them: floor(p + 0.5) is then 0 or 1.
+// fastSin2 of phases in 0..1, as wrapPhase leaves them: floor(p + 0.5) is then 0 or 1, and 1
+// exactly where p + 0.5 >= 1, that is where p >= kHalfRoundsUp (see fastSinWrapped). Written as
+// "not below" so the comparison can take the constant from memory; for a NaN p that takes 1 away
+// instead of 0, which leaves the same NaN (a NaN operand is what the subtraction returns).
 inline Double2 fastSinWrapped2(Double2 p) noexcept
 {
-    const Double2 x = p - (p + 0.5 >= 1.0 ? 1.0 : 0.0);
+    const Double2 x = p - (p < kHalfRoundsUp ? 0.0 : 1.0);
     const Double2 y = 8.0 * x - 16.0 * x * abs2(x);
     return y + 0.225 * (y * abs2(y) - y);
 }
@@ -496,19 +501,20 @@ inline Uint4 xorshift32x4(Uint4& x) noexcept
     return x;
 }
 
-// noiseBipolar of lanes 2 half and 2 half + 1 of x. The 24-bit values are made doubles exactly by
-// placing them in the mantissa of 2^52 and taking 2^52 away.
+// noiseBipolar of lanes 2 half and 2 half + 1 of x. The top 24 bits u of each state are placed as
+// the top of the mantissa under the exponent of 2, which makes the double 2 + u 2^-23 exactly;
+// taking 3 away is exact too (both lie in 2..4) and leaves u 2^-23 - 1, noiseBipolar's value, in
+// one subtraction. The two 32-bit halves of each double are built for all four lanes at once
+// (little-endian: the low half first).
 inline Double2 noiseBipolar2(Uint4 x, int half) noexcept
 {
-    const Uint4 u = x >> 8, zero{};
-    const Uint4 wide = half == 0 ? __builtin_shufflevector(u, zero, 0, 4, 1, 4)
-                                 : __builtin_shufflevector(u, zero, 2, 4, 3, 4);
-    Int64x2 bits;
-    std::memcpy(&bits, &wide, sizeof bits);
-    bits |= int64_t(0x4330000000000000);
+    const Uint4 lo = (x << 20) & 0xf0000000u; // the low 4 of the 24 bits, at mantissa bits 28..31
+    const Uint4 hi = (x >> 12) | 0x40000000u; // the high 20 bits under the exponent of 2
+    const Uint4 wide =
+        half == 0 ? __builtin_shufflevector(lo, hi, 0, 4, 1, 5) : __builtin_shufflevector(lo, hi, 2, 6, 3, 7);
     Double2 d;
-    std::memcpy(&d, &bits, sizeof d);
-    return (d - 4503599627370496.0) * (1.0 / 8388608.0) - 1.0;
+    std::memcpy(&d, &wide, sizeof d);
+    return d - 3.0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -520,10 +526,14 @@ inline double wrapPhaseLazy(double p) noexcept
     return p > 0.0 && p < 1.0 ? p : wrapPhase(p);
 }
 
-// fastSin of a phase known to lie in -0.5..1.5 (a wrapped phase): floor(p + 0.5) is then 0 or 1.
+// fastSin of a phase known to lie in -0.5..1.5 (a wrapped phase): floor(p + 0.5) is then 0 or 1,
+// 1 exactly where the rounded p + 0.5 is at least 1. Rounding is monotonic, and the largest double
+// below 0.5, 0.5 - 2^-54, plus 0.5 is a tie that rounds to 1 while the one below it gives
+// 1 - 2^-53: so p + 0.5 >= 1 holds for exactly the p >= 0.5 - 2^-54 (for every double, NaN
+// included), and one comparison does the work of the addition and the comparison.
 inline double fastSinWrapped(double p) noexcept
 {
-    const double x = p - (p + 0.5 >= 1.0 ? 1.0 : 0.0);
+    const double x = p - (p >= kHalfRoundsUp ? 1.0 : 0.0);
     const double y = 8.0 * x - 16.0 * x * std::fabs(x);
     return y + 0.225 * (y * std::fabs(y) - y);
 }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace aytumbo
 {
@@ -19,7 +22,18 @@ constexpr double kClickSeconds = 0.0006; // the 0.25 step at the very start of t
 constexpr double kStopLevel = 0.0001;    // -80 dB
 constexpr double kMinRunSeconds = 0.05;
 
-using Float2 = float __attribute__((vector_size(8)));
+using Double4 = double __attribute__((vector_size(32)));
+
+// True when both lanes of p are below 1 (one sign-mask read on SSE2 instead of two lane reads).
+inline bool bothBelowOne(Double2 p) noexcept
+{
+    const Int64x2 below = p < 1.0;
+#if defined(__SSE2__)
+    return _mm_movemask_pd(__m128d(below)) == 3;
+#else
+    return (below[0] & below[1]) != 0;
+#endif
+}
 
 // Lane l of a run of Double2 (lane l sits in vector l / 2).
 inline double get(const Double2* v, int l) noexcept
@@ -129,12 +143,14 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
 
     // The block runs in chunks of three passes, so that the main pass calls no library function
     // (a call would push the voices' state out of the registers): pass 1 steps the time alone and
-    // takes the pitch drops (exp, exp2) where they fall due, pass 2 renders each voice's signal
-    // before the drive, pass 3 drives it (tanh), scales it and adds the lanes into the output. Every
-    // value is the same as in one sample-by-sample loop; a lane that stops in pass 2 takes no tanh
-    // and adds nothing from the sample after its stop on.
+    // takes the pitch drops (exp, exp2) where they fall due (and, for kPlain, the click step from the
+    // time, so that pass 2 steps no time of its own: pass 1's sums are the same), pass 2 renders
+    // each voice's signal before the drive, pass 3 drives it (tanh), scales it and adds the lanes
+    // into the output. Every value is the same as in one sample-by-sample loop; a lane that stops in
+    // pass 2 takes no tanh and adds nothing from the sample after its stop on.
     constexpr int kSpan = 64;
     Double2 dropAt[kSpan][G];
+    Double2 clickAt[kPlain ? kSpan : 1][G];
     Double2 preDrive[kSpan][G];
     int i = 0;
     bool anyAlive = true;
@@ -154,6 +170,7 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
             for (int q = 0; q < G; ++q)
             {
                 dropAt[s][q] = drop[q];
+                if (kPlain) clickAt[s][q] = tDrop[q] < kClickSeconds ? Double2{} + 0.25 : Double2{};
                 tDrop[q] += invSr[q];
             }
         }
@@ -184,9 +201,8 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
                     const Double2 p = ph[j][q] + step[j][q];
                     // Inside 0..1, p - floor p is p: the floor is taken only when a lane passes 1,
                     // which keeps it off the phase's chain of dependent steps.
-                    const Int64x2 inside = p < 1.0;
                     if (kPlain)
-                        ph[j][q] = (inside[0] & inside[1]) != 0 ? p : p - floorNonNegative2(p);
+                        ph[j][q] = bothBelowOne(p) ? p : p - floorNonNegative2(p);
                     else
                         ph[j][q] = wrapPhase2(p);
                     partial[j][q] = kPlain ? fastSinWrapped2(ph[j][q]) : fastSin2(ph[j][q]);
@@ -220,7 +236,7 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
                 lp2[q] += (lp1[q] - lp2[q]) * lpC[q];
                 const Double2 filtered = lp2[q];
 
-                const Double2 shortEnv = sEnv[q], longEnv = wEnv[q];
+                const Double2 envMix = 0.55 * sEnv[q] + 0.45 * wEnv[q];
                 sEnv[q] *= sCoeff[q];
                 wEnv[q] *= wCoeff[q];
 
@@ -233,15 +249,15 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
                 s2[q] = lp + g[q] * bp;
                 cEnv[q] *= cCoeff[q];
 
-                const Double2 click = t[q] < kClickSeconds ? Double2{} + 0.25 : Double2{};
-                preDrive[s][q] = 0.42 * (wires[q] * (abs2(c) * 3.0 * buzz[q] + 1.0) *
-                                             (0.55 * shortEnv + 0.45 * longEnv) * filtered +
+                const Double2 click =
+                    kPlain ? clickAt[s][q] : (t[q] < kClickSeconds ? Double2{} + 0.25 : Double2{});
+                preDrive[s][q] = 0.42 * (wires[q] * (abs2(c) * 3.0 * buzz[q] + 1.0) * envMix * filtered +
                                          body[q] * c + (1.1 * bp + click) * snapLevel[q]);
             }
 
-            for (int q = 0; q < G; ++q) t[q] += invSr[q];
             if (!kPlain)
             {
+                for (int q = 0; q < G; ++q) t[q] += invSr[q];
                 Int64x2 stop[G];
                 bool anyStop = false;
                 for (int q = 0; q < G; ++q)
@@ -269,6 +285,7 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
         }
         if (kPlain)
         {
+            for (int q = 0; q < G; ++q) t[q] = tDrop[q];
             // The stop condition only ever turns on (time grows, the envelopes shrink), so a lane
             // that does not meet it at the chunk's end met it nowhere in the chunk; one that does
             // has its time and envelopes stepped again from the chunk's start, the same products and
@@ -319,14 +336,14 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
 
         for (int r = 0; r < outN; ++r)
         {
-            Float4 sample = negZero;
+            Double2 y[2] = {};
             for (int q = 0; q < G; ++q)
             {
-                const Double2 y = anyDrive && driven[q] != 0 ? preDrive[r][q] * driveNorm[q] : preDrive[r][q];
-                const Float2 pair = __builtin_convertvector(y * gain[q], Float2);
-                sample[2 * q] = pair[0];
-                sample[2 * q + 1] = pair[1];
+                const Double2 d = anyDrive && driven[q] != 0 ? preDrive[r][q] * driveNorm[q] : preDrive[r][q];
+                y[q] = d * gain[q];
             }
+            // The lanes rounded to float as one vector (lanes from kLanes on are masked below).
+            Float4 sample = __builtin_convertvector(__builtin_shufflevector(y[0], y[1], 0, 1, 2, 3), Float4);
             sample = (Int4{} + r) < liveEnd ? sample : negZero;
             float acc = out[first + r];
             for (int l = 0; l < kLanes; ++l) acc += sample[l];
