@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace aytumbo
 {
@@ -375,8 +376,24 @@ void network(ReverbNetwork& net, const float* diffused, const float* xl, const f
 void reverbDiffuse(ReverbDiffuser& d, const float* inL, const float* inR, float* xl, float* xr, float* out,
                    int m) noexcept
 {
-    // A bad sample must poison neither the network nor the dry path (0 x NaN is NaN).
-    for (int i = 0; i < m; ++i)
+    // A bad sample must poison neither the network nor the dry path (0 x NaN is NaN). Four
+    // samples at a time where there is a right channel: each lane as finiteOrZero has it.
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    int i = 0;
+    if (inR != nullptr)
+        for (; i + 4 <= m; i += 4)
+        {
+            Float4 l, r;
+            std::memcpy(&l, inL + i, sizeof l);
+            std::memcpy(&r, inR + i, sizeof r);
+            l = abs4(l) < kInfinity ? l : Float4{}; // NaN fails the comparison
+            r = abs4(r) < kInfinity ? r : Float4{};
+            const Float4 mono = (l + r) * 0.5f;
+            std::memcpy(xl + i, &l, sizeof l);
+            std::memcpy(xr + i, &r, sizeof r);
+            std::memcpy(out + i, &mono, sizeof mono);
+        }
+    for (; i < m; ++i)
     {
         xl[i] = finiteOrZero(inL[i]);
         xr[i] = inR != nullptr ? finiteOrZero(inR[i]) : xl[i];
