@@ -161,8 +161,10 @@ void Chorus::process(float* left, float* right, int n) noexcept
 
     // Settled (nothing smoothing, the voice gains on their targets): in stretches whose reads all
     // lie further back than the stretch is long and do not come round to it, the delays and LFOs
-    // are worked out first, then the stretch is written, then read and mixed. Every value is the
-    // sample-by-sample one; a stretch that fails the check runs sample by sample after all.
+    // are worked out first, then the stretch is written, then read and mixed. The LFO phases step
+    // one after another; everything else runs four samples at a time, a sample per vector lane.
+    // Every value is the sample-by-sample one; a stretch that fails the check runs sample by
+    // sample after all.
     if (!smoothing && g2 == gain2Target && g3 == gain3Target)
     {
         constexpr int kStretch = 64;
