@@ -283,10 +283,26 @@ void Chorus::process(float* left, float* right, int n) noexcept
                         std::memcpy(&d, &delays[side][v][k], sizeof d);
                         const Int4 ki = __builtin_convertvector(d, Int4);
                         const Float4 f = d - __builtin_convertvector(ki, Float4);
-                        const Int4 j0 = (at - ki) & 0xFFFF, j1 = (j0 - 1) & 0xFFFF, j2 = (j0 - 2) & 0xFFFF;
-                        const Float4 b0 = {buf[j0[0]], buf[j0[1]], buf[j0[2]], buf[j0[3]]};
-                        const Float4 b1 = {buf[j1[0]], buf[j1[1]], buf[j1[2]], buf[j1[3]]};
-                        const Float4 b2 = {buf[j2[0]], buf[j2[1]], buf[j2[2]], buf[j2[3]]};
+                        const Int4 j0 = (at - ki) & 0xFFFF;
+                        Float4 b0, b1, b2;
+                        // The delay mostly keeps its whole part over four samples: then the slots
+                        // follow each other and three vector loads fetch them (unless they wrap).
+                        const Int4 run = j0 - (j0[0] + Int4{0, 1, 2, 3});
+                        int64_t halves[2];
+                        std::memcpy(halves, &run, sizeof halves);
+                        if ((halves[0] | halves[1]) == 0 && j0[0] >= 2)
+                        {
+                            std::memcpy(&b0, buf + j0[0], sizeof b0);
+                            std::memcpy(&b1, buf + j0[0] - 1, sizeof b1);
+                            std::memcpy(&b2, buf + j0[0] - 2, sizeof b2);
+                        }
+                        else
+                        {
+                            const Int4 j1 = (j0 - 1) & 0xFFFF, j2 = (j0 - 2) & 0xFFFF;
+                            b0 = Float4{buf[j0[0]], buf[j0[1]], buf[j0[2]], buf[j0[3]]};
+                            b1 = Float4{buf[j1[0]], buf[j1[1]], buf[j1[2]], buf[j1[3]]};
+                            b2 = Float4{buf[j2[0]], buf[j2[1]], buf[j2[2]], buf[j2[3]]};
+                        }
                         const Float4 r = -(0.5f * (1.0f - f) * (1.0f - f) * b0 + (0.5f + f - f * f) * b1 +
                                            0.5f * f * f * b2);
                         if (v == 0)
