@@ -55,9 +55,6 @@ struct Chorus
     float driftDepth = 0.1f; // x 50 = drift in ms
     float driftLeftMs = 0.0f, driftRightMs = 0.0f;
     uint16_t writeIndex = 0;
-
-private:
-    float depthFactor(float sine) const noexcept;
 };
 
 } // namespace aytumbo

@@ -46,12 +46,13 @@ inline float peakOf(const float* left, const float* right, int n) noexcept
 }
 
 // Largest finite magnitude below kBlowUp over a pair, or -1 when a sample is not finite or
-// reaches kBlowUp.
+// reaches kBlowUp. The check and peakOf's comparisons run in one pass over the pair.
 inline float checkedPeak(const float* left, const float* right, int n) noexcept
 {
     // std::max(|l|, |r|) four samples at a time: |r| where |l| < |r|, else |l| (so a NaN on the
     // right beside a finite left passes here, as it does one sample at a time).
     Int4 badLanes{};
+    Float4 p{};
     int k = 0;
     for (; k + 4 <= n; k += 4)
     {
@@ -61,11 +62,19 @@ inline float checkedPeak(const float* left, const float* right, int n) noexcept
         const Float4 a = abs4(l), b = abs4(r);
         const Float4 m = a < b ? b : a;
         badLanes |= ~(m < kBlowUp);
+        p = a > p ? a : p;
+        p = b > p ? b : p;
     }
     bool bad = (badLanes[0] | badLanes[1] | badLanes[2] | badLanes[3]) != 0;
     for (; k < n; ++k) bad |= !(std::max(std::fabs(left[k]), std::fabs(right[k])) < kBlowUp);
     if (bad) return -1.0f; // NaN fails the comparison
-    return peakOf(left, right, n);
+    float peak = std::max({p[0], p[1], p[2], p[3]});
+    for (k = n & ~3; k < n; ++k)
+    {
+        const float a = std::max(std::fabs(left[k]), std::fabs(right[k]));
+        if (a > peak) peak = a;
+    }
+    return peak;
 }
 
 FxParams sanitised(const FxParams& p) noexcept

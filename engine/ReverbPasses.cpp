@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace aytumbo
 {
@@ -131,9 +132,9 @@ void diffusePass(ReverbDiffuser& d, float* x, int m) noexcept
 // taps of every line for the whole stretch, four samples of a line at a time (their slots are
 // usually next to each other: two vector loads); then, four samples at a time, the damping, the
 // one step that depends on the sample before, sample by sample with the eight lines in two
-// vectors, followed by the Hadamard mix, the feed and the output with each vector holding one
-// line (or output) over the four samples; last the stretch's writes into the lines. Each value
-// is computed as the sample-by-sample network computes it.
+// vectors, followed by the Hadamard mix, the feed, the writes into the lines and the output with
+// each vector holding one line (or output) over the four samples. Each value is computed as the
+// sample-by-sample network computes it.
 template <bool kRamp>
 void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const float* xr, float* outL,
              float* outR, int from, int m) noexcept
@@ -141,8 +142,7 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
     const int size = net.lineSize, stride = size + 1;
     const int w0 = net.writeIndex;
     const float invN = net.invN;
-    alignas(16) float taps[kReverbPass + 4][8];   // [sample][line], the damping's input
-    alignas(16) float writes[8][kReverbPass + 4]; // [line][sample]
+    alignas(16) float taps[kReverbPass + 4][8]; // [sample][line], the damping's input
 
     // Pass 1: the taps. Without a glide, lenFrom + lenStep t is lenFrom exactly (lenStep is 0).
     const Float4 sizeF = Float4{} + float(size);
@@ -297,12 +297,27 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
             b[g + 2] = a0 - a2;
             b[g + 3] = a1 - a3;
         }
+        // The writes go straight into the lines: every tap of the stretch has been read.
+        int at = w0 + s;
+        if (at >= size) at -= size;
+        const bool whole = count == 4 && at <= size - 4;
         for (int k = 0; k < 4; ++k)
         {
             const Float4 hi = b[k] + b[k + 4], lo = b[k] - b[k + 4];
             const Float4 wHi = hi * 0.35355338f + feed, wLo = lo * 0.35355338f + feed;
-            std::memcpy(&writes[k][s], &wHi, sizeof wHi);
-            std::memcpy(&writes[k + 4][s], &wLo, sizeof wLo);
+            float* const lineHi = net.store + size_t(k) * size_t(stride);
+            float* const lineLo = net.store + size_t(k + 4) * size_t(stride);
+            if (whole)
+            {
+                std::memcpy(lineHi + at, &wHi, sizeof wHi);
+                std::memcpy(lineLo + at, &wLo, sizeof wLo);
+            }
+            else
+                for (int t4 = 0, a = at; t4 < count; ++t4, a = a + 1 == size ? 0 : a + 1)
+                {
+                    lineHi[a] = wHi[t4];
+                    lineLo[a] = wLo[t4];
+                }
         }
 
         const Float4 wet = wetFrom + wetStep * t;
@@ -328,23 +343,6 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
     net.shOut = shOut;
     net.shLp = shLp;
 
-    // Pass 3: the writes, four samples of a line at a time.
-    for (int k = 0; k < 8; ++k)
-    {
-        float* line = net.store + size_t(k) * size_t(stride);
-        const float* src = writes[k];
-        for (int s = 0; s < m; s += 4)
-        {
-            const int count = std::min(4, m - s);
-            int w = w0 + s;
-            if (w >= size) w -= size;
-            if (count == 4 && w <= size - 4)
-                std::memcpy(line + w, src + s, 4 * sizeof(float));
-            else
-                for (int t4 = 0, at = w; t4 < count; ++t4, at = at + 1 == size ? 0 : at + 1)
-                    line[at] = src[s + t4];
-        }
-    }
     if (w0 + m >= size || w0 == 0) // slot 0 was written: its guard copy follows
         for (int k = 0; k < 8; ++k)
             net.store[size_t(k) * size_t(stride) + size_t(size)] = net.store[size_t(k) * size_t(stride)];
@@ -378,8 +376,24 @@ void network(ReverbNetwork& net, const float* diffused, const float* xl, const f
 void reverbDiffuse(ReverbDiffuser& d, const float* inL, const float* inR, float* xl, float* xr, float* out,
                    int m) noexcept
 {
-    // A bad sample must poison neither the network nor the dry path (0 x NaN is NaN).
-    for (int i = 0; i < m; ++i)
+    // A bad sample must poison neither the network nor the dry path (0 x NaN is NaN). Four
+    // samples at a time where there is a right channel: each lane as finiteOrZero has it.
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    int i = 0;
+    if (inR != nullptr)
+        for (; i + 4 <= m; i += 4)
+        {
+            Float4 l, r;
+            std::memcpy(&l, inL + i, sizeof l);
+            std::memcpy(&r, inR + i, sizeof r);
+            l = abs4(l) < kInfinity ? l : Float4{}; // NaN fails the comparison
+            r = abs4(r) < kInfinity ? r : Float4{};
+            const Float4 mono = (l + r) * 0.5f;
+            std::memcpy(xl + i, &l, sizeof l);
+            std::memcpy(xr + i, &r, sizeof r);
+            std::memcpy(out + i, &mono, sizeof mono);
+        }
+    for (; i < m; ++i)
     {
         xl[i] = finiteOrZero(inL[i]);
         xr[i] = inR != nullptr ? finiteOrZero(inR[i]) : xl[i];
