@@ -77,7 +77,7 @@ template <int G, bool Rows>
 void bankBlock(const MachineBankLane* lanes, int first, int count, MachineScratch& s, int m,
                const BankExtras& extra) noexcept
 {
-    Svf* filter[2 * G];
+    Svf* filter[2 * G] = {}; // lanes from count on stay null
     Svf2 f[G];
     Int64x2 low[G] = {};
     for (int l = 0; l < count; ++l)
