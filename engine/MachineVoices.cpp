@@ -34,7 +34,7 @@ void renderStep(MachineVoice* const* voice, int count, float* out, int m, Machin
         if (v.texWeight[kMachineGrind] > 0.0f)
         {
             at[k].lane[kTextureGrind] = lanes;
-            bank[lanes++] = {&v.grindFilter1, false};
+            bank[lanes++] = {&v.grindFilter1};
             highPass[grinds++] = &v.grindFilter2;
         }
     }
@@ -44,24 +44,24 @@ void renderStep(MachineVoice* const* voice, int count, float* out, int m, Machin
         if (v.texWeight[kMachineSteam] > 0.0f)
         {
             at[k].lane[kTextureSteam] = lanes;
-            bank[lanes++] = {&v.steamFilter, false};
+            bank[lanes++] = {&v.steamFilter};
             at[k].steam = steams;
             steamVoices[steams++] = &v;
         }
         if (v.texWeight[kMachinePulse] > 0.0f)
         {
             at[k].lane[kTexturePulse] = lanes;
-            bank[lanes++] = {&v.pulseFilter, false};
+            bank[lanes++] = {&v.pulseFilter};
         }
         if (v.texWeight[kMachineSqueal] > 0.0f)
         {
             at[k].lane[kTextureSqueal] = lanes;
-            bank[lanes++] = {&v.squealFilter, true};
+            bank[lanes++] = {&v.squealFilter};
         }
         if (v.waveNorm > 0.0)
         {
             at[k].lane[kTextureWave] = lanes;
-            bank[lanes++] = {&v.waveFilter, true};
+            bank[lanes++] = {&v.waveFilter};
         }
     }
 
@@ -102,8 +102,8 @@ void renderStep(MachineVoice* const* voice, int count, float* out, int m, Machin
             if (grindLane >= 0) sum += grindW * pair(s.highPass, i, grindLane);
             if (pulseLane >= 0)
                 sum += pulseW * (8.0 * pair(s.output, i, pulseLane) + 0.3 * pair(s.input, i, pulseLane));
-            if (squealLane >= 0) sum += squealW * pair(s.output, i, squealLane);
-            if (waveLane >= 0) sum += waveW * pair(s.output, i, waveLane);
+            if (squealLane >= 0) sum += squealW * pair(s.lowOutput, i, squealLane);
+            if (waveLane >= 0) sum += waveW * pair(s.lowOutput, i, waveLane);
             const Double2 level = {s.level[k][i], s.level[k][i + 1]};
             const Double2 r = Double2{double(out[i]), double(out[i + 1])} + level * gain * sum;
             out[i] = float(r[0]);
@@ -115,8 +115,8 @@ void renderStep(MachineVoice* const* voice, int count, float* out, int m, Machin
             if (steamLane >= 0) sum += steamW * s.output[i][steamLane] * s.steamMod[i][steamAt];
             if (grindLane >= 0) sum += grindW * s.highPass[i][grindLane];
             if (pulseLane >= 0) sum += pulseW * (8.0 * s.output[i][pulseLane] + 0.3 * s.input[i][pulseLane]);
-            if (squealLane >= 0) sum += squealW * s.output[i][squealLane];
-            if (waveLane >= 0) sum += waveW * s.output[i][waveLane];
+            if (squealLane >= 0) sum += squealW * s.lowOutput[i][squealLane];
+            if (waveLane >= 0) sum += waveW * s.lowOutput[i][waveLane];
             out[i] = float(double(out[i]) + s.level[k][i] * gain * sum);
         }
         if (length[k] < m) v.active = false;
