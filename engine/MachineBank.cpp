@@ -79,12 +79,7 @@ void bankBlock(const MachineBankLane* lanes, int first, int count, MachineScratc
 {
     Svf* filter[2 * G] = {}; // lanes from count on stay null
     Svf2 f[G];
-    Int64x2 low[G] = {};
-    for (int l = 0; l < count; ++l)
-    {
-        filter[l] = lanes[first + l].filter;
-        low[l >> 1][l & 1] = lanes[first + l].lowPass ? -1 : 0;
-    }
+    for (int l = 0; l < count; ++l) filter[l] = lanes[first + l].filter;
     loadFilters(f, filter, count);
     Double2 fixedG[G] = {}, fixedA[G] = {};
     if (!Rows)
@@ -122,7 +117,8 @@ void bankBlock(const MachineBankLane* lanes, int first, int count, MachineScratc
                 f[q].tick(load(&s.input[i][c]), load(&s.g[i][c]), load(&s.a[i][c]), high, band[q], lowOut);
             else
                 f[q].tick(load(&s.input[i][c]), fixedG[q], fixedA[q], high, band[q], lowOut);
-            store(&s.output[i][c], low[q] != 0 ? lowOut : band[q]);
+            store(&s.output[i][c], band[q]);
+            store(&s.lowOutput[i][c], lowOut);
         }
         for (int q = 0; q < kHighPassGroups; ++q)
             if (q < hpGroups)

@@ -34,18 +34,18 @@ void machineVoiceInputs(MachineVoice* const* voice, const MachineLanes* lanes, M
                         int count, int m, bool coefficientRows, int* length) noexcept;
 
 // A filter of the bank: the voice's Svf (its memories s1, s2 and its k are read and written
-// back; g and a come from the rows) and which output the texture takes.
+// back; g and a come from the rows). Its band-pass output goes into the output rows, its low-pass
+// output into the lowOutput rows.
 struct MachineBankLane
 {
     Svf* filter;
-    bool lowPass; // the low-pass output, else the band-pass
 };
 
-// Step two: bank lanes 0..count-1 over m samples, from the input rows into the output rows. A
-// lane beyond an odd count must hold finite values in its input and coefficient rows. Along with
-// them run Grind's second filters highPass[0..highPassCount-1] (high-pass, fixed coefficients;
-// filter k fed by bank lane k's band output, into the highPass rows) and Steam's 9 Hz low-passes
-// of the voices steam[0..steamCount-1] (steamNoise rows in, steamMod rows out; a lane beyond an
+// Step two: bank lanes 0..count-1 over m samples, from the input rows into the output and
+// lowOutput rows. A lane beyond an odd count must hold finite values in its input and coefficient
+// rows. Along with them run Grind's second filters highPass[0..highPassCount-1] (high-pass, fixed
+// coefficients; filter k fed by bank lane k's band output, into the highPass rows) and Steam's 9 Hz
+// low-passes of the voices steam[0..steamCount-1] (steamNoise rows in, steamMod rows out; a lane beyond an
 // odd count must hold a finite value in its steamNoise row). Without coefficientRows the
 // filters keep the g and a they hold (no voice sweeps) and the g and a rows are not read.
 void runMachineBank(const MachineBankLane* lanes, int count, Svf* const* highPass, int highPassCount,

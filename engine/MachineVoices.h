@@ -33,7 +33,8 @@ struct MachineScratch
     alignas(16) Rows input; // each filter's input (the bank leaves it: Pulse's sum reads its clicks)
     alignas(16) Rows g;     // its coefficients g and a at each sample
     alignas(16) Rows a;
-    alignas(16) Rows output;                                       // its band-pass or low-pass output
+    alignas(16) Rows output;                                       // its band-pass output
+    alignas(16) Rows lowOutput;                                    // its low-pass output
     alignas(16) double highPass[kMachineBatch][kMachineMaxVoices]; // Grind's second filter, per Grind lane
     alignas(16) double steamNoise[kMachineBatch]
                                  [kMachineMaxVoices]; // per Steam voice: noise into its 9 Hz low-pass
