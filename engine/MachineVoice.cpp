@@ -126,7 +126,7 @@ void MachineVoice::start(const MachineHit& h, float velocityGain) noexcept
 
 void MachineVoice::render(float* buffer, int n) noexcept
 {
-    MachineScratch scratch; // some 45 KB of stack; a lane renders through its own scratch
+    MachineScratch scratch; // some 55 KB of stack (tests and tools); a lane renders through its own
     MachineVoice* self = this;
     renderMachineVoices(&self, 1, buffer, n, scratch);
 }
