@@ -131,7 +131,17 @@ void DrumVoice::render(float* out, int from, int to) noexcept
     // a loop of its own, so calls that do not wait for each other overlap. Only the feedback
     // chain (one sin per sample) is serial. Every value is computed as in a sample-by-sample
     // loop, in the same order of operations.
-    constexpr int kChunk = 64;
+    constexpr int kChunk = 32;
+    // The output high-pass of a chunk that has more chunks after it runs in the next chunk's
+    // serial loop (beside the feedback sin), from these: its drive outputs, fades and samples.
+    double yPending[kChunk], fadePending[kChunk];
+    float* dstPending = nullptr;
+    int lenPending = 0;
+    const auto outStep = [&](int k)
+    {
+        const Svf::Out o = of.tick(yPending[k]);
+        dstPending[k] = float(double(dstPending[k]) + o.hp * h.level * fadePending[k]);
+    };
     for (int c0 = from; c0 < to && stillActive; c0 += kChunk)
     {
         int len = std::min(kChunk, to - c0);
@@ -206,9 +216,9 @@ void DrumVoice::render(float* out, int from, int to) noexcept
             P3[k] = kTwoPi * p2;
         }
 
-        // Pass 4: the operators, with the noise filter in the serial loop (its own chain runs while
-        // the feedback waits for its sin). The frame reader wraps with floor, so a negative angle
-        // (deep modulation) stays inside.
+        // Pass 4: the operators, with the noise filter and the previous chunk's output high-pass
+        // in the serial loop (their own chains run while the feedback waits for its sin). The frame reader
+        // wraps with floor, so a negative angle (deep modulation) stays inside.
         double noiseTerm[kChunk];
         const auto noiseStep = [&](int k)
         {
@@ -230,6 +240,7 @@ void DrumVoice::render(float* out, int from, int to) noexcept
                 fb0 = xk;
                 x[k] = xk;
                 noiseStep(k);
+                if (k < lenPending) outStep(k);
             }
         }
         else
@@ -242,6 +253,7 @@ void DrumVoice::render(float* out, int from, int to) noexcept
                 fb1 = fb0;
                 fb0 = m3[k];
                 noiseStep(k);
+                if (k < lenPending) outStep(k);
             }
             for (int k = 0; k < len; ++k)
             {
@@ -251,19 +263,36 @@ void DrumVoice::render(float* out, int from, int to) noexcept
             }
         }
 
+        // The rest of the previous chunk's high-pass when this one stopped sooner.
+        for (int k = len; k < lenPending; ++k) outStep(k);
+        lenPending = 0;
+
         if (folding)
             for (int k = 0; k < len; ++k) x[k] = std::sin(foldGain * x[k]) * h.fold + (1.0 - h.fold) * x[k];
 
         // Pass 5: the mix, the drive and the output high-pass into the buffer (the filter's chain
-        // runs while the next tanh computes).
+        // runs while the next tanh computes), or, when another chunk follows, only the drive,
+        // the high-pass left for that chunk's serial loop.
         float* dst = out + c0;
-        for (int k = 0; k < len; ++k)
+        if (stillActive && c0 + len < to)
         {
-            const double v = (noiseTerm[k] + ampAt[k] * x[k] * mixTone) * attAt[k];
-            const double y = std::tanh(v * driveGain) * driveNorm;
-            const Svf::Out o = of.tick(y);
-            dst[k] = float(double(dst[k]) + o.hp * h.level * fadeAt[k]);
+            for (int k = 0; k < len; ++k)
+            {
+                const double v = (noiseTerm[k] + ampAt[k] * x[k] * mixTone) * attAt[k];
+                yPending[k] = std::tanh(v * driveGain) * driveNorm;
+                fadePending[k] = fadeAt[k];
+            }
+            dstPending = dst;
+            lenPending = len;
         }
+        else
+            for (int k = 0; k < len; ++k)
+            {
+                const double v = (noiseTerm[k] + ampAt[k] * x[k] * mixTone) * attAt[k];
+                const double y = std::tanh(v * driveGain) * driveNorm;
+                const Svf::Out o = of.tick(y);
+                dst[k] = float(double(dst[k]) + o.hp * h.level * fadeAt[k]);
+            }
     }
 
     phase[0] = p0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace aytumbo
 {
@@ -117,52 +118,73 @@ void HatVoice::render(float* buffer, int n) noexcept
     uint32_t ns = noiseState;
     bool stillActive = true;
 
-    for (int i = 0; i < n; ++i)
+    // The samples run in chunks: the loop keeps the filters' chains and everything before them,
+    // the drive and the sum into the buffer follow in a pass of their own, two samples at a time.
+    constexpr int kChunk = 64;
+    for (int c0 = 0; c0 < n && stillActive; c0 += kChunk)
     {
-        double sum = 0.0;
-        for (int k = 0; k < 6; ++k)
+        int len = std::min(kChunk, n - c0);
+        double yAt[kChunk];
+        for (int i = 0; i < len; ++i)
         {
-            double p = ph[k] + inc[k];
-            if (p >= 1.0) p = wrapPhase(p); // also right when a high tune passes a cycle per sample
-            ph[k] = p;
-            if (wave != nullptr)
-                sum += double(frameRead(wave, p));
-            else
-                sum += p < 0.5 ? 1.0 : -1.0;
+            double sum = 0.0;
+            for (int k = 0; k < 6; ++k)
+            {
+                double p = ph[k] + inc[k];
+                if (p >= 1.0) p = wrapPhase(p); // also right when a high tune passes a cycle per sample
+                ph[k] = p;
+                if (wave != nullptr)
+                    sum += double(frameRead(wave, p));
+                else
+                    sum += p < 0.5 ? 1.0 : -1.0;
+            }
+
+            xorshift32(ns);
+            const double x = noiseBipolar(ns) * noiseShare + sum * oscShare;
+
+            const double v1 = (x - (g1 + k1) * s1 - s2) * ga1;
+            const double bp = s1 + v1;
+            s1 = bp + v1;
+            s2 = s2 + g1 * bp;
+
+            const double u = kBandGain * bp;
+            const double v2 = (u - (g2 + k2) * t1 - t2) * ga2;
+            const double bp2 = t1 + v2;
+            t1 = bp2 + v2;
+            const double lp2 = t2 + g2 * bp2;
+            t2 = lp2;
+            const double hp = u - k2 * bp2 - lp2;
+
+            if (att < 1.0) att = std::min(att + attackInc, 1.0);
+
+            xorshift32(ns);
+            sz += (std::fabs(noiseBipolar(ns)) - sz) * flutterCoeff;
+
+            e *= dc;
+            ce *= cc;
+            yAt[i] = (1.0 - flutterDepth * sz) * att * e * ce * hp;
+
+            if (ce * e < kEndLevel)
+            {
+                stillActive = false;
+                len = i + 1;
+                break;
+            }
         }
-
-        xorshift32(ns);
-        const double x = noiseBipolar(ns) * noiseShare + sum * oscShare;
-
-        const double v1 = (x - (g1 + k1) * s1 - s2) * ga1;
-        const double bp = s1 + v1;
-        s1 = bp + v1;
-        s2 = s2 + g1 * bp;
-
-        const double u = kBandGain * bp;
-        const double v2 = (u - (g2 + k2) * t1 - t2) * ga2;
-        const double bp2 = t1 + v2;
-        t1 = bp2 + v2;
-        const double lp2 = t2 + g2 * bp2;
-        t2 = lp2;
-        const double hp = u - k2 * bp2 - lp2;
-
-        if (att < 1.0) att = std::min(att + attackInc, 1.0);
-
-        xorshift32(ns);
-        sz += (std::fabs(noiseBipolar(ns)) - sz) * flutterCoeff;
-
-        e *= dc;
-        ce *= cc;
-        double y = (1.0 - flutterDepth * sz) * att * e * ce * hp;
-        if (drive > 0.0) y = tanhPade(y * factor) * norm;
-        buffer[i] += float(y) * gain;
-
-        if (ce * e < kEndLevel)
+        if (drive > 0.0)
         {
-            stillActive = false;
-            break;
+            int i = 0;
+            for (; i + 2 <= len; i += 2)
+            {
+                Double2 y;
+                std::memcpy(&y, yAt + i, sizeof y);
+                y = tanhPade2(y * factor) * norm;
+                std::memcpy(yAt + i, &y, sizeof y);
+            }
+            if (i < len) yAt[i] = tanhPade(yAt[i] * factor) * norm;
         }
+        float* const dst = buffer + c0;
+        for (int i = 0; i < len; ++i) dst[i] += float(yAt[i]) * gain;
     }
 
     for (int k = 0; k < 6; ++k) phase[k] = ph[k];

@@ -19,6 +19,17 @@ constexpr int kRetuneInterval = 32;
 // arithmetic per sample is the same at any length).
 constexpr int kMaxChunk = MetalVoice::kMaxChunk;
 
+// fastSin4 of phases within -1.5..1.5 (the fold's): floor(p + 0.5) is then -1, 0 or 1, found by
+// two comparisons of the same rounded p + 0.5 instead of floor4's integer round trip. A NaN
+// compares false both ways and p - 0 keeps it, as p - floor4(NaN) does.
+inline Float4 fastSinNear4(Float4 p) noexcept
+{
+    const Float4 q = p + 0.5f;
+    const Float4 x = p - ((q >= 1.0f ? 1.0f : 0.0f) + (q < 0.0f ? -1.0f : 0.0f));
+    const Float4 y = 8.0f * x - 16.0f * x * abs4(x);
+    return y + 0.225f * (y * abs4(y) - y);
+}
+
 // The resonators of `G` groups of four modes over len samples, the groups side by side; the
 // outputs of mode 4 q + j go to ys[q][i][j] (sample i).
 template <int G, bool kInput>
@@ -551,13 +562,24 @@ void MetalVoice::shape(float* m, const float* dryPart, float* dst, int len) noex
             const Float4 t = tanhPade4(foldPre * out + foldOffset) - foldOffsetTanh;
             std::memcpy(v + i, &t, sizeof t);
         }
-        for (int k = 0; k < quads; k += 4)
-        {
-            Float4 t;
-            std::memcpy(&t, v + k, sizeof t);
-            const Float4 scaled = 0.15f * (fastSin4(t * foldScale) * foldCeiling);
-            std::memcpy(v + k, &scaled, sizeof scaled);
-        }
+        // tanhPade4 stays within 1.0001 of 0 and foldOffsetTanh within 0.25 when drive is at most
+        // 1, and foldScale is then at most 0.625: the sine's phase lies within -0.8..0.8.
+        if (drive <= 1.0f)
+            for (int k = 0; k < quads; k += 4)
+            {
+                Float4 t;
+                std::memcpy(&t, v + k, sizeof t);
+                const Float4 scaled = 0.15f * (fastSinNear4(t * foldScale) * foldCeiling);
+                std::memcpy(v + k, &scaled, sizeof scaled);
+            }
+        else
+            for (int k = 0; k < quads; k += 4)
+            {
+                Float4 t;
+                std::memcpy(&t, v + k, sizeof t);
+                const Float4 scaled = 0.15f * (fastSin4(t * foldScale) * foldCeiling);
+                std::memcpy(v + k, &scaled, sizeof scaled);
+            }
     }
     else
         for (; i + 4 <= len; i += 4)
