@@ -1,5 +1,7 @@
 #include "engine/Shaper.h"
 
+#include "engine/Dsp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -27,8 +29,6 @@ constexpr double kTableGain[kTablePoints] = {1.0,   1.0,  1.012, 1.04, 1.096, 1.
                                              2.536, 4.75, 8.78,  15.4, 30.7,  36.8};
 
 constexpr int kRing = 32;
-
-using Double2 = double __attribute__((vector_size(16)));
 
 // kFir with each tap in both lanes, so the paired filters read a tap with one load.
 constexpr Double2 kFir2[21] = {{kFir[0], kFir[0]},   {kFir[1], kFir[1]},   {kFir[2], kFir[2]},
@@ -145,12 +145,13 @@ void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double
     // decimation's products and sums carry only into the sign of a zero output, flushed to +0.
     constexpr int kHistory = 5;  // earlier inputs the interpolation reads
     constexpr int kEarlier = 20; // earlier oversampled values the decimation reads
-    Double2 x[kPairRun], mixes[kPairRun];
+    Double2 x[kPairRun], dries[kPairRun], wets[kPairRun];
     Double2 hist[kHistory + kPairRun];
     Double2 over[kEarlier + 4 * kPairRun]; // oversampled values, oldest first
 
     // The settings follow from the strength alone, so the left cache serves both channels.
     double lastStrength = left.lastStrength, mix = left.mix, gain = left.gain;
+    double dry = 1.0 - mix;
     for (int i = 0; i < n; ++i)
     {
         const double st = strength[i];
@@ -158,12 +159,14 @@ void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double
         {
             lastStrength = st;
             mix = std::min(st / 0.2, 1.0);
+            dry = 1.0 - mix;
             gain = gainForStrength(st);
         }
         Double2 v{xl[i], xr[i]};
         v = v - v == 0.0 ? v : Double2{}; // not finite -> 0 (inf - inf and NaN - NaN are NaN)
         x[i] = v;
-        mixes[i] = Double2{} + mix;
+        dries[i] = Double2{} + dry;
+        wets[i] = Double2{} + mix;
         hist[kHistory + i] = gain * v;
     }
     for (int k = 0; k < kHistory; ++k) hist[kHistory - 1 - k] = Double2{left.history[k], right.history[k]};
@@ -187,9 +190,8 @@ void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double
     // (four independent sums keep the adder busy).
     auto output = [&](int i, Double2 y)
     {
-        const Double2 ay = y < 0.0 ? -y : y;
-        y = ay < 1e-30 ? Double2{} : y;
-        const Double2 out = (1.0 - mixes[i]) * x[i] + mixes[i] * y;
+        y = abs2(y) < 1e-30 ? Double2{} : y;
+        const Double2 out = dries[i] * x[i] + wets[i] * y;
         yl[i] = out[0];
         yr[i] = out[1];
     };
