@@ -67,9 +67,37 @@ void AyTumboProcessor::feedSends(int n) noexcept
         if (!gliding)
         {
             // Every amount steady: each send sample is 0 plus the lanes' products in lane order,
-            // summed in registers, four samples at a time. A mono lane's product is the same float
-            // for both sides, so it is worked out once.
+            // summed in registers, eight samples at a time (then four, then one). A mono lane's product is
+            // the same float for both sides, so it is worked out once.
             int i = 0;
+            for (; i + 8 <= n; i += 8)
+            {
+                Float4 accL0{}, accL1{}, accR0{}, accR1{};
+                for (int f = 0; f < feeds; ++f)
+                {
+                    Float4 l0, l1;
+                    std::memcpy(&l0, feedLeft[f] + i, sizeof l0);
+                    std::memcpy(&l1, feedLeft[f] + i + 4, sizeof l1);
+                    const Float4 pl0 = amount[f] * l0, pl1 = amount[f] * l1;
+                    accL0 += pl0;
+                    accL1 += pl1;
+                    if (feedRight[f] == nullptr)
+                    {
+                        accR0 += pl0;
+                        accR1 += pl1;
+                        continue;
+                    }
+                    Float4 r0, r1;
+                    std::memcpy(&r0, feedRight[f] + i, sizeof r0);
+                    std::memcpy(&r1, feedRight[f] + i + 4, sizeof r1);
+                    accR0 += amount[f] * r0;
+                    accR1 += amount[f] * r1;
+                }
+                std::memcpy(sl + i, &accL0, sizeof accL0);
+                std::memcpy(sl + i + 4, &accL1, sizeof accL1);
+                std::memcpy(sr + i, &accR0, sizeof accR0);
+                std::memcpy(sr + i + 4, &accR1, sizeof accR1);
+            }
             for (; i + 4 <= n; i += 4)
             {
                 Float4 accL{}, accR{};
