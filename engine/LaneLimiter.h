@@ -17,6 +17,17 @@ struct LaneLimiter
     // In place; with two buffers the channels share one gain (the louder one limits both).
     // `right` may be null. Audio thread, no allocation.
     void process(float* left, float* right, int n) noexcept;
+
+    // limiters[k]->process(left[k], right[k], n) for k = 0..count-1 (count at most kMaxLanes).
+    // The limiters whose gain has to be followed sample by sample run in one loop, so their
+    // chains of dependent steps overlap. Audio thread, no allocation.
+    static constexpr int kMaxLanes = 5;
+    static void processLanes(LaneLimiter* const* limiters, float* const* left, float* const* right, int count,
+                             int n) noexcept;
+
+private:
+    // The block where nothing reaches the ceiling and the gain rests: true when it was handled.
+    bool processResting(float* left, float* right, int n) noexcept;
 };
 
 } // namespace aytumbo

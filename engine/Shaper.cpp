@@ -1,8 +1,13 @@
 #include "engine/Shaper.h"
 
+#include "engine/Dsp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace aytumbo
 {
@@ -24,6 +29,30 @@ constexpr double kTableGain[kTablePoints] = {1.0,   1.0,  1.012, 1.04, 1.096, 1.
                                              2.536, 4.75, 8.78,  15.4, 30.7,  36.8};
 
 constexpr int kRing = 32;
+
+// kFir with each tap in both lanes, so the paired filters read a tap with one load.
+constexpr Double2 kFir2[21] = {{kFir[0], kFir[0]},   {kFir[1], kFir[1]},   {kFir[2], kFir[2]},
+                               {kFir[3], kFir[3]},   {kFir[4], kFir[4]},   {kFir[5], kFir[5]},
+                               {kFir[6], kFir[6]},   {kFir[7], kFir[7]},   {kFir[8], kFir[8]},
+                               {kFir[9], kFir[9]},   {kFir[10], kFir[10]}, {kFir[11], kFir[11]},
+                               {kFir[12], kFir[12]}, {kFir[13], kFir[13]}, {kFir[14], kFir[14]},
+                               {kFir[15], kFir[15]}, {kFir[16], kFir[16]}, {kFir[17], kFir[17]},
+                               {kFir[18], kFir[18]}, {kFir[19], kFir[19]}, {kFir[20], kFir[20]}};
+
+// std::clamp(v, -kClipLevel, kClipLevel) of both lanes, NaN and signed zeros passed as it passes
+// them: on SSE2 one min and one max, whose "first operand if the comparison holds, else the
+// second" is exactly the clamp's choice.
+inline Double2 clipPair(Double2 v) noexcept
+{
+#if defined(__SSE2__)
+    const __m128d hi = _mm_set1_pd(Shaper::kClipLevel);
+    const __m128d lo = _mm_set1_pd(-Shaper::kClipLevel);
+    return Double2(_mm_max_pd(lo, _mm_min_pd(hi, __m128d(v))));
+#else
+    return v < -Shaper::kClipLevel ? Double2{} - Shaper::kClipLevel
+                                   : (Shaper::kClipLevel < v ? Double2{} + Shaper::kClipLevel : v);
+#endif
+}
 } // namespace
 
 double Shaper::gainForStrength(double s) noexcept
@@ -111,16 +140,18 @@ void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double
     // strength settings, the interpolation to four times the rate with its clip, then the
     // decimation filter. Every value is computed as the sample-by-sample form computes it (the
     // filters' sums in the same order); the passes only let the processor work on several samples'
-    // sums at once.
-    using Double2 = double __attribute__((vector_size(16)));
+    // sums at once. The sums here start from their first product instead of from 0 + that product:
+    // that can change only the sign of a sum that comes out zero, which the clip passes on and the
+    // decimation's products and sums carry only into the sign of a zero output, flushed to +0.
     constexpr int kHistory = 5;  // earlier inputs the interpolation reads
     constexpr int kEarlier = 20; // earlier oversampled values the decimation reads
-    Double2 x[kPairRun], mixes[kPairRun];
+    Double2 x[kPairRun], dries[kPairRun], wets[kPairRun];
     Double2 hist[kHistory + kPairRun];
     Double2 over[kEarlier + 4 * kPairRun]; // oversampled values, oldest first
 
     // The settings follow from the strength alone, so the left cache serves both channels.
     double lastStrength = left.lastStrength, mix = left.mix, gain = left.gain;
+    double dry = 1.0 - mix;
     for (int i = 0; i < n; ++i)
     {
         const double st = strength[i];
@@ -128,12 +159,14 @@ void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double
         {
             lastStrength = st;
             mix = std::min(st / 0.2, 1.0);
+            dry = 1.0 - mix;
             gain = gainForStrength(st);
         }
         Double2 v{xl[i], xr[i]};
         v = v - v == 0.0 ? v : Double2{}; // not finite -> 0 (inf - inf and NaN - NaN are NaN)
         x[i] = v;
-        mixes[i] = Double2{} + mix;
+        dries[i] = Double2{} + dry;
+        wets[i] = Double2{} + mix;
         hist[kHistory + i] = gain * v;
     }
     for (int k = 0; k < kHistory; ++k) hist[kHistory - 1 - k] = Double2{left.history[k], right.history[k]};
@@ -147,11 +180,9 @@ void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double
         const Double2* h = hist + kHistory + i; // h[-k]: the input k samples back
         for (int p = 0; p < 4; ++p)
         {
-            Double2 v{};
-            for (int k = 0; p + 4 * k < 21; ++k) v += kFir[p + 4 * k] * h[-k];
-            v = 4.0 * v;
-            v = v < -kClipLevel ? Double2{} - kClipLevel : (kClipLevel < v ? Double2{} + kClipLevel : v);
-            over[kEarlier + 4 * i + p] = v;
+            Double2 v = kFir2[p] * h[0];
+            for (int k = 1; p + 4 * k < 21; ++k) v += kFir2[p + 4 * k] * h[-k];
+            over[kEarlier + 4 * i + p] = clipPair(4.0 * v);
         }
     }
 
@@ -159,9 +190,8 @@ void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double
     // (four independent sums keep the adder busy).
     auto output = [&](int i, Double2 y)
     {
-        const Double2 ay = y < 0.0 ? -y : y;
-        y = ay < 1e-30 ? Double2{} : y;
-        const Double2 out = (1.0 - mixes[i]) * x[i] + mixes[i] * y;
+        y = abs2(y) < 1e-30 ? Double2{} : y;
+        const Double2 out = dries[i] * x[i] + wets[i] * y;
         yl[i] = out[0];
         yr[i] = out[1];
     };
@@ -170,13 +200,14 @@ void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double
     {
         const Double2* w0 = over + kEarlier + 4 * i + 3; // w0[-k]: window[k]
         const Double2 *w1 = w0 + 4, *w2 = w0 + 8, *w3 = w0 + 12;
-        Double2 y0{}, y1{}, y2{}, y3{};
-        for (int k = 0; k < 21; ++k)
+        Double2 y0 = kFir2[0] * w0[0], y1 = kFir2[0] * w1[0], y2 = kFir2[0] * w2[0], y3 = kFir2[0] * w3[0];
+#pragma GCC unroll 20
+        for (int k = 1; k < 21; ++k)
         {
-            y0 += kFir[k] * w0[-k];
-            y1 += kFir[k] * w1[-k];
-            y2 += kFir[k] * w2[-k];
-            y3 += kFir[k] * w3[-k];
+            y0 += kFir2[k] * w0[-k];
+            y1 += kFir2[k] * w1[-k];
+            y2 += kFir2[k] * w2[-k];
+            y3 += kFir2[k] * w3[-k];
         }
         output(i, y0);
         output(i + 1, y1);
@@ -187,11 +218,11 @@ void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double
     {
         const Double2* w0 = over + kEarlier + 4 * i + 3; // w0[-k]: window[k]
         const Double2* w1 = w0 + 4;
-        Double2 y0{}, y1{};
-        for (int k = 0; k < 21; ++k)
+        Double2 y0 = kFir2[0] * w0[0], y1 = kFir2[0] * w1[0];
+        for (int k = 1; k < 21; ++k)
         {
-            y0 += kFir[k] * w0[-k];
-            y1 += kFir[k] * w1[-k];
+            y0 += kFir2[k] * w0[-k];
+            y1 += kFir2[k] * w1[-k];
         }
         output(i, y0);
         output(i + 1, y1);
@@ -199,8 +230,8 @@ void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double
     for (; i < n; ++i)
     {
         const Double2* w = over + kEarlier + 4 * i + 3;
-        Double2 y{};
-        for (int k = 0; k < 21; ++k) y += kFir[k] * w[-k];
+        Double2 y = kFir2[0] * w[0];
+        for (int k = 1; k < 21; ++k) y += kFir2[k] * w[-k];
         output(i, y);
     }
 

@@ -83,11 +83,18 @@ void AyTumboProcessor::limitLanes(int n) noexcept
     for (float* x : {machineLeft.data(), machineRight.data()})
         for (int i = 0; i < n; ++i) x[i] *= 0.5f;
 
+    LaneLimiter* limiters[kNumLanes];
+    float* left[kNumLanes];
+    float* right[kNumLanes];
     for (int lane = 0; lane < kNumLanes; ++lane)
     {
         const LaneSignal s = laneSignal(lane);
-        laneLimiters[lane].process(s.left, s.right, n);
+        limiters[lane] = &laneLimiters[lane];
+        left[lane] = s.left;
+        right[lane] = s.right;
     }
+    static_assert(kNumLanes <= LaneLimiter::kMaxLanes, "every lane's limiter in one call");
+    LaneLimiter::processLanes(limiters, left, right, kNumLanes, n);
 }
 
 void AyTumboProcessor::applyMuteSolo(int n) noexcept

@@ -1,8 +1,11 @@
 // Each lane's four sends into the shared chorus, tape echo, delay and reverb, their returns into
 // the output, and the tail the host is told about. Audio thread, after the lanes are mixed.
 
+#include "engine/Dsp.h"
 #include "engine/FxTail.h"
 #include "plugin/AyTumboProcessor.h"
+
+#include <cstring>
 
 using namespace aytumbo;
 
@@ -41,9 +44,98 @@ void AyTumboProcessor::feedSends(int n) noexcept
         if (sendRight[e].size() < size_t(n)) sendRight[e].resize(size_t(n));
         float* sl = sendLeft[e].data();
         float* sr = sendRight[e].data();
+
+        // The lanes that feed this effect, in lane order; a lane whose amount rests at 0 adds nothing.
+        const float* feedLeft[kNumLanes];
+        const float* feedRight[kNumLanes]; // null for a mono lane
+        float amount[kNumLanes];
+        int feeds = 0;
+        bool gliding = false;
+        for (int lane = 0; lane < kNumLanes; ++lane)
+        {
+            const float target = sendParams[lane][e]->get();
+            const float cur = sendLevels[lane][e];
+            if (target <= 0.0f && cur <= 0.0f) continue;
+            gliding = gliding || target != cur;
+            const LaneSignal s = laneSignal(lane);
+            feedLeft[feeds] = s.left;
+            feedRight[feeds] = s.right;
+            amount[feeds] = target;
+            ++feeds;
+        }
+
+        if (!gliding)
+        {
+            // Every amount steady: each send sample is 0 plus the lanes' products in lane order,
+            // summed in registers, eight samples at a time (then four, then one). A mono lane's product is
+            // the same float for both sides, so it is worked out once.
+            int i = 0;
+            for (; i + 8 <= n; i += 8)
+            {
+                Float4 accL0{}, accL1{}, accR0{}, accR1{};
+                for (int f = 0; f < feeds; ++f)
+                {
+                    Float4 l0, l1;
+                    std::memcpy(&l0, feedLeft[f] + i, sizeof l0);
+                    std::memcpy(&l1, feedLeft[f] + i + 4, sizeof l1);
+                    const Float4 pl0 = amount[f] * l0, pl1 = amount[f] * l1;
+                    accL0 += pl0;
+                    accL1 += pl1;
+                    if (feedRight[f] == nullptr)
+                    {
+                        accR0 += pl0;
+                        accR1 += pl1;
+                        continue;
+                    }
+                    Float4 r0, r1;
+                    std::memcpy(&r0, feedRight[f] + i, sizeof r0);
+                    std::memcpy(&r1, feedRight[f] + i + 4, sizeof r1);
+                    accR0 += amount[f] * r0;
+                    accR1 += amount[f] * r1;
+                }
+                std::memcpy(sl + i, &accL0, sizeof accL0);
+                std::memcpy(sl + i + 4, &accL1, sizeof accL1);
+                std::memcpy(sr + i, &accR0, sizeof accR0);
+                std::memcpy(sr + i + 4, &accR1, sizeof accR1);
+            }
+            for (; i + 4 <= n; i += 4)
+            {
+                Float4 accL{}, accR{};
+                for (int f = 0; f < feeds; ++f)
+                {
+                    Float4 l;
+                    std::memcpy(&l, feedLeft[f] + i, sizeof l);
+                    const Float4 pl = amount[f] * l;
+                    accL += pl;
+                    if (feedRight[f] == nullptr)
+                    {
+                        accR += pl;
+                        continue;
+                    }
+                    Float4 r;
+                    std::memcpy(&r, feedRight[f] + i, sizeof r);
+                    accR += amount[f] * r;
+                }
+                std::memcpy(sl + i, &accL, sizeof accL);
+                std::memcpy(sr + i, &accR, sizeof accR);
+            }
+            for (; i < n; ++i)
+            {
+                float accL = 0.0f, accR = 0.0f;
+                for (int f = 0; f < feeds; ++f)
+                {
+                    const float pl = amount[f] * feedLeft[f][i];
+                    accL += pl;
+                    accR += feedRight[f] == nullptr ? pl : amount[f] * feedRight[f][i];
+                }
+                sl[i] = accL;
+                sr[i] = accR;
+            }
+            continue;
+        }
+
         std::fill_n(sl, n, 0.0f);
         std::fill_n(sr, n, 0.0f);
-
         for (int lane = 0; lane < kNumLanes; ++lane)
         {
             const float target = sendParams[lane][e]->get();

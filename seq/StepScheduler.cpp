@@ -102,9 +102,18 @@ void renderPatternMidi(const Pattern& p, double fromBeat, double spb, int numSam
         const auto first = int64_t(std::floor(fromBeat * s)) - 1;
         const auto last = int64_t(std::floor(toBeat * s)) + 1;
 
+        // The step's index in the lane, moved on with i (wrapped by division for the first step only).
+        int64_t index = wrapIndex(first, len) - 1;
         for (int64_t i = first; i <= last; ++i)
         {
-            const Step& st = lp.steps[wrapIndex(i, len)];
+            index = index + 1 == len ? 0 : index + 1;
+            // Every note-on and note-off of step i lies at or after the step's start, and the
+            // sample position never falls as the beat grows: once the start is past the block,
+            // so is everything this step and the later ones write.
+            if (!(std::floor((double(i) / s - fromBeat) * spb + kSampleAllowance) < double(numSamples)))
+                break;
+
+            const Step& st = lp.steps[index];
             if (st.on == 0) continue;
 
             const int r = std::clamp(int(st.ratchet), 1, 4); // 0 plays one hit, above 4 plays four
