@@ -398,6 +398,19 @@ inline Float4 tanhPade4(Float4 t) noexcept
     return t > 4.97f ? Float4{} + 1.0f : (t < -4.97f ? Float4{} - 1.0f : r);
 }
 
+// The four lanes of four vectors exchanged: rows become columns.
+inline void transpose4(Float4& a, Float4& b, Float4& c, Float4& d) noexcept
+{
+    const Float4 t0 = __builtin_shuffle(a, b, Int4{0, 4, 1, 5});
+    const Float4 t1 = __builtin_shuffle(a, b, Int4{2, 6, 3, 7});
+    const Float4 t2 = __builtin_shuffle(c, d, Int4{0, 4, 1, 5});
+    const Float4 t3 = __builtin_shuffle(c, d, Int4{2, 6, 3, 7});
+    a = __builtin_shuffle(t0, t2, Int4{0, 1, 4, 5});
+    b = __builtin_shuffle(t0, t2, Int4{2, 3, 6, 7});
+    c = __builtin_shuffle(t1, t3, Int4{0, 1, 4, 5});
+    d = __builtin_shuffle(t1, t3, Int4{2, 3, 6, 7});
+}
+
 // True when some sample's magnitude is not below `limit` (NaN counts, as it compares false).
 // For the checks that let a unit skip its per-sample work when a block is quiet.
 inline bool anyNotBelow(const float* x, int n, float limit) noexcept

@@ -115,19 +115,6 @@ void resonatePair(MetalVoice::Resonators& ra, const float* ea, Float4 (*ya)[kMax
     }
 }
 
-// The four lanes of four vectors exchanged: rows become columns.
-inline void transpose4(Float4& a, Float4& b, Float4& c, Float4& d) noexcept
-{
-    const Float4 t0 = __builtin_shuffle(a, b, Int4{0, 4, 1, 5});
-    const Float4 t1 = __builtin_shuffle(a, b, Int4{2, 6, 3, 7});
-    const Float4 t2 = __builtin_shuffle(c, d, Int4{0, 4, 1, 5});
-    const Float4 t3 = __builtin_shuffle(c, d, Int4{2, 6, 3, 7});
-    a = __builtin_shuffle(t0, t2, Int4{0, 1, 4, 5});
-    b = __builtin_shuffle(t0, t2, Int4{2, 3, 6, 7});
-    c = __builtin_shuffle(t1, t3, Int4{0, 1, 4, 5});
-    d = __builtin_shuffle(t1, t3, Int4{2, 3, 6, 7});
-}
-
 // Lanes of x where keep is all ones; +0 elsewhere.
 inline Float4 keepLanes(Float4 x, Int4 keep) noexcept
 {

@@ -29,19 +29,6 @@ inline float readBehind(const float* buf, int size, int index, float delay) noex
     return buf[i0] + (buf[i1] - buf[i0]) * frac;
 }
 
-// The four lanes of four vectors exchanged: rows become columns.
-inline void transpose4(Float4& a, Float4& b, Float4& c, Float4& d) noexcept
-{
-    const Float4 t0 = __builtin_shuffle(a, b, Int4{0, 4, 1, 5});
-    const Float4 t1 = __builtin_shuffle(a, b, Int4{2, 6, 3, 7});
-    const Float4 t2 = __builtin_shuffle(c, d, Int4{0, 4, 1, 5});
-    const Float4 t3 = __builtin_shuffle(c, d, Int4{2, 6, 3, 7});
-    a = __builtin_shuffle(t0, t2, Int4{0, 1, 4, 5});
-    b = __builtin_shuffle(t0, t2, Int4{2, 3, 6, 7});
-    c = __builtin_shuffle(t1, t3, Int4{0, 1, 4, 5});
-    d = __builtin_shuffle(t1, t3, Int4{2, 3, 6, 7});
-}
-
 // The predelay and the allpass stages over m samples of x, in place. A stage reads only its own
 // buffer and the value the stage before it hands on, so each group of samples can go through all
 // of them before the next group: every buffer sees its reads and writes in the same order as
