@@ -49,42 +49,11 @@ void* allocateAligned(std::size_t size, std::align_val_t align)
 } // namespace
 
 #if AYTUMBO_COUNT_MALLOC
-extern "C"
+#include "tools/MallocHooks.h"
+
+void aytumboNoteMalloc() noexcept
 {
-    void* __libc_malloc(std::size_t);
-    void* __libc_calloc(std::size_t, std::size_t);
-    void* __libc_realloc(void*, std::size_t);
-    void* __libc_memalign(std::size_t, std::size_t);
-    void __libc_free(void*);
-
-    void* malloc(std::size_t size)
-    {
-        noteAllocation();
-        return __libc_malloc(size);
-    }
-
-    void* calloc(std::size_t count, std::size_t size)
-    {
-        noteAllocation();
-        return __libc_calloc(count, size);
-    }
-
-    void* realloc(void* p, std::size_t size)
-    {
-        if (size > 0) noteAllocation();
-        return __libc_realloc(p, size);
-    }
-
-    void* aligned_alloc(std::size_t alignment, std::size_t size)
-    {
-        noteAllocation();
-        return __libc_memalign(alignment, size);
-    }
-
-    void free(void* p)
-    {
-        __libc_free(p);
-    }
+    noteAllocation();
 }
 #endif
 
