@@ -1,6 +1,6 @@
 #include "library/MaterialFromWave.h"
 
-#include "engine/Dsp.h"
+#include "engine/dsp/Dsp.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // A METAL material from the harmonics of a single-cycle wave, spread inharmonically like a
 // stiff string. Message thread (when the Yours source changes); allocation-free.
 
-#include "engine/MetalMaterial.h"
+#include "engine/metal/MetalMaterial.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "plugin/ChoiceLists.h"
 
-#include "engine/LaneNames.h"
+#include "engine/waves/LaneNames.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 // identifier are keyed by the address of these literals, so callers take them from here and
 // never build an identifier at run time.
 
-#include "engine/FxParams.h"
+#include "engine/fx/FxParams.h"
 
 namespace aytumbo
 {

@@ -1,7 +1,7 @@
 // The second half of a lane's road through the block: envelope, blow-up guard, limiter, mute and
 // solo, and the mix into the output. Audio thread, in place on the lane buffers.
 
-#include "engine/Dsp.h"
+#include "engine/dsp/Dsp.h"
 #include "plugin/AyTumboProcessor.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "plugin/ParameterLayout.h"
 
-#include "engine/LaneNames.h"
-#include "engine/NoteDivision.h"
+#include "engine/waves/LaneNames.h"
+#include "engine/fx/NoteDivision.h"
 #include "plugin/ChoiceLists.h"
 #include "plugin/ParameterRanges.h"
 #include "plugin/ValueTexts.h"

@@ -1,8 +1,8 @@
 // Each lane's four sends into the shared chorus, tape echo, delay and reverb, their returns into
 // the output, and the tail the host is told about. Audio thread, after the lanes are mixed.
 
-#include "engine/Dsp.h"
-#include "engine/FxTail.h"
+#include "engine/dsp/Dsp.h"
+#include "engine/fx/FxTail.h"
 #include "plugin/AyTumboProcessor.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "plugin/WaveTexts.h"
 
-#include "engine/LaneNames.h"
-#include "engine/WaveBank.h"
+#include "engine/waves/LaneNames.h"
+#include "engine/waves/WaveBank.h"
 
 juce::String waveLabel(int wave)
 {

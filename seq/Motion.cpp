@@ -1,6 +1,6 @@
 #include "seq/Motion.h"
 
-#include "engine/Dsp.h"
+#include "engine/dsp/Dsp.h"
 
 #include <algorithm>
 #include <cmath>

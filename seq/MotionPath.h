@@ -3,7 +3,7 @@
 // A lane's recorded motion path: 64 points on the pad (unit coordinates, 0..1) that the dot
 // follows in a loop, closing from the last point back to the first.
 
-#include "engine/Dsp.h"
+#include "engine/dsp/Dsp.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "BodyTestSupport.h"
 #include "common/Signal.h"
-#include "engine/BodyTypes.h"
+#include "engine/body/BodyTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // Rendering helpers for the BODY tests: whole renders of the engine or the lane into vectors,
 // cut into blocks of a chosen size, with notes placed at absolute sample positions.
 
-#include "engine/BodyLane.h"
-#include "engine/DrumEngine.h"
+#include "engine/body/BodyLane.h"
+#include "engine/body/DrumEngine.h"
 
 #include <algorithm>
 #include <cmath>

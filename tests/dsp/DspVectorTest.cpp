@@ -1,6 +1,6 @@
 // The shortcut forms of Dsp.h (vector lanes, wrapped phases) must give the bits of the plain forms
 // they stand in for, since voices switch between them freely.
-#include "engine/Dsp.h"
+#include "engine/dsp/Dsp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/LaneEnvelope.h"
+#include "engine/envelope/LaneEnvelope.h"
 
 #include "common/AllocCounter.h"
 #include "common/Signal.h"

@@ -1,6 +1,6 @@
-#include "engine/FxBus.h"
-#include "engine/FxTail.h"
-#include "engine/TapeEcho.h"
+#include "engine/fx/FxBus.h"
+#include "engine/fx/FxTail.h"
+#include "engine/fx/TapeEcho.h"
 
 #include <gtest/gtest.h>
 

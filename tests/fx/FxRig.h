@@ -3,7 +3,7 @@
 // Drives an FxBus the way the processor does: per block, setParams with the block's settings,
 // then process on fresh copies of the sends (the bus overwrites them) with a silent dry output.
 
-#include "engine/FxBus.h"
+#include "engine/fx/FxBus.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "engine/TapeEcho.h"
+#include "engine/fx/TapeEcho.h"
 #include "FxRig.h"
 #include "common/Signal.h"
 

@@ -1,4 +1,4 @@
-#include "engine/MachineHit.h"
+#include "engine/machine/MachineHit.h"
 #include "MachineSupport.h"
 #include "common/Signal.h"
 

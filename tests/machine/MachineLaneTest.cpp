@@ -1,4 +1,4 @@
-#include "engine/MachineLane.h"
+#include "engine/machine/MachineLane.h"
 #include "MachineSupport.h"
 #include "common/AllocCounter.h"
 #include "common/Signal.h"

@@ -3,9 +3,9 @@
 // Fixtures and measurements shared by the MACHINE tests.
 
 #include "common/Signal.h"
-#include "engine/MachineLane.h"
-#include "engine/MaterialWaves.h"
-#include "engine/WaveBank.h"
+#include "engine/machine/MachineLane.h"
+#include "engine/waves/MaterialWaves.h"
+#include "engine/waves/WaveBank.h"
 
 #include <cmath>
 #include <initializer_list>

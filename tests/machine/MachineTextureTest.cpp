@@ -1,6 +1,6 @@
 #include "MachineSupport.h"
 #include "common/Signal.h"
-#include "engine/MachineVoice.h"
+#include "engine/machine/MachineVoice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/MachineVoice.h"
+#include "engine/machine/MachineVoice.h"
 #include "MachineSupport.h"
 #include "common/Signal.h"
 

@@ -1,4 +1,4 @@
-#include "engine/MetalHit.h"
+#include "engine/metal/MetalHit.h"
 
 #include <gtest/gtest.h>
 

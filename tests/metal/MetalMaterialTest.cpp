@@ -1,4 +1,4 @@
-#include "engine/MetalMaterial.h"
+#include "engine/metal/MetalMaterial.h"
 
 #include <gtest/gtest.h>
 

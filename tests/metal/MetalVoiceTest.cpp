@@ -1,6 +1,6 @@
 #include "common/AllocCounter.h"
 #include "common/Signal.h"
-#include "engine/MetalLane.h"
+#include "engine/metal/MetalLane.h"
 
 #include <gtest/gtest.h>
 

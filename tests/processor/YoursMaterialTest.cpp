@@ -2,7 +2,7 @@
 
 #include "common/ProcessorHarness.h"
 #include "common/Signal.h"
-#include "engine/WaveBank.h"
+#include "engine/waves/WaveBank.h"
 #include "library/MaterialFromWave.h"
 
 #include <gtest/gtest.h>

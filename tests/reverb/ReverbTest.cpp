@@ -1,7 +1,7 @@
-#include "engine/Reverb.h"
+#include "engine/reverb/Reverb.h"
 #include "common/AllocCounter.h"
 #include "common/Signal.h"
-#include "engine/Dsp.h"
+#include "engine/dsp/Dsp.h"
 
 #include <gtest/gtest.h>
 

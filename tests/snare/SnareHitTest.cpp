@@ -1,5 +1,5 @@
-#include "engine/SnareHit.h"
-#include "engine/Dsp.h"
+#include "engine/snare/SnareHit.h"
+#include "engine/dsp/Dsp.h"
 
 #include <gtest/gtest.h>
 

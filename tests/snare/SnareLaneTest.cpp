@@ -1,8 +1,8 @@
-#include "engine/SnareLane.h"
+#include "engine/snare/SnareLane.h"
 #include "SnareTestSupport.h"
 #include "common/AllocCounter.h"
 #include "common/Signal.h"
-#include "engine/Dsp.h"
+#include "engine/dsp/Dsp.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 // Rendering helpers shared by the SNARE tests.
 
-#include "engine/SnareLane.h"
+#include "engine/snare/SnareLane.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,8 +1,8 @@
 #include "SnareTestSupport.h"
 #include "common/Signal.h"
-#include "engine/Dsp.h"
-#include "engine/SnareHit.h"
-#include "engine/SnareLane.h"
+#include "engine/dsp/Dsp.h"
+#include "engine/snare/SnareHit.h"
+#include "engine/snare/SnareLane.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/MaterialWaves.h"
+#include "engine/waves/MaterialWaves.h"
 
 #include <gtest/gtest.h>
 

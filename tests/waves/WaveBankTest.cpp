@@ -1,4 +1,4 @@
-#include "engine/WaveBank.h"
+#include "engine/waves/WaveBank.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,184 @@
+#include "engine/machine/MachineSteps.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace aytumbo
+{
+
+namespace
+{
+inline Double2 load(const double* p) noexcept
+{
+    Double2 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store(double* p, Double2 v) noexcept
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Svf::tickFlushed of two filters side by side.
+struct Svf2
+{
+    Double2 s1{}, s2{}, k{};
+
+    void tick(Double2 x, Double2 g, Double2 a, Double2& hp, Double2& bp, Double2& lp) noexcept
+    {
+        hp = (x - (g + k) * s1 - s2) * a;
+        bp = s1 + g * hp;
+        lp = s2 + g * bp;
+        s1 = bp + g * hp;
+        s2 = lp + g * bp;
+        s1 = abs2(s1) < 1e-30 ? Double2{} : s1;
+        s2 = abs2(s2) < 1e-30 ? Double2{} : s2;
+    }
+};
+
+// Filters filter[0..count-1] (count <= 2 G) in G vectors; a lane beyond count runs on the rows'
+// values and is not written back.
+template <int G>
+void loadFilters(Svf2 (&f)[G], Svf* const* filter, int count) noexcept
+{
+    for (int l = 0; l < count; ++l)
+    {
+        f[l >> 1].s1[l & 1] = filter[l]->s1;
+        f[l >> 1].s2[l & 1] = filter[l]->s2;
+        f[l >> 1].k[l & 1] = filter[l]->k;
+    }
+}
+
+template <int G>
+void storeFilters(const Svf2 (&f)[G], Svf* const* filter, int count) noexcept
+{
+    for (int l = 0; l < count; ++l)
+    {
+        filter[l]->s1 = f[l >> 1].s1[l & 1];
+        filter[l]->s2 = f[l >> 1].s2[l & 1];
+    }
+}
+
+// The chains the first block of the bank takes along in its sample loop, so that they overlap
+// with its filters instead of running alone: Grind's second filters (high-pass, fixed
+// coefficients), filter k fed by bank lane k, and the Steam voices' 9 Hz low-passes.
+struct BankExtras
+{
+    Svf* const* highPass = nullptr;
+    int highPassCount = 0;
+    MachineVoice* const* steam = nullptr;
+    int steamCount = 0;
+};
+
+// Bank lanes first..first+count-1 (count <= 2 G). Rows: g and a from the rows, else the
+// filters' own (a lane beyond count then runs with 0).
+template <int G, bool Rows>
+void bankBlock(const MachineBankLane* lanes, int first, int count, MachineScratch& s, int m,
+               const BankExtras& extra) noexcept
+{
+    Svf* filter[2 * G] = {}; // lanes from count on stay null
+    Svf2 f[G];
+    for (int l = 0; l < count; ++l) filter[l] = lanes[first + l].filter;
+    loadFilters(f, filter, count);
+    Double2 fixedG[G] = {}, fixedA[G] = {};
+    if (!Rows)
+        for (int l = 0; l < count; ++l)
+        {
+            fixedG[l >> 1][l & 1] = filter[l]->g;
+            fixedA[l >> 1][l & 1] = filter[l]->a;
+        }
+
+    // Grind's lanes come first in the bank, so high-pass group q takes the band output of group q.
+    constexpr int kHighPassGroups = G < 3 ? G : 3;
+    const int hpGroups = (extra.highPassCount + 1) / 2, steamGroups = (extra.steamCount + 1) / 2;
+    Svf2 hp[kHighPassGroups];
+    Double2 hpG[kHighPassGroups] = {}, hpA[kHighPassGroups] = {}, slow[3] = {}, slowCoeff[3] = {};
+    loadFilters(hp, extra.highPass, extra.highPassCount);
+    for (int l = 0; l < extra.highPassCount; ++l)
+    {
+        hpG[l >> 1][l & 1] = extra.highPass[l]->g;
+        hpA[l >> 1][l & 1] = extra.highPass[l]->a;
+    }
+    for (int l = 0; l < extra.steamCount; ++l)
+    {
+        slow[l >> 1][l & 1] = extra.steam[l]->steamLp;
+        slowCoeff[l >> 1][l & 1] = kTwoPi * 9.0 * (1.0 / extra.steam[l]->sampleRate);
+    }
+
+    for (int i = 0; i < m; ++i)
+    {
+        Double2 band[G];
+        for (int q = 0; q < G; ++q)
+        {
+            const int c = first + 2 * q;
+            Double2 high, lowOut;
+            if (Rows)
+                f[q].tick(load(&s.input[i][c]), load(&s.g[i][c]), load(&s.a[i][c]), high, band[q], lowOut);
+            else
+                f[q].tick(load(&s.input[i][c]), fixedG[q], fixedA[q], high, band[q], lowOut);
+            store(&s.output[i][c], band[q]);
+            store(&s.lowOutput[i][c], lowOut);
+        }
+        for (int q = 0; q < kHighPassGroups; ++q)
+            if (q < hpGroups)
+            {
+                Double2 high, bp, lp;
+                hp[q].tick(band[q], hpG[q], hpA[q], high, bp, lp);
+                store(&s.highPass[i][2 * q], high);
+            }
+        for (int q = 0; q < 3; ++q)
+            if (q < steamGroups)
+            {
+                slow[q] += (load(&s.steamNoise[i][2 * q]) - slow[q]) * slowCoeff[q];
+                store(&s.steamMod[i][2 * q], 2.0 * slow[q] + 0.7);
+            }
+    }
+    storeFilters(f, filter, count);
+    storeFilters(hp, extra.highPass, extra.highPassCount);
+    for (int l = 0; l < extra.steamCount; ++l) extra.steam[l]->steamLp = slow[l >> 1][l & 1];
+}
+} // namespace
+
+void runMachineBank(const MachineBankLane* lanes, int count, Svf* const* highPass, int highPassCount,
+                    MachineVoice* const* steam, int steamCount, MachineScratch& s, int m,
+                    bool coefficientRows) noexcept
+{
+    // Blocks of up to eight filters: four independent chains per sample keep the processor busy
+    // while each waits for its own previous step. The first block takes the extra chains along.
+    BankExtras extra{highPass, highPassCount, steam, steamCount};
+    for (int first = 0; first < count; first += 8)
+    {
+        const int c = std::min(8, count - first);
+        switch ((c + 1) / 2)
+        {
+        case 1:
+            if (coefficientRows)
+                bankBlock<1, true>(lanes, first, c, s, m, extra);
+            else
+                bankBlock<1, false>(lanes, first, c, s, m, extra);
+            break;
+        case 2:
+            if (coefficientRows)
+                bankBlock<2, true>(lanes, first, c, s, m, extra);
+            else
+                bankBlock<2, false>(lanes, first, c, s, m, extra);
+            break;
+        case 3:
+            if (coefficientRows)
+                bankBlock<3, true>(lanes, first, c, s, m, extra);
+            else
+                bankBlock<3, false>(lanes, first, c, s, m, extra);
+            break;
+        default:
+            if (coefficientRows)
+                bankBlock<4, true>(lanes, first, c, s, m, extra);
+            else
+                bankBlock<4, false>(lanes, first, c, s, m, extra);
+            break;
+        }
+        extra = BankExtras{};
+    }
+}
+
+} // namespace aytumbo

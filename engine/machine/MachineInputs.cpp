@@ -1,0 +1,498 @@
+#include "engine/machine/MachineSteps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace aytumbo
+{
+
+namespace
+{
+// Where a frame position falls in a sequence of `count` frames (clamped to the sequence): its
+// frame, and when it lies between two frames the next one and the share of it.
+struct SequenceAt
+{
+    const float* a = nullptr;
+    const float* b = nullptr; // null: the position reads frame a alone
+    double frac = 0.0;
+};
+
+inline SequenceAt sequenceAt(const float* frames, int count, double pos) noexcept
+{
+    const double p = std::clamp(pos, 0.0, double(count - 1));
+    const int i = int(p);
+    SequenceAt at;
+    at.frac = p - double(i);
+    at.a = frames + size_t(i) * kFrameSize;
+    if (!(at.frac < 0.000001)) at.b = frames + size_t(std::min(i + 1, count - 1)) * kFrameSize;
+    return at;
+}
+
+// The read at `phase`: the two neighbouring frames mixed by the fractional position.
+inline double readAt(const SequenceAt& at, double phase) noexcept
+{
+    const double a = frameReadLazy(at.a, phase);
+    if (at.b == nullptr) return a;
+    const double b = frameReadLazy(at.b, phase);
+    return a + (b - a) * at.frac;
+}
+
+// Everything the frame readers need, gathered per step.
+struct WaveSources
+{
+    const float* file;
+    int fileCount;
+    const float* bank;
+    int bankFrames;
+    const int* family;
+    const float* familyWeight;
+    int familyCount;
+    double fileWeight;
+    double invNorm;
+
+    // The frames the scan positions fall on. The positions often stay put for many samples (for
+    // good without a scan), so the readers look the frames up again only when they move.
+    struct Cursor
+    {
+        double scanPos = 0.0, bankPos = 0.0;
+        bool valid = false;
+        SequenceAt file, families[4];
+    };
+
+    void locate(Cursor& c, double scanPos, double bankPos) const noexcept
+    {
+        if (c.valid && scanPos == c.scanPos && bankPos == c.bankPos) return;
+        c.scanPos = scanPos;
+        c.bankPos = bankPos;
+        c.valid = true;
+        if (fileCount > 0) c.file = sequenceAt(file, fileCount, scanPos);
+        for (int k = 0; k < familyCount; ++k)
+            c.families[k] =
+                sequenceAt(bank + size_t(family[k]) * size_t(bankFrames) * kFrameSize, bankFrames, bankPos);
+    }
+
+    // The "From file" sequence, or a sine without frames.
+    double fileRead(const Cursor& c, double phase) const noexcept
+    {
+        if (fileCount > 0) return readAt(c.file, phase);
+        return fastSin(phase);
+    }
+
+    // The wave part's blend of the file sequence and the listed families.
+    double waveRead(const Cursor& c, double phase) const noexcept
+    {
+        if (familyCount == 0) return fileRead(c, phase);
+        double sum = fileWeight > 0.0 ? fileWeight * fileRead(c, phase) : 0.0;
+        for (int k = 0; k < familyCount; ++k) sum += double(familyWeight[k]) * readAt(c.families[k], phase);
+        return sum * invNorm;
+    }
+};
+
+// Sine fold: sin(x (pi/2) (6 fold + 1)) with a gain that keeps folded waves near the input level.
+struct Folder
+{
+    bool on;
+    double cycles; // (6 fold + 1) / 4 cycles per unit of input
+    double scale;  // 0.25 / (6 fold + 1) + 0.75
+
+    double operator()(double x) const noexcept { return on ? fastSin(x * cycles) * scale : x; }
+};
+
+// A voice's noise in the order the textures draw it (into its noise rows) and the Pulse clicks
+// (into the Pulse lane's input), one sample per step. Its state is a long chain of dependent
+// steps; two voices stepped in one loop overlap their chains.
+struct NoiseRun
+{
+    MachineVoice& v;
+    MachineScratch& s;
+    int lSteam, lGrind, lPulse, lSqueal, steam;
+    double (&nz)[3][kMachineBatch];
+    const double* sweepRow;
+    double rateHz, invSr, clickCoeff;
+    uint32_t noise;
+    double pPulse, click, clickLevel;
+
+    NoiseRun(MachineVoice& voice, const MachineLanes& at, MachineScratch& scratch, int slot) noexcept
+        : v(voice), s(scratch), lSteam(at.lane[kTextureSteam]), lGrind(at.lane[kTextureGrind]),
+          lPulse(at.lane[kTexturePulse]), lSqueal(at.lane[kTextureSqueal]), steam(at.steam),
+          nz(scratch.noise[slot]), sweepRow(scratch.sweep[slot]), rateHz(voice.rateHz),
+          invSr(1.0 / voice.sampleRate), clickCoeff(voice.clickCoeff), noise(voice.noiseState),
+          pPulse(voice.pulsePhase), click(voice.clickEnv), clickLevel(voice.clickAmp)
+    {
+    }
+
+    void step(int i) noexcept
+    {
+        if (lSteam >= 0)
+        {
+            s.steamNoise[i][steam] = noiseBipolar(xorshift32(noise));
+            s.input[i][lSteam] = noiseBipolar(xorshift32(noise));
+        }
+        if (lGrind >= 0)
+        {
+            nz[0][i] = noiseBipolar(xorshift32(noise));
+            nz[1][i] = noiseBipolar(xorshift32(noise));
+        }
+        if (lPulse >= 0)
+        {
+            pPulse += sweepRow[i] * rateHz * invSr;
+            if (pPulse >= 1.0)
+            {
+                pPulse = wrapPhase(pPulse);
+                click = 1.0;
+                clickLevel = 0.6 + 0.4 * std::fabs(noiseBipolar(xorshift32(noise)));
+            }
+            const double u = click * clickLevel;
+            click *= clickCoeff;
+            s.input[i][lPulse] = u;
+        }
+        if (lSqueal >= 0) nz[2][i] = noiseBipolar(xorshift32(noise));
+    }
+
+    void finish() noexcept
+    {
+        v.pulsePhase = pPulse;
+        v.clickEnv = click;
+        v.clickAmp = clickLevel;
+        v.noiseState = noise;
+    }
+};
+
+// The voice's control work for m samples: envelope, sweep and filter tuning, scan positions
+// (its noise and clicks follow in NoiseRun). Returns the samples the voice plays. Two passes,
+// each a short loop with few live values: the envelope (which finds where the voice ends), then
+// the clock with the sweep, scan and filter rows.
+int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int slot, int m,
+                bool coefficientRows) noexcept
+{
+    const double sr = v.sampleRate;
+    const double invSr = 1.0 / sr;
+    const int lSteam = at.lane[kTextureSteam], lGrind = at.lane[kTextureGrind],
+              lPulse = at.lane[kTexturePulse];
+    const int lSqueal = at.lane[kTextureSqueal], lWave = at.lane[kTextureWave];
+    const bool lowTextures = lSteam >= 0 || lGrind >= 0 || lPulse >= 0;
+    const bool scanBank = v.bankCount > 0;
+    const double sweep = v.hit.sweep;
+    const double scanFrom = v.hit.scanFrom, scanSpan = double(v.hit.scanTo) - double(v.hit.scanFrom);
+    const double bankFrom = v.hit.bankScanFrom,
+                 bankSpan = double(v.hit.bankScanTo) - double(v.hit.bankScanFrom);
+    const bool scanning = scanSpan != 0.0 || (scanBank && bankSpan != 0.0);
+    const double toneHz = v.toneHz, sweepSeconds = v.sweepSeconds;
+    const double attackStep = v.attackStep, decayCoeff = v.decayCoeff;
+    double* const level = s.level[slot];
+    double* const sweepRow = s.sweep[slot];
+    double* const scanRow = s.scan[slot];
+    double* const bankRow = s.bankScan[slot];
+
+    // Envelope: the attack ramp, then the decay until it falls below -80 dB. The clock runs
+    // along (its chain overlaps the envelope's); a sweep or a scan runs it again below.
+    int length = m;
+    double tPlayed = v.time;
+    int countdownPlayed = v.controlCountdown;
+    {
+        double e = v.env, aPos = v.attackPos;
+        int i = 0;
+        for (; i < m && aPos < 1.0; ++i)
+        {
+            aPos = std::min(aPos + attackStep, 1.0);
+            level[i] = aPos;
+            countdownPlayed = (countdownPlayed == 0 ? 16 : countdownPlayed) - 1;
+            tPlayed += invSr;
+        }
+        for (; i < m; ++i)
+        {
+            e *= decayCoeff;
+            if (e < 0.0001)
+            {
+                length = i;
+                break;
+            }
+            level[i] = e;
+            countdownPlayed = (countdownPlayed == 0 ? 16 : countdownPlayed) - 1;
+            tPlayed += invSr;
+        }
+        v.env = e;
+        v.attackPos = aPos;
+    }
+
+    // Filter coefficients: g is shared by the three low textures; k stays as start set it.
+    double gLow = v.steamFilter.g, aSteam = v.steamFilter.a, aGrind = v.grindFilter1.a,
+           aPulse = v.pulseFilter.a;
+    double gSqueal = v.squealFilter.g, aSqueal = v.squealFilter.a, gWave = v.waveFilter.g,
+           aWave = v.waveFilter.a;
+    const double kSteam = v.steamFilter.k, kGrind = v.grindFilter1.k, kPulse = v.pulseFilter.k;
+    const double kSqueal = v.squealFilter.k, kWave = v.waveFilter.k;
+    double t = v.time, f = v.sweepFactor, sPos = v.scanPos, bPos = v.bankPos;
+    int countdown = v.controlCountdown;
+    const int lanes[kMachineTextures] = {lSteam, lGrind, lPulse, lSqueal, lWave};
+    if (sweep == 0.0 && !scanning)
+    {
+        // Without a sweep the factor stays 1 and the tuning gives the coefficients start set;
+        // without a scan the positions stay put: every row is constant.
+        t = tPlayed;
+        countdown = countdownPlayed;
+        if (length > 0)
+        {
+            sPos = scanFrom + scanSpan * 1.0;
+            if (scanBank) bPos = bankFrom + bankSpan * 1.0;
+        }
+        std::fill(sweepRow, sweepRow + length, f);
+        std::fill(scanRow, scanRow + length, sPos);
+        if (lWave >= 0) std::fill(bankRow, bankRow + length, bPos); // read by the wave part alone
+        const double g[kMachineTextures] = {gLow, gLow, gLow, gSqueal, gWave};
+        const double a[kMachineTextures] = {aSteam, aGrind, aPulse, aSqueal, aWave};
+        for (int x = 0; x < kMachineTextures; ++x)
+            if (coefficientRows && lanes[x] >= 0)
+                for (int i = 0; i < length; ++i)
+                {
+                    s.g[i][lanes[x]] = g[x];
+                    s.a[i][lanes[x]] = a[x];
+                }
+    }
+    else
+        for (int i = 0; i < length; ++i)
+        {
+            // Sweep and filter tuning every 16 samples of the voice's life, so the result does
+            // not depend on how the host splits its blocks. Without a sweep the factor stays 1
+            // and the tuning gives the coefficients start set, every time: nothing to compute.
+            if (countdown == 0)
+            {
+                countdown = 16;
+                if (sweep != 0.0)
+                {
+                    f = std::exp2(3.0 * sweep * std::min(t / sweepSeconds, 1.0));
+                    const double fc = toneHz * std::sqrt(f);
+                    if (lowTextures)
+                    {
+                        gLow = machineFilterCoeff(fc, sr);
+                        aSteam = 1.0 / ((gLow + kSteam) * gLow + 1.0);
+                        aGrind = 1.0 / ((gLow + kGrind) * gLow + 1.0);
+                        aPulse = 1.0 / ((gLow + kPulse) * gLow + 1.0);
+                    }
+                    if (lSqueal >= 0)
+                    {
+                        gSqueal = machineFilterCoeff(1.5 * fc, sr);
+                        aSqueal = 1.0 / ((gSqueal + kSqueal) * gSqueal + 1.0);
+                    }
+                    if (lWave >= 0)
+                    {
+                        gWave = machineFilterCoeff(4.0 * fc, sr);
+                        aWave = 1.0 / ((gWave + kWave) * gWave + 1.0);
+                    }
+                }
+            }
+            --countdown;
+
+            t += invSr;
+            // Without a scan the span is 0 and the position does not depend on the sweep
+            // position (0 times anything in (0, 1] is 0 of the same sign), so its division is
+            // left out.
+            const double sweepPos = scanning ? std::min(t / sweepSeconds, 1.0) : 1.0;
+            sPos = scanFrom + scanSpan * sweepPos;
+            if (scanBank) bPos = bankFrom + bankSpan * sweepPos;
+            sweepRow[i] = f;
+            scanRow[i] = sPos;
+            if (lWave >= 0) bankRow[i] = bPos;
+            const double g[kMachineTextures] = {gLow, gLow, gLow, gSqueal, gWave};
+            const double a[kMachineTextures] = {aSteam, aGrind, aPulse, aSqueal, aWave};
+            for (int x = 0; x < kMachineTextures; ++x)
+                if (coefficientRows && lanes[x] >= 0)
+                {
+                    s.g[i][lanes[x]] = g[x];
+                    s.a[i][lanes[x]] = a[x];
+                }
+        }
+
+    // After the end the filters run on zeros with the last coefficients.
+    for (int i = length; i < m; ++i)
+    {
+        level[i] = 0.0;
+        if (lSteam >= 0) s.steamNoise[i][at.steam] = 0.0;
+        const double g[kMachineTextures] = {gLow, gLow, gLow, gSqueal, gWave};
+        const double a[kMachineTextures] = {aSteam, aGrind, aPulse, aSqueal, aWave};
+        for (int x = 0; x < kMachineTextures; ++x)
+            if (lanes[x] >= 0)
+            {
+                s.input[i][lanes[x]] = 0.0;
+                if (coefficientRows)
+                {
+                    s.g[i][lanes[x]] = g[x];
+                    s.a[i][lanes[x]] = a[x];
+                }
+            }
+    }
+
+    v.time = t;
+    v.sweepFactor = f;
+    v.scanPos = sPos;
+    v.bankPos = bPos;
+    v.controlCountdown = countdown;
+    v.steamFilter.g = v.grindFilter1.g = v.pulseFilter.g = gLow;
+    v.steamFilter.a = aSteam;
+    v.grindFilter1.a = aGrind;
+    v.pulseFilter.a = aPulse;
+    v.squealFilter.g = gSqueal;
+    v.squealFilter.a = aSqueal;
+    v.waveFilter.g = gWave;
+    v.waveFilter.a = aWave;
+    return length;
+}
+
+// The one frame the file sequence reads for the whole step, or null. The scan position only
+// moves one way through a note, so equal first and last positions mean it stays put.
+const float* fixedFrame(const WaveSources& src, WaveSources::Cursor& at, const double* scan,
+                        int length) noexcept
+{
+    if (src.fileCount <= 0 || length <= 0 || scan[0] != scan[length - 1]) return nullptr;
+    src.locate(at, scan[0], 0.0);
+    return at.file.b == nullptr ? at.file.a : nullptr;
+}
+
+void grindInput(MachineVoice& v, const WaveSources& src, int lane, MachineScratch& s, int slot,
+                int length) noexcept
+{
+    const double invSr = 1.0 / v.sampleRate, rateHz = v.rateHz;
+    const double(&nz)[3][kMachineBatch] = s.noise[slot];
+    const double* const sweep = s.sweep[slot];
+    const double* const scan = s.scan[slot];
+    double phase = v.grindPhase;
+    WaveSources::Cursor at;
+    if (const float* frame = fixedFrame(src, at, scan, length))
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            phase = wrapPhaseLazy(phase + (0.35 * nz[0][i] + 1.0) * sweep[i] * rateHz * invSr);
+            s.input[i][lane] = nz[1][i] * std::fabs(double(frameReadLazy(frame, phase)));
+        }
+        v.grindPhase = phase;
+        return;
+    }
+    for (int i = 0; i < length; ++i)
+    {
+        phase = wrapPhaseLazy(phase + (0.35 * nz[0][i] + 1.0) * sweep[i] * rateHz * invSr);
+        src.locate(at, scan[i], 0.0);
+        s.input[i][lane] = nz[1][i] * std::fabs(src.fileRead(at, phase));
+    }
+    v.grindPhase = phase;
+}
+
+void squealInput(MachineVoice& v, const WaveSources& src, const Folder& fold, int lane, MachineScratch& s,
+                 int slot, int length) noexcept
+{
+    const double invSr = 1.0 / v.sampleRate;
+    const double lfoStep = 6.0 * invSr;
+    const double hz = 4.0 * double(v.hit.hz);
+    const double(&nz)[3][kMachineBatch] = s.noise[slot];
+    const double* const sweep = s.sweep[slot];
+    const double* const scan = s.scan[slot];
+    double lfo = v.squealLfo, phase = v.squealPhase;
+    WaveSources::Cursor at;
+    if (const float* frame = fixedFrame(src, at, scan, length))
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            lfo = wrapPhaseLazy(lfo + lfoStep);
+            const double vib = fastSinWrapped(lfo);
+            phase = wrapPhaseLazy(phase + (0.02 * vib + 1.0) * hz * sweep[i] * invSr);
+            s.input[i][lane] = fold(double(frameReadLazy(frame, phase))) + 0.05 * nz[2][i];
+        }
+        v.squealLfo = lfo;
+        v.squealPhase = phase;
+        return;
+    }
+    for (int i = 0; i < length; ++i)
+    {
+        lfo = wrapPhaseLazy(lfo + lfoStep);
+        const double vib = fastSinWrapped(lfo); // the wrap leaves lfo in 0..1
+        phase = wrapPhaseLazy(phase + (0.02 * vib + 1.0) * hz * sweep[i] * invSr);
+        src.locate(at, scan[i], 0.0);
+        s.input[i][lane] = fold(src.fileRead(at, phase)) + 0.05 * nz[2][i];
+    }
+    v.squealLfo = lfo;
+    v.squealPhase = phase;
+}
+
+void waveInput(MachineVoice& v, const WaveSources& src, const Folder& fold, int lane, MachineScratch& s,
+               int slot, int length) noexcept
+{
+    const double invSr = 1.0 / v.sampleRate;
+    const double hz = v.hit.hz;
+    const double spread = v.hit.spread;
+    const bool spreading = spread > 0.001;
+    const double spreadNorm = 1.0 / (1.2 * spread + 1.0);
+    const double detune = v.spreadDetune;
+    const double* const sweep = s.sweep[slot];
+    const double* const scan = s.scan[slot];
+    const double* const bankScan = s.bankScan[slot];
+    double phase = v.wavePhase, pA = v.spreadPhaseA, pB = v.spreadPhaseB;
+    WaveSources::Cursor at;
+    for (int i = 0; i < length; ++i)
+    {
+        const double inc = hz * sweep[i] * invSr;
+        phase = wrapPhaseLazy(phase + inc);
+        src.locate(at, scan[i], bankScan[i]);
+        double w = src.waveRead(at, phase);
+        if (spreading)
+        {
+            pB = wrapPhaseLazy(pB + inc / detune);
+            pA = wrapPhaseLazy(pA + inc * detune);
+            w = (w + spread * (src.waveRead(at, pB) + src.waveRead(at, pA))) * spreadNorm;
+        }
+        s.input[i][lane] = fold(w);
+    }
+    v.wavePhase = phase;
+    v.spreadPhaseA = pA;
+    v.spreadPhaseB = pB;
+}
+} // namespace
+
+void machineVoiceInputs(MachineVoice* const* voice, const MachineLanes* at, MachineScratch& s, int slot,
+                        int count, int m, bool coefficientRows, int* length) noexcept
+{
+    for (int k = 0; k < count; ++k)
+        length[k] = controlPass(*voice[k], at[k], s, slot + k, m, coefficientRows);
+    if (count == 2)
+    {
+        NoiseRun a(*voice[0], at[0], s, slot), b(*voice[1], at[1], s, slot + 1);
+        const int both = std::min(length[0], length[1]);
+        for (int i = 0; i < both; ++i)
+        {
+            a.step(i);
+            b.step(i);
+        }
+        for (int i = both; i < length[0]; ++i) a.step(i);
+        for (int i = both; i < length[1]; ++i) b.step(i);
+        a.finish();
+        b.finish();
+    }
+    else
+    {
+        NoiseRun a(*voice[0], at[0], s, slot);
+        for (int i = 0; i < length[0]; ++i) a.step(i);
+        a.finish();
+    }
+    for (int k = 0; k < count; ++k)
+    {
+        MachineVoice& v = *voice[k];
+        const MachineHit& hit = v.hit;
+        const Folder fold{hit.fold > 0.0f, (6.0 * hit.fold + 1.0) / 4.0,
+                          0.25 / (6.0 * hit.fold + 1.0) + 0.75};
+        const WaveSources src{hit.fileFrames,
+                              hit.fileFrameCount,
+                              hit.bank,
+                              hit.bankFrames,
+                              v.bankFamily,
+                              v.bankWeight,
+                              v.bankCount,
+                              v.texWeight[kMachineFromFile],
+                              at[k].lane[kTextureWave] >= 0 ? 1.0 / v.waveNorm : 0.0};
+        const int* lane = at[k].lane;
+        if (lane[kTextureGrind] >= 0) grindInput(v, src, lane[kTextureGrind], s, slot + k, length[k]);
+        if (lane[kTextureSqueal] >= 0)
+            squealInput(v, src, fold, lane[kTextureSqueal], s, slot + k, length[k]);
+        if (lane[kTextureWave] >= 0) waveInput(v, src, fold, lane[kTextureWave], s, slot + k, length[k]);
+    }
+}
+
+} // namespace aytumbo

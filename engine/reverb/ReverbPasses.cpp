@@ -1,0 +1,401 @@
+#include "engine/reverb/ReverbPasses.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace aytumbo
+{
+
+namespace
+{
+constexpr float kAllpassGain = 0.7f;
+
+inline float finiteOrZero(float x) noexcept
+{
+    return std::isfinite(x) ? x : 0.0f;
+}
+
+// Linear interpolation `delay` samples behind `index` in a circular buffer of `size`.
+inline float readBehind(const float* buf, int size, int index, float delay) noexcept
+{
+    float pos = float(index) - delay;
+    if (pos < 0.0f) pos += float(size);
+    int i0 = int(pos);
+    if (i0 >= size) i0 -= size; // pos just below size can round up to it
+    const float frac = pos - float(i0);
+    const int i1 = i0 + 1 == size ? 0 : i0 + 1;
+    return buf[i0] + (buf[i1] - buf[i0]) * frac;
+}
+
+// The predelay and the allpass stages over m samples of x, in place. A stage reads only its own
+// buffer and the value the stage before it hands on, so each group of samples can go through all
+// of them before the next group: every buffer sees its reads and writes in the same order as
+// running the stages one after another over all m samples.
+void diffusePass(ReverbDiffuser& d, float* x, int m) noexcept
+{
+    constexpr int kStages = ReverbDiffuser::kStages;
+    float* const pre = d.pre;
+    const int preSize = d.preSize, delay = d.preDelay;
+    int pIdx = d.preIndex;
+    float* buf[kStages];
+    int size[kStages], len[kStages], idx[kStages];
+    // Four samples at once need a predelay of at least 4 and at most its size - 4, and allpass
+    // delays of at least 4 (less than their sizes): then none of the four reads a slot another of
+    // them writes before it, and reads taken first see what one by one they would.
+    bool fourAtOnce = delay >= 4 && delay <= preSize - 4;
+    for (int a = 0; a < kStages; ++a)
+    {
+        buf[a] = d.stage[a];
+        size[a] = d.stageSize[a];
+        len[a] = d.stageLen[a];
+        idx[a] = d.stageIndex[a];
+        fourAtOnce = fourAtOnce && len[a] >= 4 && len[a] < size[a];
+    }
+    int i = 0;
+    while (i < m)
+    {
+        // The samples until a read or a write of any buffer wraps.
+        int pr = pIdx - delay;
+        if (pr < 0) pr += preSize;
+        int run = std::min({m - i, preSize - pIdx, preSize - pr});
+        int ri[kStages];
+        for (int a = 0; a < kStages; ++a)
+        {
+            ri[a] = idx[a] - len[a];
+            if (ri[a] < 0) ri[a] += size[a];
+            run = std::min({run, size[a] - idx[a], size[a] - ri[a]});
+        }
+        if (fourAtOnce && run >= 4)
+        {
+            for (const int end = i + (run & ~3); i < end; i += 4)
+            {
+                Float4 v, delayed;
+                std::memcpy(&v, x + i, sizeof v);
+                std::memcpy(&delayed, pre + pr, sizeof delayed);
+                std::memcpy(pre + pIdx, &v, sizeof v);
+                v = delayed;
+                pr += 4;
+                pIdx += 4;
+                for (int a = 0; a < kStages; ++a)
+                {
+                    Float4 dv;
+                    std::memcpy(&dv, buf[a] + ri[a], sizeof dv);
+                    const Float4 w = v + kAllpassGain * dv;
+                    std::memcpy(buf[a] + idx[a], &w, sizeof w);
+                    v = dv - kAllpassGain * w;
+                    ri[a] += 4;
+                    idx[a] += 4;
+                }
+                std::memcpy(x + i, &v, sizeof v);
+            }
+            if (pIdx == preSize) pIdx = 0;
+            for (int a = 0; a < kStages; ++a)
+                if (idx[a] == size[a]) idx[a] = 0;
+            continue;
+        }
+        // One sample through all of them.
+        pre[pIdx] = x[i];
+        float v = pre[pr];
+        if (++pIdx == preSize) pIdx = 0;
+        for (int a = 0; a < kStages; ++a)
+        {
+            const float dv = buf[a][ri[a]];
+            const float w = v + kAllpassGain * dv;
+            buf[a][idx[a]] = w;
+            v = dv - kAllpassGain * w;
+            if (++idx[a] == size[a]) idx[a] = 0;
+        }
+        x[i] = v;
+        ++i;
+    }
+    d.preIndex = pIdx;
+    for (int a = 0; a < kStages; ++a) d.stageIndex[a] = idx[a];
+}
+
+// The network over a stretch of m samples that is shorter than every line's delay: no sample of
+// the stretch then reads a slot that the stretch writes, so the work runs in passes. First the
+// taps of every line for the whole stretch, four samples of a line at a time (their slots are
+// usually next to each other: two vector loads); then, four samples at a time, the damping, the
+// one step that depends on the sample before, sample by sample with the eight lines in two
+// vectors, followed by the Hadamard mix, the feed, the writes into the lines and the output with
+// each vector holding one line (or output) over the four samples. Each value is computed as the
+// sample-by-sample network computes it.
+template <bool kRamp>
+void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const float* xr, float* outL,
+             float* outR, int from, int m) noexcept
+{
+    const int size = net.lineSize, stride = size + 1;
+    const int w0 = net.writeIndex;
+    const float invN = net.invN;
+    alignas(16) float taps[kReverbPass + 4][8]; // [sample][line], the damping's input
+
+    // Pass 1: the taps. Without a glide, lenFrom + lenStep t is lenFrom exactly (lenStep is 0).
+    const Float4 sizeF = Float4{} + float(size);
+    const Int4 sizeI = Int4{} + size;
+    for (int q = 0; q < 2; ++q)
+    {
+        // Without a glide the delays stay put; when the first read of the stretch already lies at
+        // or after slot 0 and the writes do not wrap, no read position is below 0 or reaches the
+        // size (reads move with the writes and rounding keeps their order), and the two
+        // corrections below are left out: they would change nothing.
+        bool inside = !kRamp && w0 + m + 3 < size;
+        for (int j = 0; j < 4; ++j)
+        {
+            const float delay = net.lenFrom[q][j] + net.mod[q][j];
+            inside = inside && delay > 0.0f && float(w0) - delay >= 0.0f;
+        }
+        for (int s = 0; s < m; s += 4)
+        {
+            Int4 wi = w0 + s + Int4{0, 1, 2, 3};
+            wi = wi >= sizeI ? wi - sizeI : wi;
+            const Float4 wf = __builtin_convertvector(wi, Float4);
+            const Float4 t = __builtin_convertvector(from + s + 1 + Int4{0, 1, 2, 3}, Float4) * invN;
+            Float4 v[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                const float* line = net.store + size_t(4 * q + j) * size_t(stride);
+                const Float4 delay = kRamp ? (net.lenFrom[q][j] + net.lenStep[q][j] * t) + net.mod[q][j]
+                                           : Float4{} + (net.lenFrom[q][j] + net.mod[q][j]);
+                Float4 pos = wf - delay;
+                if (!inside) pos = pos < 0.0f ? pos + sizeF : pos;
+                Int4 i0 = __builtin_convertvector(pos, Int4);
+                if (!inside) i0 = i0 >= sizeI ? i0 - sizeI : i0;
+                const Float4 frac = pos - __builtin_convertvector(i0, Float4);
+                Float4 a, b;
+                // Slots i0, i0 + 1, i0 + 2, i0 + 3 in the four lanes (checked as two 64-bit halves)?
+                const Int4 run = i0 - (i0[0] + Int4{0, 1, 2, 3});
+                int64_t halves[2];
+                std::memcpy(halves, &run, sizeof halves);
+                if ((halves[0] | halves[1]) == 0 && i0[0] <= size - 4)
+                {
+                    // The neighbour after the last slot is the guard, a copy of slot 0.
+                    std::memcpy(&a, line + i0[0], sizeof a);
+                    std::memcpy(&b, line + i0[0] + 1, sizeof b);
+                }
+                else
+                {
+                    a = Float4{line[i0[0]], line[i0[1]], line[i0[2]], line[i0[3]]};
+                    b = Float4{line[i0[0] + 1], line[i0[1] + 1], line[i0[2] + 1], line[i0[3] + 1]};
+                }
+                v[j] = a + (b - a) * frac;
+            }
+            transpose4(v[0], v[1], v[2], v[3]);
+            for (int t4 = 0; t4 < 4; ++t4) std::memcpy(&taps[s + t4][4 * q], &v[t4], sizeof v[t4]);
+        }
+    }
+
+    // Pass 2: four samples at a time: the damping and the gains sample by sample (a vector per
+    // sample), then, a vector per line, the Hadamard mix, the feed, the writes and the output.
+    // The damping of one group overlaps the independent work of the one before.
+    const float dc = net.dampCoeff;
+    Float4 damp[2] = {net.damp[0], net.damp[1]};
+    Float4 gain[2] = {net.gainFrom[0], net.gainFrom[1]};
+    const float feedShimmer = net.feedShimmer;
+    const float wetFrom = net.wetFrom, wetStep = net.wetStep, dryFrom = net.dryFrom, dryStep = net.dryStep;
+    float* const shBuf = net.shBuf;
+    const int shSize = net.shSize;
+    int shIndex = net.shIndex;
+    float shPhase = net.shPhase, shOut = net.shOut, shLp = net.shLp;
+    const float window = net.window, invWindow = net.invWindow, shCoeff = net.shCoeff;
+    for (int s = 0; s < m; s += 4)
+    {
+        const int count = std::min(4, m - s);
+        const Float4 t = __builtin_convertvector(from + s + 1 + Int4{0, 1, 2, 3}, Float4) * invN;
+        Float4 tp[8]; // tp[4 q + t4]: sample s + t4's lines 4 q .. 4 q + 3
+        for (int t4 = 0; t4 < 4; ++t4)
+        {
+            if (t4 >= count)
+            {
+                tp[t4] = tp[4 + t4] = Float4{}; // past the stretch: computed below, then dropped
+                continue;
+            }
+            for (int q = 0; q < 2; ++q)
+            {
+                if (kRamp) gain[q] = net.gainFrom[q] + net.gainStep[q] * t[t4];
+                Float4 v;
+                std::memcpy(&v, &taps[s + t4][4 * q], sizeof v);
+                damp[q] += (v - damp[q]) * dc;
+                tp[4 * q + t4] = damp[q] * gain[q];
+            }
+        }
+        transpose4(tp[0], tp[1], tp[2], tp[3]);
+        transpose4(tp[4], tp[5], tp[6], tp[7]);
+        // tp[k] now holds line k over the four samples.
+
+        // 0.6 (tap0 - tap2 + tap4 - tap6) and 0.6 (tap1 - tap3 + tap5 - tap7).
+        const Float4 wetL = 0.6f * (((tp[0] - tp[2]) + tp[4]) - tp[6]);
+        const Float4 wetR = 0.6f * (((tp[1] - tp[3]) + tp[5]) - tp[7]);
+
+        Float4 in = {}, l = {}, r = {};
+        if (count == 4)
+        {
+            std::memcpy(&in, diffused + s, sizeof in);
+            std::memcpy(&l, xl + s, sizeof l);
+            std::memcpy(&r, xr + s, sizeof r);
+        }
+        else
+            for (int t4 = 0; t4 < count; ++t4)
+            {
+                in[t4] = diffused[s + t4];
+                l[t4] = xl[s + t4];
+                r[t4] = xr[s + t4];
+            }
+
+        Float4 feed;
+        if (feedShimmer > 0.0f)
+        {
+            // Two taps sweep toward the write position at one sample per sample (twice the speed
+            // of the signal: an octave up), each faded by sin^2 over its window; they sit half a
+            // window apart so the fades sum to one. Each sample's feed takes the shimmer output of
+            // the sample before.
+            for (int t4 = 0; t4 < 4; ++t4)
+            {
+                feed[t4] = 0.35f * in[t4] + feedShimmer * shOut;
+                if (t4 >= count) continue;
+                shBuf[shIndex] = (wetL[t4] + wetR[t4]) * 0.5f;
+                const float p = shPhase;
+                float qp = p + 0.5f;
+                if (qp >= 1.0f) qp -= 1.0f;
+                const float tapP = readBehind(shBuf, shSize, shIndex, (1.0f - p) * window + 1.0f);
+                const float tapQ = readBehind(shBuf, shSize, shIndex, (1.0f - qp) * window + 1.0f);
+                const float sp = fastSin(0.5f * p), sq = fastSin(0.5f * qp); // sin(pi p), sin(pi q)
+                const float y = std::tanh(tapQ * sq * sq + tapP * sp * sp);
+                shLp += (y - shLp) * shCoeff;
+                shOut = shLp;
+                if (++shIndex == shSize) shIndex = 0;
+                shPhase += invWindow;
+                if (shPhase >= 1.0f) shPhase -= 1.0f;
+            }
+        }
+        else
+            feed = 0.35f * in + feedShimmer * shOut;
+
+        // 8-point fast Hadamard transform, scaled to stay orthonormal: butterflies of span 1 and
+        // 2 within each group of four lines, then of span 4 across the groups.
+        Float4 b[8];
+        for (int g = 0; g < 8; g += 4)
+        {
+            const Float4 a0 = tp[g] + tp[g + 1], a1 = tp[g] - tp[g + 1];
+            const Float4 a2 = tp[g + 2] + tp[g + 3], a3 = tp[g + 2] - tp[g + 3];
+            b[g] = a0 + a2;
+            b[g + 1] = a1 + a3;
+            b[g + 2] = a0 - a2;
+            b[g + 3] = a1 - a3;
+        }
+        // The writes go straight into the lines: every tap of the stretch has been read.
+        int at = w0 + s;
+        if (at >= size) at -= size;
+        const bool whole = count == 4 && at <= size - 4;
+        for (int k = 0; k < 4; ++k)
+        {
+            const Float4 hi = b[k] + b[k + 4], lo = b[k] - b[k + 4];
+            const Float4 wHi = hi * 0.35355338f + feed, wLo = lo * 0.35355338f + feed;
+            float* const lineHi = net.store + size_t(k) * size_t(stride);
+            float* const lineLo = net.store + size_t(k + 4) * size_t(stride);
+            if (whole)
+            {
+                std::memcpy(lineHi + at, &wHi, sizeof wHi);
+                std::memcpy(lineLo + at, &wLo, sizeof wLo);
+            }
+            else
+                for (int t4 = 0, a = at; t4 < count; ++t4, a = a + 1 == size ? 0 : a + 1)
+                {
+                    lineHi[a] = wHi[t4];
+                    lineLo[a] = wLo[t4];
+                }
+        }
+
+        const Float4 wet = wetFrom + wetStep * t;
+        const Float4 dry = dryFrom + dryStep * t;
+        const Float4 oL = wet * wetL + dry * l;
+        const Float4 oR = dry * r + wet * wetR;
+        if (count == 4)
+        {
+            std::memcpy(outL + s, &oL, sizeof oL);
+            if (outR != nullptr) std::memcpy(outR + s, &oR, sizeof oR);
+        }
+        else
+            for (int t4 = 0; t4 < count; ++t4)
+            {
+                outL[s + t4] = oL[t4];
+                if (outR != nullptr) outR[s + t4] = oR[t4];
+            }
+    }
+    net.damp[0] = damp[0];
+    net.damp[1] = damp[1];
+    net.shIndex = shIndex;
+    net.shPhase = shPhase;
+    net.shOut = shOut;
+    net.shLp = shLp;
+
+    if (w0 + m >= size || w0 == 0) // slot 0 was written: its guard copy follows
+        for (int k = 0; k < 8; ++k)
+            net.store[size_t(k) * size_t(stride) + size_t(size)] = net.store[size_t(k) * size_t(stride)];
+    net.writeIndex = (w0 + m) % size;
+}
+
+template <bool kRamp>
+void network(ReverbNetwork& net, const float* diffused, const float* xl, const float* xr, float* outL,
+             float* outR, int from, int m) noexcept
+{
+    // Stretches shorter than the shortest delay over the block, with room to spare for rounding.
+    float shortest = 1.0e30f;
+    for (int q = 0; q < 2; ++q)
+        for (int j = 0; j < 4; ++j)
+        {
+            const float len = kRamp ? std::min(net.lenFrom[q][j], net.lenFrom[q][j] + net.lenStep[q][j])
+                                    : net.lenFrom[q][j];
+            shortest = std::min(shortest, len - std::fabs(net.mod[q][j]));
+        }
+    const int most = std::max(1, std::min(m, int(shortest) - 4));
+    for (int done = 0; done < m;)
+    {
+        const int len = std::min(most, m - done);
+        stretch<kRamp>(net, diffused + done, xl + done, xr + done, outL + done,
+                       outR != nullptr ? outR + done : nullptr, from + done, len);
+        done += len;
+    }
+}
+} // namespace
+
+void reverbDiffuse(ReverbDiffuser& d, const float* inL, const float* inR, float* xl, float* xr, float* out,
+                   int m) noexcept
+{
+    // A bad sample must poison neither the network nor the dry path (0 x NaN is NaN). Four
+    // samples at a time where there is a right channel: each lane as finiteOrZero has it.
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    int i = 0;
+    if (inR != nullptr)
+        for (; i + 4 <= m; i += 4)
+        {
+            Float4 l, r;
+            std::memcpy(&l, inL + i, sizeof l);
+            std::memcpy(&r, inR + i, sizeof r);
+            l = abs4(l) < kInfinity ? l : Float4{}; // NaN fails the comparison
+            r = abs4(r) < kInfinity ? r : Float4{};
+            const Float4 mono = (l + r) * 0.5f;
+            std::memcpy(xl + i, &l, sizeof l);
+            std::memcpy(xr + i, &r, sizeof r);
+            std::memcpy(out + i, &mono, sizeof mono);
+        }
+    for (; i < m; ++i)
+    {
+        xl[i] = finiteOrZero(inL[i]);
+        xr[i] = inR != nullptr ? finiteOrZero(inR[i]) : xl[i];
+        out[i] = inR != nullptr ? (xl[i] + xr[i]) * 0.5f : xl[i];
+    }
+    diffusePass(d, out, m);
+}
+
+void reverbNetwork(ReverbNetwork& net, const float* diffused, const float* xl, const float* xr, float* outL,
+                   float* outR, int from, int m) noexcept
+{
+    if (net.ramp)
+        network<true>(net, diffused, xl, xr, outL, outR, from, m);
+    else
+        network<false>(net, diffused, xl, xr, outL, outR, from, m);
+}
+
+} // namespace aytumbo
