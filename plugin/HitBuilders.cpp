@@ -26,7 +26,7 @@ BodyHit AyTumboProcessor::makeBodyHit(int note, int c) noexcept
     k.b_noise = paramValue("b_noise");
     k.b_drive = paramValue("b_drive");
     k.b_level = paramValue("b_level");
-    return aytumbo::makeBodyHit(k, hitWeights(c, dotX[0], dotY[0]), note,
+    return aytumbo::buildBodyHit(k, hitWeights(c, dotX[0], dotY[0]), note,
                                 sourceWaveFrame("b_source", "b_wave"));
 }
 
@@ -44,7 +44,7 @@ HatHit AyTumboProcessor::makeHatHit(int note, int c) noexcept
     k.h_sizzle = paramValue("h_sizzle");
     k.h_drive = paramValue("h_drive");
     k.h_level = paramValue("h_level");
-    return blendHatHit(k, hitWeights(c, dotX[4], dotY[4]), note, nextHitSeed(rngState),
+    return buildHatHit(k, hitWeights(c, dotX[4], dotY[4]), note, nextHitSeed(rngState),
                        sourceWaveFrame("h_source", "h_wave"));
 }
 

@@ -1,6 +1,7 @@
 #include "engine/body/BodyHit.h"
 
 #include "engine/body/BodyTypes.h"
+#include "engine/dsp/Finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +11,6 @@ namespace aytumbo
 
 namespace
 {
-float finiteOr(float v, float fallback) noexcept
-{
-    return std::isfinite(v) ? v : fallback;
-}
 
 // Integer part of a choice parameter, clamped to the valid types.
 int32_t typeIndex(float v) noexcept
@@ -89,7 +86,7 @@ double clampVelocity(double v) noexcept
 }
 } // namespace
 
-BodyHit makeBodyHit(const BodyKnobs& k, const CornerWeights& w, int note, const float* waveFrame) noexcept
+BodyHit buildBodyHit(const BodyKnobs& k, const CornerWeights& w, int note, const float* waveFrame) noexcept
 {
     BodyHit h;
     h.mat[0] = typeIndex(k.b_mat_a);

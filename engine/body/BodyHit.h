@@ -40,7 +40,7 @@ struct BodyKnobs
 // (the position is read back from them). note: MIDI note (36 plays the types at their own
 // pitch). waveFrame: frame 8 of the chosen MaterialWaves family when "b_source" is Wave, else
 // null; it must stay valid while the hit sounds.
-BodyHit makeBodyHit(const BodyKnobs& knobs, const CornerWeights& weights, int note,
+BodyHit buildBodyHit(const BodyKnobs& knobs, const CornerWeights& weights, int note,
                     const float* waveFrame) noexcept;
 
 // One corner's sound: drum type `type` voiced with the record's knobs at velocity 0..1.

@@ -63,7 +63,7 @@ void BodyLane::reset() noexcept
     DrumMessage kill;
     kill.type = DrumMessage::kKill;
     engine->post(kill);
-    growl.clearState();
+    growl.reset();
     growl.clearHolds();
 }
 

@@ -21,7 +21,7 @@ void Growl::prepare(double rate) noexcept
     amountCoeff = 1.0 - std::exp(-1.0 / (0.005 * sampleRate));
     mixStep = 1.0 / (0.01 * sampleRate);
     cutCache = -1.0; // g belongs to the old rate
-    clearState();
+    reset();
     clearHolds();
     holdNext = 0;
     holdTime = 0.5;
@@ -39,7 +39,7 @@ void Growl::setKnobs(const GrowlKnobs& k) noexcept
     growlHold = std::isfinite(k.growl_hold) ? std::clamp(k.growl_hold, 0.0f, 1.0f) : 0.5f;
 }
 
-void Growl::clearState() noexcept
+void Growl::reset() noexcept
 {
     shaper.reset();
     lowPass.reset();
@@ -154,7 +154,7 @@ void Growl::processChunk(const float* in, float* out, int m, int i0) noexcept
                 out[j] = float(double(out[j]) + x * (1.0 - mix) + mix * wet);
             }
         }
-        if (mix <= 0.0) clearState();
+        if (mix <= 0.0) reset();
     }
     else
     {

@@ -48,7 +48,7 @@ public:
     void endBlock(int n) noexcept;
 
     // Clears every signal state (filter, DC blocker, Fat low-pass, feedback, hold, Shaper memory).
-    void clearState() noexcept;
+    void reset() noexcept;
 
     // Forgets the re-openings not yet reached (their notes were killed).
     void clearHolds() noexcept { holdCount = 0; }

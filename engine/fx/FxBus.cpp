@@ -183,7 +183,7 @@ void FxBus::resetEffect(int index) noexcept
         chorus.setParams(params.chorusRate, params.chorusDepth, 1.0f, params.chorusType);
         break;
     case kFxTapeEcho:
-        tape.clear();
+        tape.reset();
         break;
     case kFxDelay:
         delayLeft.clear();

@@ -45,7 +45,7 @@ void TapeEcho::prepare(double rate)
     lastRead = highPass = lowPass = 0.0;
 }
 
-void TapeEcho::clear() noexcept
+void TapeEcho::reset() noexcept
 {
     std::fill(buffer.begin(), buffer.end(), 0.0f);
     writeIndex = 0;

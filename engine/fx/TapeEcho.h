@@ -31,7 +31,7 @@ struct TapeEcho
     void prepare(double sampleRate);
 
     // Buffer zeroed, write index and filter states 0; `time` and the wow phases stay. No allocation.
-    void clear() noexcept;
+    void reset() noexcept;
 
     // Adds the echo of (inL + inR) / 2 to outL and outR over n samples, with the settings of p.
     // Audio thread. Before prepare it adds nothing.

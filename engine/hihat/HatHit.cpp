@@ -1,4 +1,5 @@
 #include "engine/hihat/HatHit.h"
+#include "engine/dsp/Finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,10 +33,6 @@ const HatHit kCornerSounds[kHatCornerSoundCount] = {
 // The "Closed" decay: "h_decay" at its default leaves the blended decay unchanged.
 constexpr double kReferenceDecay = 0.08;
 
-double finiteOr(float v, double fallback) noexcept
-{
-    return std::isfinite(v) ? double(v) : fallback;
-}
 } // namespace
 
 int hatCornerIndex(float choiceValue) noexcept
@@ -50,7 +47,7 @@ const HatHit& hatCornerSound(int index) noexcept
     return kCornerSounds[std::clamp(index, 0, kHatCornerSoundCount - 1)];
 }
 
-HatHit blendHatHit(const HatKnobs& knobs, const CornerWeights& weights, int note, uint32_t seed,
+HatHit buildHatHit(const HatKnobs& knobs, const CornerWeights& weights, int note, uint32_t seed,
                    const float* wave) noexcept
 {
     const HatHit* c[4] = {

@@ -56,7 +56,7 @@ struct HatKnobs
 // selector and the lane's dot). `note` is the MIDI note (84 plays the base set at tune 0), `seed`
 // the hit's seed (nextHitSeed of the processor's generator), `wave` the frame of the Wave source or
 // null. Ratios and times blend geometrically, amounts linearly. Audio thread, no allocation.
-HatHit blendHatHit(const HatKnobs& knobs, const CornerWeights& weights, int note, uint32_t seed,
+HatHit buildHatHit(const HatKnobs& knobs, const CornerWeights& weights, int note, uint32_t seed,
                    const float* wave) noexcept;
 
 } // namespace aytumbo

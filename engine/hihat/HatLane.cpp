@@ -14,7 +14,7 @@ void HatLane::prepare(double rate) noexcept
 
 void HatLane::reset() noexcept
 {
-    for (HatVoice& v : voices) v.clear(sampleRate);
+    for (HatVoice& v : voices) v.reset(sampleRate);
 }
 
 void HatLane::render(float* buffer, int n) noexcept

@@ -26,7 +26,7 @@ constexpr double kFlutterHz = 45.0;
 constexpr double kEndLevel = 0.0001; // -80 dB: the voice ends itself
 } // namespace
 
-void HatVoice::clear(double rate) noexcept
+void HatVoice::reset(double rate) noexcept
 {
     *this = HatVoice{};
     sampleRate = rate;

@@ -38,7 +38,7 @@ struct HatVoice
     double driveNorm = 1.0;          // 1 / sqrt(driveFactor)
 
     // Back to the idle state of construction at the given rate.
-    void clear(double rate) noexcept;
+    void reset(double rate) noexcept;
 
     // Starts (or restarts) the voice: new phases, envelopes and filter states. The hit's numbers
     // are made finite and clamped here. `velocityGain` is clamped to 0..1. Audio thread.

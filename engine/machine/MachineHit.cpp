@@ -2,6 +2,7 @@
 
 #include "engine/waves/MaterialWaves.h"
 #include "engine/waves/WaveBank.h"
+#include "engine/dsp/Finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +12,6 @@ namespace aytumbo
 
 namespace
 {
-double finiteOr(float v, double fallback) noexcept
-{
-    return std::isfinite(v) ? double(v) : fallback;
-}
 
 // A choice or integer parameter as an index: truncated toward zero, clamped, NaN as lo.
 int choiceIndex(float v, int lo, int hi) noexcept

@@ -8,13 +8,13 @@ namespace aytumbo
 
 MachineLane::MachineLane()
 {
-    for (MachineVoice& v : voices) v.clear(sampleRate);
+    for (MachineVoice& v : voices) v.reset(sampleRate);
 }
 
 void MachineLane::prepare(double rate)
 {
     sampleRate = rate;
-    for (MachineVoice& v : voices) v.clear(rate);
+    for (MachineVoice& v : voices) v.reset(rate);
     spaceReverb.prepare(rate);
     tailCount = 0;
     held = holdPhase = 0.0;
@@ -41,7 +41,7 @@ void MachineLane::trigger(const MachineHit& hit, float velocity) noexcept
 
 void MachineLane::reset() noexcept
 {
-    for (MachineVoice& v : voices) v.clear(sampleRate);
+    for (MachineVoice& v : voices) v.reset(sampleRate);
     spaceReverb.clear();
     tailCount = 0;
     held = holdPhase = 0.0;

@@ -1,6 +1,7 @@
 #include "engine/machine/MachineVoice.h"
 
 #include "engine/machine/MachineVoices.h"
+#include "engine/dsp/Finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,13 +11,9 @@ namespace aytumbo
 
 namespace
 {
-double finiteOr(double v, double fallback) noexcept
-{
-    return std::isfinite(v) ? v : fallback;
-}
 } // namespace
 
-void MachineVoice::clear(double rate) noexcept
+void MachineVoice::reset(double rate) noexcept
 {
     *this = MachineVoice{};
     sampleRate = rate;

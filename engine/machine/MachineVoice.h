@@ -56,7 +56,7 @@ struct MachineVoice
     int controlCountdown = 0;  // samples until the sweep and filters are next updated
 
     // Back to the idle voice of construction (default hit, velocity 1, noise state 1) at `rate`.
-    void clear(double rate) noexcept;
+    void reset(double rate) noexcept;
 
     // Starts (or restarts) the voice with a copy of `h`: blend weights, envelopes, phases and
     // filter states. The hit's numbers are made finite and clamped here; `velocityGain` is clamped

@@ -1,6 +1,7 @@
 #include "engine/metal/MetalMaterial.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/Finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,10 +40,6 @@ void makeScrap(MetalMaterial& m, uint32_t seed) noexcept
     for (int i = 1; i < kMetalModes; ++i) m.decayMul[i] = 0.25f + 0.75f * draw();
 }
 
-float finiteOr(float v, float fallback) noexcept
-{
-    return std::isfinite(v) ? v : fallback;
-}
 } // namespace
 
 MetalMaterial makeMaterial(int type, uint32_t seed) noexcept

@@ -1,4 +1,5 @@
 #include "engine/reverb/ReverbPasses.h"
+#include "engine/dsp/Finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +12,6 @@ namespace aytumbo
 namespace
 {
 constexpr float kAllpassGain = 0.7f;
-
-inline float finiteOrZero(float x) noexcept
-{
-    return std::isfinite(x) ? x : 0.0f;
-}
 
 // Linear interpolation `delay` samples behind `index` in a circular buffer of `size`.
 inline float readBehind(const float* buf, int size, int index, float delay) noexcept

@@ -1,4 +1,5 @@
 #include "engine/snare/SnareHit.h"
+#include "engine/dsp/Finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,10 +19,6 @@ constexpr float kMaterials[kSnareMaterialCount][10] = {
     {200.0f, 0.15f, 0.1f, 0.0f, 0.05f, 0.9f, 0.5f, 0.35f, 0.0f, 0.0f},   // Brush
 };
 
-double finiteOr(float v, double fallback) noexcept
-{
-    return std::isfinite(v) ? double(v) : fallback;
-}
 } // namespace
 
 SnareHit snareMaterial(int index) noexcept

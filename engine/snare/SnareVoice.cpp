@@ -1,6 +1,7 @@
 #include "engine/snare/SnareVoice.h"
 
 #include "engine/snare/SnareVoices.h"
+#include "engine/dsp/Finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +15,6 @@ constexpr double kMinSeconds = 0.003; // shortest decay: avoids a zero time in t
 constexpr double kSnapHz = 3500.0;
 constexpr double kSnapQ = 1.8; // k = 1/Q = 0.5555...
 
-float finiteOr(float v, float fallback) noexcept
-{
-    return std::isfinite(v) ? v : fallback;
-}
 } // namespace
 
 void SnareVoice::reset() noexcept

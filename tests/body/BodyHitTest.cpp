@@ -19,7 +19,7 @@ TEST(BodyHit, MakeBodyHitReadsKnobsPositionNoteAndWave)
     k.b_level = 0.6f;
     const float frame[kFrameSize] = {};
 
-    const BodyHit dot = makeBodyHit(k, hitWeights(0, 0.3, 0.8), 40, frame);
+    const BodyHit dot = buildBodyHit(k, hitWeights(0, 0.3, 0.8), 40, frame);
     EXPECT_EQ(dot.mat[0], 2);
     EXPECT_EQ(dot.mat[1], 0);
     EXPECT_EQ(dot.mat[2], 6);
@@ -31,7 +31,7 @@ TEST(BodyHit, MakeBodyHitReadsKnobsPositionNoteAndWave)
     EXPECT_FLOAT_EQ(dot.level, 0.6f);
     EXPECT_EQ(dot.wave, frame);
 
-    const BodyHit cornerB = makeBodyHit(k, hitWeights(2, 0.3, 0.8), 36, nullptr);
+    const BodyHit cornerB = buildBodyHit(k, hitWeights(2, 0.3, 0.8), 36, nullptr);
     EXPECT_EQ(cornerB.x, 1.0f);
     EXPECT_EQ(cornerB.y, 0.0f);
     EXPECT_EQ(cornerB.wave, nullptr);
@@ -105,7 +105,7 @@ TEST(BodyHit, TuneAndNoteSetThePitch)
         k.b_punch = 0.0f;
         k.b_fm = 0.0f;
         k.b_noise = 0.0f;
-        const BodyHit h = makeBodyHit(k, hitWeights(1, 0.0, 0.0), c.note, nullptr);
+        const BodyHit h = buildBodyHit(k, hitWeights(1, 0.0, 0.0), c.note, nullptr);
         BodyLane lane;
         const auto out = renderLane(lane, {{0, h}}, 24000, 512);
         const double expected = 48.0 * std::exp2((c.note - 36 + c.tune) / 12.0);
@@ -123,7 +123,7 @@ TEST(BodyHit, DecayKnobScalesTheDecay)
         BodyKnobs k;
         k.b_decay = knob;
         k.b_noise = 0.0f;
-        const BodyHit h = makeBodyHit(k, hitWeights(1, 0.0, 0.0), 36, nullptr);
+        const BodyHit h = buildBodyHit(k, hitWeights(1, 0.0, 0.0), 36, nullptr);
         BodyLane lane;
         const double t60 = 0.5 * std::pow(3.0, (knob - 0.5) * 2.0);
         const auto out = renderLane(lane, {{0, h}}, long(1.2 * t60 * kRate), 512);

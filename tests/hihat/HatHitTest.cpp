@@ -59,7 +59,7 @@ TEST(HatHit, RatioAndDecayBlendOnALogScaleAmountsLinearly)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const HatHit h = blendHatHit(c.knobs, hitWeights(c.corner, c.x, c.y), c.note, 77u, nullptr);
+        const HatHit h = buildHatHit(c.knobs, hitWeights(c.corner, c.x, c.y), c.note, 77u, nullptr);
         EXPECT_NEAR(h.ratio, c.ratio, 1e-5 * c.ratio);
         EXPECT_NEAR(h.decay, c.decay, 1e-5 * c.decay);
         EXPECT_NEAR(h.tone, c.tone, 1e-6);

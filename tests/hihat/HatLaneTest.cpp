@@ -20,7 +20,7 @@ HatHit cornerHit(int sound, uint32_t seed = 1)
 {
     HatKnobs k;
     k.h_mat_a = float(sound);
-    return blendHatHit(k, hitWeights(1, 0, 0), 84, seed, nullptr);
+    return buildHatHit(k, hitWeights(1, 0, 0), 84, seed, nullptr);
 }
 
 // A hit shaped directly (not through the corner blend).
@@ -282,7 +282,7 @@ TEST(HatLane, HighTunesAndBadNumbersStayFinite)
     HatKnobs k;
     k.h_tune = 24.0f;
     k.h_mat_a = 4.0f; // "Shaker", ratio 1.3: the top oscillator passes the sample rate
-    HatHit high = blendHatHit(k, hitWeights(1, 0, 0), 127, 5u, nullptr);
+    HatHit high = buildHatHit(k, hitWeights(1, 0, 0), 127, 5u, nullptr);
     HatHit bad;
     bad.ratio = NAN;
     bad.decay = INFINITY;

@@ -1,0 +1,27 @@
+#pragma once
+
+// Sanitising of values that may come from a host, a file or a runaway filter: one place for the
+// rule "a non-finite value reads as its fallback".
+
+#include <cmath>
+#include <type_traits>
+
+namespace aytumbo
+{
+
+// v when finite, else fallback, in the wider of the two types (a float read into a double
+// fallback widens first, so the result is the same as testing the float).
+template <typename T, typename F>
+constexpr std::common_type_t<T, F> finiteOr(T v, F fallback) noexcept
+{
+    using R = std::common_type_t<T, F>;
+    return std::isfinite(v) ? R(v) : R(fallback);
+}
+
+// v when finite, else 0: what a signal path passes on after a blow-up.
+inline float finiteOrZero(float v) noexcept
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+} // namespace aytumbo
