@@ -1,4 +1,5 @@
 #include "engine/body/DrumVoice.h"
+#include "engine/dsp/Finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +13,6 @@ constexpr double kLn2Over12 = 0.057762265046662105; // ln 2 / 12: semitones to a
 constexpr double kChokeSeconds = 0.004;             // a newer hit fades this one 60 dB in 4 ms
 constexpr double kAttackSeconds = 0.0004;
 constexpr double kFilterFloorHz = 10.0;
-
-double finiteOr(double v, double fallback) noexcept
-{
-    return std::isfinite(v) ? v : fallback;
-}
 
 // Every number of a hit comes from knobs and tables; a non-finite one takes its default, and the
 // few that feed an exponential or a gain are clamped so nothing downstream can overflow.
@@ -103,215 +99,273 @@ void DrumVoice::beginRelease() noexcept
     fadeCoeff = t60Coeff(kChokeSeconds, sampleRate);
 }
 
+namespace
+{
+// Samples per chunk of the render passes: long enough for the library calls of one pass to
+// overlap, short enough for the chunk's arrays to stay in the first-level cache.
+constexpr int kChunk = 32;
+} // namespace
+
+// A voice's running values during one render call, held outside the voice so the hot loops keep
+// them in registers; written back to the voice at the end.
+struct DrumVoice::Run
+{
+    double p0, p1, p2;   // operator phases, cycles
+    double fb0, fb1;     // the last two feedback samples
+    double amp, fmE, pitch, noiseE, att, fadeGain, count, clap;
+    uint32_t state;      // noise generator
+    Svf nf, of;          // noise filter, output high-pass
+    bool stillActive;
+};
+
+// The per-sample values of one chunk, passed from pass to pass.
+struct DrumVoice::Chunk
+{
+    int len = 0;
+    double expArg[kChunk], index[kChunk], fmNoiseTerm[kChunk], noise[kChunk], env[kChunk];
+    double ampAt[kChunk], attAt[kChunk], fadeAt[kChunk];
+    double f[kChunk], P1[kChunk], P2[kChunk], P3[kChunk];
+    double noiseTerm[kChunk], x[kChunk];
+};
+
+// The output high-pass of a chunk that has more chunks after it runs in the next chunk's serial
+// loop (beside the feedback sin), from its drive outputs, fades and samples.
+struct DrumVoice::PendingOutput
+{
+    double y[kChunk], fade[kChunk];
+    float* dst = nullptr;
+    int len = 0;
+
+    void step(int k, Run& r, double level) noexcept
+    {
+        const Svf::Out o = r.of.tick(y[k]);
+        dst[k] = float(double(dst[k]) + o.hp * level * fade[k]);
+    }
+};
+
+// Per-hit constants of the render passes.
+struct DrumVoice::Shape
+{
+    double invSr, mixTone, noiseGain, fmNoise, foldGain;
+    bool sum, highPassNoise, folding;
+};
+
+inline DrumVoice::Run DrumVoice::loadRun() const noexcept
+{
+    return Run{phase[0], phase[1], phase[2], fbPrev[0], fbPrev[1], ampEnv, fmEnv, pitchEnv,
+                   noiseEnv, attack, fade, sampleCount, clapEnv, noiseState, noiseFilter, outFilter,
+                   true};
+}
+
+inline void DrumVoice::storeRun(const Run& r) noexcept
+{
+    phase[0] = r.p0;
+    phase[1] = r.p1;
+    phase[2] = r.p2;
+    fbPrev[0] = r.fb0;
+    fbPrev[1] = r.fb1;
+    ampEnv = r.amp;
+    fmEnv = r.fmE;
+    pitchEnv = r.pitch;
+    noiseEnv = r.noiseE;
+    attack = r.att;
+    fade = r.fadeGain;
+    sampleCount = r.count;
+    clapEnv = r.clap;
+    noiseState = r.state;
+    noiseFilter = r.nf;
+    outFilter = r.of;
+    active = r.stillActive;
+}
+
+// Pass 1: envelopes, noise and the stop point (the chunk ends after the sample where the voice
+// ends). The noise filter runs later, beside the feedback chain: nothing here waits for it.
+inline void DrumVoice::envelopePass(Run& r, Chunk& c, double fmNoise) const noexcept
+{
+    const DrumHit& h = hit;
+    for (int k = 0; k < c.len; ++k)
+    {
+        c.expArg[k] = h.pitchDepth * kLn2Over12 * r.pitch;
+        r.pitch *= pitchCoeff;
+
+        const double n = noiseWide(xorshift32(r.state));
+        c.noise[k] = n;
+        c.index[k] = r.fmE * h.fmDepth;
+        c.fmNoiseTerm[k] = fmNoise * n * r.fmE;
+
+        double E;
+        if (r.count < clapLength)
+        {
+            if (std::fmod(r.count, clapPeriod) == 0.0) r.clap = 1.0;
+            E = r.clap;
+            r.clap *= clapCoeff;
+        }
+        else
+        {
+            E = r.noiseE;
+            r.noiseE *= noiseCoeff;
+        }
+        r.count += 1.0;
+
+        c.env[k] = E;
+        c.ampAt[k] = r.amp;
+        r.amp *= ampCoeff;
+        r.fmE *= fmCoeff;
+
+        // Multiplying by 1 leaves a value as it is, so the finished attack multiplies by 1.
+        if (r.att < 1.0)
+        {
+            c.attAt[k] = r.att;
+            r.att += attackStep;
+        }
+        else
+            c.attAt[k] = 1.0;
+
+        c.fadeAt[k] = r.fadeGain;
+        if (releasing) r.fadeGain *= fadeCoeff;
+
+        if ((r.amp < stopLevel && r.noiseE < stopLevel) || r.fadeGain < 0.0001)
+        {
+            r.stillActive = false;
+            c.len = k + 1;
+            break;
+        }
+    }
+}
+
+// Passes 2 and 3: the pitch sweep's frequencies, then the phases as angles. The floor only when
+// a phase leaves 0..1 (wrapPhaseLazy): the same values, off the chain.
+inline void DrumVoice::phasePass(Run& r, Chunk& c, double invSr) const noexcept
+{
+    const DrumHit& h = hit;
+    for (int k = 0; k < c.len; ++k) c.f[k] = h.freq * std::exp(c.expArg[k]);
+    for (int k = 0; k < c.len; ++k)
+    {
+        r.p0 = wrapPhaseLazy(r.p0 + c.f[k] * invSr);
+        r.p1 = wrapPhaseLazy(r.p1 + c.f[k] * h.op2Ratio * invSr);
+        r.p2 = wrapPhaseLazy(r.p2 + c.f[k] * h.op2Ratio * h.op3Ratio * invSr);
+        c.P1[k] = kTwoPi * r.p0;
+        c.P2[k] = kTwoPi * r.p1;
+        c.P3[k] = kTwoPi * r.p2;
+    }
+}
+
+// Pass 4: the operators, with the noise filter and the previous chunk's output high-pass in the
+// serial loop (their own chains run while the feedback waits for its sin). The frame reader
+// wraps with floor, so a negative angle (deep modulation) stays inside.
+inline void DrumVoice::operatorPass(Run& r, Chunk& c, PendingOutput& pending,
+                             const Shape& shape) const noexcept
+{
+    const DrumHit& h = hit;
+    const auto noiseStep = [&](int k)
+    {
+        const Svf::Out nOut = r.nf.tick(c.noise[k]);
+        const double noisePart = shape.highPassNoise ? nOut.hp : nOut.bp;
+        c.noiseTerm[k] = c.env[k] * noisePart * shape.noiseGain;
+    };
+    const auto carrier = [&](double theta)
+    { return h.wave != nullptr ? double(frameRead(h.wave, theta / kTwoPi)) : std::sin(theta); };
+
+    if (shape.sum)
+    {
+        double mod[kChunk];
+        for (int k = 0; k < c.len; ++k) mod[k] = 0.75 * std::sin(c.P3[k]) + std::sin(c.P2[k]);
+        for (int k = 0; k < c.len; ++k)
+        {
+            const double fb = (r.fb0 + r.fb1) * feedbackGain * 0.5;
+            const double xk = carrier(c.P1[k] + c.index[k] * mod[k] + fb + c.fmNoiseTerm[k]);
+            r.fb1 = r.fb0;
+            r.fb0 = xk;
+            c.x[k] = xk;
+            noiseStep(k);
+            if (k < pending.len) pending.step(k, r, h.level);
+        }
+    }
+    else
+    {
+        double m3[kChunk];
+        for (int k = 0; k < c.len; ++k)
+        {
+            const double fb = (r.fb0 + r.fb1) * feedbackGain * 0.5;
+            m3[k] = std::sin(fb + c.P3[k]);
+            r.fb1 = r.fb0;
+            r.fb0 = m3[k];
+            noiseStep(k);
+            if (k < pending.len) pending.step(k, r, h.level);
+        }
+        for (int k = 0; k < c.len; ++k)
+        {
+            const double m2 = std::sin(0.5 * c.index[k] * m3[k] + c.P2[k]);
+            c.x[k] = carrier(c.P1[k] + c.index[k] * m2);
+        }
+    }
+
+    // The rest of the previous chunk's high-pass when this one stopped sooner.
+    for (int k = c.len; k < pending.len; ++k) pending.step(k, r, h.level);
+    pending.len = 0;
+
+    if (shape.folding)
+        for (int k = 0; k < c.len; ++k)
+            c.x[k] = std::sin(shape.foldGain * c.x[k]) * h.fold + (1.0 - h.fold) * c.x[k];
+}
+
+// Pass 5: the mix, the drive and the output high-pass into the buffer (the filter's chain runs
+// while the next tanh computes), or, when another chunk follows, only the drive, the high-pass
+// left for that chunk's serial loop.
+inline void DrumVoice::outputPass(Run& r, const Chunk& c, PendingOutput& pending, float* dst,
+                           bool moreFollow, double mixTone) const noexcept
+{
+    if (moreFollow)
+    {
+        for (int k = 0; k < c.len; ++k)
+        {
+            const double v = (c.noiseTerm[k] + c.ampAt[k] * c.x[k] * mixTone) * c.attAt[k];
+            pending.y[k] = std::tanh(v * driveGain) * driveNorm;
+            pending.fade[k] = c.fadeAt[k];
+        }
+        pending.dst = dst;
+        pending.len = c.len;
+    }
+    else
+        for (int k = 0; k < c.len; ++k)
+        {
+            const double v = (c.noiseTerm[k] + c.ampAt[k] * c.x[k] * mixTone) * c.attAt[k];
+            const double y = std::tanh(v * driveGain) * driveNorm;
+            const Svf::Out o = r.of.tick(y);
+            dst[k] = float(double(dst[k]) + o.hp * hit.level * c.fadeAt[k]);
+        }
+}
+
+// The samples run in chunks, each in passes: first everything without a library call, then each
+// set of calls in a loop of its own, so calls that do not wait for each other overlap. Only the
+// feedback chain (one sin per sample) is serial. Every value is computed as in a sample-by-sample
+// loop, in the same order of operations.
 void DrumVoice::render(float* out, int from, int to) noexcept
 {
     if (!active) return;
 
-    const double invSr = 1.0 / sampleRate;
     const DrumHit& h = hit;
-    const bool sum = h.algorithm == 1;
-    const bool highPassNoise = h.noiseMode == 1;
-    const double mixTone = 1.0 - 0.55 * h.noiseMix;
-    const double noiseGain = h.noiseMix * h.noiseLevel;
-    const double fmNoise = 2.0 * h.noiseMix;
-    const double foldGain = (7.0 * h.fold + 1.0) * 1.5707963;
-    const bool folding = h.fold > 0.0005;
+    const Shape shape{1.0 / sampleRate,
+                          1.0 - 0.55 * h.noiseMix,
+                          h.noiseMix * h.noiseLevel,
+                          2.0 * h.noiseMix,
+                          (7.0 * h.fold + 1.0) * 1.5707963,
+                          h.algorithm == 1,
+                          h.noiseMode == 1,
+                          h.fold > 0.0005};
 
-    // Hot loop: state in locals, written back at the end.
-    double p0 = phase[0], p1 = phase[1], p2 = phase[2];
-    double fb0 = fbPrev[0], fb1 = fbPrev[1];
-    double amp = ampEnv, fmE = fmEnv, pitch = pitchEnv, noiseE = noiseEnv;
-    double att = attack, fadeGain = fade, count = sampleCount, clap = clapEnv;
-    uint32_t state = noiseState;
-    Svf nf = noiseFilter, of = outFilter;
-    bool stillActive = true;
-
-    // The samples run in chunks, each in passes: first everything without a library call (the
-    // envelopes, the noise and its filter, and where the voice stops), then each set of calls in
-    // a loop of its own, so calls that do not wait for each other overlap. Only the feedback
-    // chain (one sin per sample) is serial. Every value is computed as in a sample-by-sample
-    // loop, in the same order of operations.
-    constexpr int kChunk = 32;
-    // The output high-pass of a chunk that has more chunks after it runs in the next chunk's
-    // serial loop (beside the feedback sin), from these: its drive outputs, fades and samples.
-    double yPending[kChunk], fadePending[kChunk];
-    float* dstPending = nullptr;
-    int lenPending = 0;
-    const auto outStep = [&](int k)
+    Run r = loadRun();
+    PendingOutput pending;
+    for (int c0 = from; c0 < to && r.stillActive; c0 += kChunk)
     {
-        const Svf::Out o = of.tick(yPending[k]);
-        dstPending[k] = float(double(dstPending[k]) + o.hp * h.level * fadePending[k]);
-    };
-    for (int c0 = from; c0 < to && stillActive; c0 += kChunk)
-    {
-        int len = std::min(kChunk, to - c0);
-        double expArg[kChunk], index[kChunk], fmNoiseTerm[kChunk], noise[kChunk], env[kChunk], ampAt[kChunk];
-        double attAt[kChunk], fadeAt[kChunk], x[kChunk];
-
-        // Pass 1: envelopes, noise and the stop point (after the sample where the voice ends).
-        // The noise filter runs later, beside the feedback chain: nothing here waits for it.
-        for (int k = 0; k < len; ++k)
-        {
-            expArg[k] = h.pitchDepth * kLn2Over12 * pitch;
-            pitch *= pitchCoeff;
-
-            const double n = noiseWide(xorshift32(state));
-            noise[k] = n;
-            index[k] = fmE * h.fmDepth;
-            fmNoiseTerm[k] = fmNoise * n * fmE;
-
-            double E;
-            if (count < clapLength)
-            {
-                if (std::fmod(count, clapPeriod) == 0.0) clap = 1.0;
-                E = clap;
-                clap *= clapCoeff;
-            }
-            else
-            {
-                E = noiseE;
-                noiseE *= noiseCoeff;
-            }
-            count += 1.0;
-
-            env[k] = E;
-            ampAt[k] = amp;
-            amp *= ampCoeff;
-            fmE *= fmCoeff;
-
-            // Multiplying by 1 leaves a value as it is, so the finished attack multiplies by 1.
-            if (att < 1.0)
-            {
-                attAt[k] = att;
-                att += attackStep;
-            }
-            else
-                attAt[k] = 1.0;
-
-            fadeAt[k] = fadeGain;
-            if (releasing) fadeGain *= fadeCoeff;
-
-            if ((amp < stopLevel && noiseE < stopLevel) || fadeGain < 0.0001)
-            {
-                stillActive = false;
-                len = k + 1;
-                break;
-            }
-        }
-
-        // Pass 2: the pitch sweep's frequencies.
-        double f[kChunk];
-        for (int k = 0; k < len; ++k) f[k] = h.freq * std::exp(expArg[k]);
-
-        // Pass 3: the phases, as angles. The floor only when a phase leaves 0..1
-        // (wrapPhaseLazy): the same values, off the chain.
-        double P1[kChunk], P2[kChunk], P3[kChunk];
-        for (int k = 0; k < len; ++k)
-        {
-            p0 = wrapPhaseLazy(p0 + f[k] * invSr);
-            p1 = wrapPhaseLazy(p1 + f[k] * h.op2Ratio * invSr);
-            p2 = wrapPhaseLazy(p2 + f[k] * h.op2Ratio * h.op3Ratio * invSr);
-            P1[k] = kTwoPi * p0;
-            P2[k] = kTwoPi * p1;
-            P3[k] = kTwoPi * p2;
-        }
-
-        // Pass 4: the operators, with the noise filter and the previous chunk's output high-pass
-        // in the serial loop (their own chains run while the feedback waits for its sin). The frame reader
-        // wraps with floor, so a negative angle (deep modulation) stays inside.
-        double noiseTerm[kChunk];
-        const auto noiseStep = [&](int k)
-        {
-            const Svf::Out nOut = nf.tick(noise[k]);
-            const double noisePart = highPassNoise ? nOut.hp : nOut.bp;
-            noiseTerm[k] = env[k] * noisePart * noiseGain;
-        };
-        if (sum)
-        {
-            double mod[kChunk];
-            for (int k = 0; k < len; ++k) mod[k] = 0.75 * std::sin(P3[k]) + std::sin(P2[k]);
-            for (int k = 0; k < len; ++k)
-            {
-                const double fb = (fb0 + fb1) * feedbackGain * 0.5;
-                const double theta = P1[k] + index[k] * mod[k] + fb + fmNoiseTerm[k];
-                const double xk =
-                    h.wave != nullptr ? double(frameRead(h.wave, theta / kTwoPi)) : std::sin(theta);
-                fb1 = fb0;
-                fb0 = xk;
-                x[k] = xk;
-                noiseStep(k);
-                if (k < lenPending) outStep(k);
-            }
-        }
-        else
-        {
-            double m3[kChunk];
-            for (int k = 0; k < len; ++k)
-            {
-                const double fb = (fb0 + fb1) * feedbackGain * 0.5;
-                m3[k] = std::sin(fb + P3[k]);
-                fb1 = fb0;
-                fb0 = m3[k];
-                noiseStep(k);
-                if (k < lenPending) outStep(k);
-            }
-            for (int k = 0; k < len; ++k)
-            {
-                const double m2 = std::sin(0.5 * index[k] * m3[k] + P2[k]);
-                const double theta = P1[k] + index[k] * m2;
-                x[k] = h.wave != nullptr ? double(frameRead(h.wave, theta / kTwoPi)) : std::sin(theta);
-            }
-        }
-
-        // The rest of the previous chunk's high-pass when this one stopped sooner.
-        for (int k = len; k < lenPending; ++k) outStep(k);
-        lenPending = 0;
-
-        if (folding)
-            for (int k = 0; k < len; ++k) x[k] = std::sin(foldGain * x[k]) * h.fold + (1.0 - h.fold) * x[k];
-
-        // Pass 5: the mix, the drive and the output high-pass into the buffer (the filter's chain
-        // runs while the next tanh computes), or, when another chunk follows, only the drive,
-        // the high-pass left for that chunk's serial loop.
-        float* dst = out + c0;
-        if (stillActive && c0 + len < to)
-        {
-            for (int k = 0; k < len; ++k)
-            {
-                const double v = (noiseTerm[k] + ampAt[k] * x[k] * mixTone) * attAt[k];
-                yPending[k] = std::tanh(v * driveGain) * driveNorm;
-                fadePending[k] = fadeAt[k];
-            }
-            dstPending = dst;
-            lenPending = len;
-        }
-        else
-            for (int k = 0; k < len; ++k)
-            {
-                const double v = (noiseTerm[k] + ampAt[k] * x[k] * mixTone) * attAt[k];
-                const double y = std::tanh(v * driveGain) * driveNorm;
-                const Svf::Out o = of.tick(y);
-                dst[k] = float(double(dst[k]) + o.hp * h.level * fadeAt[k]);
-            }
+        Chunk c;
+        c.len = std::min(kChunk, to - c0);
+        envelopePass(r, c, shape.fmNoise);
+        phasePass(r, c, shape.invSr);
+        operatorPass(r, c, pending, shape);
+        outputPass(r, c, pending, out + c0, r.stillActive && c0 + c.len < to, shape.mixTone);
     }
-
-    phase[0] = p0;
-    phase[1] = p1;
-    phase[2] = p2;
-    fbPrev[0] = fb0;
-    fbPrev[1] = fb1;
-    ampEnv = amp;
-    fmEnv = fmE;
-    pitchEnv = pitch;
-    noiseEnv = noiseE;
-    attack = att;
-    fade = fadeGain;
-    sampleCount = count;
-    clapEnv = clap;
-    noiseState = state;
-    noiseFilter = nf;
-    outFilter = of;
-    active = stillActive;
+    storeRun(r);
 }
 
 } // namespace aytumbo

@@ -45,6 +45,20 @@ struct DrumVoice
 
     // Adds samples [from, to) into out; stops early when the voice falls silent.
     void render(float* out, int from, int to) noexcept;
+
+private:
+    // The passes of render over one chunk of samples, and what they share (DrumVoice.cpp).
+    struct Run;
+    struct Chunk;
+    struct PendingOutput;
+    struct Shape;
+    Run loadRun() const noexcept;
+    void storeRun(const Run& r) noexcept;
+    void envelopePass(Run& r, Chunk& c, double fmNoise) const noexcept;
+    void phasePass(Run& r, Chunk& c, double invSr) const noexcept;
+    void operatorPass(Run& r, Chunk& c, PendingOutput& pending, const Shape& shape) const noexcept;
+    void outputPass(Run& r, const Chunk& c, PendingOutput& pending, float* dst, bool moreFollow,
+                    double mixTone) const noexcept;
 };
 
 // Converts to an unsigned 32-bit integer: NaN, infinities and negatives give 0, values beyond
