@@ -14,7 +14,9 @@
 #include "engine/envelope/NoteEvent.h"
 #include "engine/snare/SnareLane.h"
 #include "engine/waves/WaveBank.h"
+#include "library/LaneHistory.h"
 #include "library/ParamState.h"
+#include "library/StateText.h"
 #include "plugin/LaneIds.h"
 #include "plugin/ParamCache.h"
 #include "seq/Motion.h"
@@ -26,6 +28,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The instrument's processor: the one object a host creates through the VST3 wrapper. It owns the
@@ -89,6 +92,40 @@ public:
     // Every programmatic change of a parameter goes through here.
     void setParam(const juce::String& id, float value);
 
+    // ---- lane presets, banks and the lanes' undo histories (LanePresets.cpp). Message thread;
+    // lanes are 0..4. Failures are reported by the result only (false, an empty list).
+    static juce::String laneName(int lane); // "BODY" .. "HIHAT", the lane clamped to 0..4
+    static juce::File laneFolder(int lane); // the lane's User bank, the lane clamped to 0..4
+    static int laneOfParam(const juce::String& identifier); // -1 (global) or 0..4
+    juce::File bankFolder(int lane) const;                   // laneFolder, or its sub-folder of the bank
+    juce::StringArray listBanks(int lane) const;             // "User" first, then the banks, natural order
+    // Selects the bank (trimmed, made a legal name; "" or "User" select the User bank), creating
+    // its folder. False for a lane outside 0..4 or a folder that cannot be made.
+    bool setBank(int lane, const juce::String& name);
+    juce::Array<juce::File> listLanePresets(int lane) const; // "*.atpreset" of bankFolder, natural order
+    // The lane's AYTUMBO_PRESET element without "name"; null for a lane outside 0..4.
+    std::unique_ptr<juce::XmlElement> lanePresetXml(int lane);
+    // Writes bankFolder(lane)/<legal name>.atpreset atomically; false for an empty name or a
+    // failed write (the old file stays as it was).
+    bool saveLanePreset(int lane, const juce::String& name);
+    bool loadLanePreset(int lane, const juce::File& file);
+    // Refuses, changing nothing, an element that is not a preset of this lane. Otherwise pushes
+    // the lane's history, then sets the preset's values (one gesture each), its path and its
+    // sound data, and shows `name`.
+    bool applyLanePreset(int lane, const juce::XmlElement& preset, const juce::String& name);
+    // Pushes the lane's history, then sets every parameter of the lane to its default and drops
+    // its recorded path (METAL also its mutations); the lane's sample, sound and wave frames stay.
+    void initLane(int lane);
+    juce::String lanePresetName(int lane) const; // "" for none, "Init" after initLane
+    juce::String laneBankName(int lane) const;   // "" for the User bank
+
+    // {id, real value} of every parameter of the lane, in the parameter layout's order.
+    aytumbo::LaneSnapshot laneSnapshot(int lane) const;
+    // Appends the lane's snapshot to laneHistories[lane] (32 kept; METAL also its material).
+    void pushLaneHistory(int lane);
+    // Newest entry at the back. Message thread only.
+    aytumbo::LaneHistory laneHistories[aytumbo::kNumLanes];
+
     // ---- the pattern (message thread): whole copies out, edits as closures under the lock
     aytumbo::seq::Pattern copyPattern() const;
     void editPattern(const std::function<void(aytumbo::seq::Pattern&)>& edit);
@@ -118,6 +155,21 @@ public:
 
 private:
     void timerCallback() override { runMaintenance(); }
+
+    // ---- the lane sound data inside a lane preset, one pair per kind (LanePresetContent.cpp)
+    void writePresetSoundData(int lane, juce::XmlElement& preset);
+    void readPresetSoundData(int lane, const juce::XmlElement& preset);
+    void writePresetSample(int slot, juce::XmlElement& preset);
+    void readPresetSample(int slot, const juce::XmlElement& preset);
+    void writePresetYours(juce::XmlElement& preset);
+    void readPresetYours(const juce::XmlElement& preset);
+    void writePresetWave(juce::XmlElement& preset);
+    void readPresetWave(const juce::XmlElement& preset);
+    void pushMaterialSnapshot();
+    void resetYoursMutations();
+    // Stores 64 points as the lane's recorded path, the flag set after the last one.
+    void installMotionPath(int lane, const aytumbo::PathPoints& points);
+    std::vector<aytumbo::ParamSpec> laneParamSpecs(int lane) const;
 
     // ---- audio callback (audio thread)
     void runTransport(juce::MidiBuffer& midi, int n) noexcept;

@@ -4,6 +4,7 @@
 
 #include "library/MaterialXml.h"
 #include "library/ParamState.h"
+#include "library/PresetBanks.h"
 #include "library/StateBlock.h"
 #include "library/StateSections.h"
 #include "library/XmlGuard.h"
@@ -85,8 +86,7 @@ void AyTumboProcessor::setStateInformation(const void* data, int sizeInBytes)
             {
                 const juce::String name = kLaneIds[lane].name;
                 lanePresetNames[lane] = presets->getStringAttribute(name);
-                laneBankNames[lane] =
-                    juce::File::createLegalFileName(presets->getStringAttribute(name + "_BANK"));
+                laneBankNames[lane] = legalBankName(presets->getStringAttribute(name + "_BANK"));
             }
             kitName = presets->getStringAttribute("KIT");
         }
@@ -96,15 +96,7 @@ void AyTumboProcessor::setStateInformation(const void* data, int sizeInBytes)
             const auto paths = readMotionXml(*motion);
             for (int lane = 0; lane < kNumLanes; ++lane)
             {
-                if (!paths[size_t(lane)]) continue;
-                seq::MotionPath path;
-                for (int i = 0; i < seq::kPathPoints; ++i)
-                {
-                    const auto& p = (*paths[size_t(lane)])[size_t(i)];
-                    path[size_t(i)] = {p.x, p.y};
-                }
-                motionPaths[lane].store(path);
-                pathRecorded[lane].store(true); // after the last point
+                if (paths[size_t(lane)]) installMotionPath(lane, *paths[size_t(lane)]);
             }
         }
     }

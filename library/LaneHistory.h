@@ -1,0 +1,32 @@
+#pragma once
+
+// The lanes' undo histories: each entry one snapshot of all of a lane's parameters, newest at
+// the back. Message thread only.
+
+#include "library/ParamState.h"
+
+#include <cstddef>
+#include <deque>
+#include <utility>
+#include <vector>
+
+namespace aytumbo
+{
+
+// One entry: {id, real value} for each of the lane's parameters, in the parameter layout's order.
+using LaneSnapshot = std::vector<ParamValue>;
+using LaneHistory = std::deque<LaneSnapshot>;
+
+// Entries an undo history keeps; pushing one more drops the oldest.
+constexpr std::size_t kMaxHistoryEntries = 32;
+
+// Appends the entry and drops the oldest ones beyond kMaxHistoryEntries. For every undo history
+// (lane snapshots, METAL material snapshots).
+template <typename Entry>
+void pushCapped(std::deque<Entry>& history, Entry entry)
+{
+    history.push_back(std::move(entry));
+    while (history.size() > kMaxHistoryEntries) history.pop_front();
+}
+
+} // namespace aytumbo

@@ -1,0 +1,65 @@
+// The lane sound data inside a lane preset, after its PARAMs and MOTION, one pair of functions
+// per kind so that each kind of content is written and read in one place:
+//   BODY (slot 0), SNARE (slot 1), HIHAT (slot 2): SAMPLE, only while the slot holds a sample,
+//     with the attributes of the lane sample writer ("name", "sr", "pcm");
+//   METAL: YOURS with "mutated" and the played material's attributes on the element itself,
+//     and a SOUND child while a sound is loaded;
+//   MACHINE: MWAVE, only while wave frames from a file are installed ("name", "path", "hz",
+//     "frames", "data"); reading it publishes frames only and leaves "m_wave" and the corners
+//     the preset set alone.
+// A reader finds its element with firstChildWithTag and keeps the current content when the
+// element is missing or refused. Elements no reader knows are ignored. Message thread.
+
+#include "plugin/AyTumboProcessor.h"
+
+using namespace aytumbo;
+
+void AyTumboProcessor::writePresetSoundData(int lane, juce::XmlElement& preset)
+{
+    switch (lane)
+    {
+    case 0: writePresetSample(0, preset); break;
+    case 1: writePresetSample(1, preset); break;
+    case 2: writePresetWave(preset); break;
+    case 3: writePresetYours(preset); break;
+    case 4: writePresetSample(2, preset); break;
+    default: break;
+    }
+}
+
+void AyTumboProcessor::readPresetSoundData(int lane, const juce::XmlElement& preset)
+{
+    switch (lane)
+    {
+    case 0: readPresetSample(0, preset); break;
+    case 1: readPresetSample(1, preset); break;
+    case 2: readPresetWave(preset); break;
+    case 3: readPresetYours(preset); break;
+    case 4: readPresetSample(2, preset); break;
+    default: break;
+    }
+}
+
+// Lane samples cannot be loaded in this build: no slot ever holds one, so there is nothing to
+// write, and a SAMPLE element is ignored.
+void AyTumboProcessor::writePresetSample(int, juce::XmlElement&) {}
+void AyTumboProcessor::readPresetSample(int, const juce::XmlElement&) {}
+
+// The Yours material travels with the METAL preset once loaded sounds and mutations exist;
+// until then a YOURS element is neither written nor read.
+void AyTumboProcessor::writePresetYours(juce::XmlElement&) {}
+void AyTumboProcessor::readPresetYours(const juce::XmlElement&) {}
+
+// MACHINE wave frames from a file cannot be installed in this build; MWAVE is ignored.
+void AyTumboProcessor::writePresetWave(juce::XmlElement&) {}
+void AyTumboProcessor::readPresetWave(const juce::XmlElement&) {}
+
+// The METAL half of pushLaneHistory: the played material, its mutated flag and the eight
+// material knobs go to the material history, which comes with the mutations.
+void AyTumboProcessor::pushMaterialSnapshot() {}
+
+// Init of METAL: the mutations are dropped and Yours is rebuilt unmutated from its source.
+void AyTumboProcessor::resetYoursMutations()
+{
+    refreshYours();
+}
