@@ -9,8 +9,9 @@ namespace aytumbo
 
 std::unique_ptr<juce::XmlElement> readXmlFile(const juce::File& file)
 {
+    if (file.isDirectory() || file.getSize() > static_cast<juce::int64>(kMaxXmlTextBytes)) return nullptr;
     juce::FileInputStream in(file);
-    if (!in.openedOk() || file.isDirectory()) return nullptr;
+    if (!in.openedOk()) return nullptr;
     juce::MemoryBlock text;
     const size_t limit = kMaxXmlTextBytes + 1; // one byte more tells an oversized file apart
     const size_t read = in.readIntoMemoryBlock(text, static_cast<ssize_t>(limit));
@@ -42,14 +43,19 @@ bool writeXmlFile(const juce::XmlElement& document, const juce::File& target)
         temporary = target.getSiblingFile(
             ".atsave-" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt()) + ".tmp");
     if (temporary.exists()) return false; // FileOutputStream would append to it
+    juce::MemoryOutputStream text;
+    document.writeTo(text, juce::XmlElement::TextFormat());
+
     juce::TemporaryFile guard(target, temporary); // removes the temporary file on every path
     {
         juce::FileOutputStream out(temporary);
-        if (!out.openedOk()) return false;
-        document.writeTo(out, juce::XmlElement::TextFormat());
+        if (!out.openedOk() || !out.write(text.getData(), text.getDataSize())) return false;
         out.flush(); // fsync, so the rename never exposes unwritten data
         if (out.getStatus().failed()) return false;
     }
+    // FileOutputStream reports a short write (a full disk, a file size limit) as success when
+    // the data went through its buffer, so the size on disk is the real test.
+    if (temporary.getSize() != static_cast<juce::int64>(text.getDataSize())) return false;
     return renameOver(temporary, target);
 }
 

@@ -17,7 +17,8 @@ std::unique_ptr<juce::XmlElement> readXmlFile(const juce::File& file);
 
 // Writes the document in JUCE's default text format (declaration, blank line, two-blank
 // indents, "\r\n" line ends, long attribute lists wrapped at 60 columns) to a temporary file in
-// the target's folder, flushed to disk, then renamed over the target in one step. On any
+// the target's folder, flushed to disk and checked for its full size (a short write on a full
+// disk is not an error to JUCE's stream), then renamed over the target in one step. On any
 // failure the temporary file is removed, the target is left exactly as it was and the result
 // is false. (juce::XmlElement::writeTo (File) deletes the old file before moving the new one
 // in, so a crash between the two loses both, and it deletes an empty folder in the target's
