@@ -5,7 +5,7 @@ namespace aytumbo
 
 juce::String legalBankName(const juce::String& name)
 {
-    const juce::String legal = juce::File::createLegalFileName(name.trim());
+    const juce::String legal = juce::File::createLegalFileName(name.trim()).trim();
     if (legal == kUserBank || legal.removeCharacters(". \t").isEmpty()) return {};
     return legal;
 }

@@ -4,7 +4,7 @@
 
 #include "library/PresetBanks.h"
 
-using presettest::FreshHome;
+using presettest::ContentFolders;
 
 TEST(LaneOfParam, GlobalsBelongToNoLaneAndPrefixesPickTheLane)
 {
@@ -42,7 +42,7 @@ TEST(LaneOfParam, TheParameterSetSplitsIntoLanesOfTheirSizes)
     EXPECT_LT(inLanes, p.getParameters().size());
 }
 
-TEST_F(FreshHome, FoldersLieUnderTheUsersApplicationData)
+TEST_F(ContentFolders, FoldersLieUnderTheUsersApplicationData)
 {
     const juce::File root = home.getChildFile(".config/Application Support/KELPO SOUND/Ay Tumbo");
     const struct
@@ -61,7 +61,7 @@ TEST_F(FreshHome, FoldersLieUnderTheUsersApplicationData)
     EXPECT_FALSE(root.exists()); // listing creates nothing
 }
 
-TEST_F(FreshHome, BanksAreListedUserFirstThenInNaturalOrder)
+TEST_F(ContentFolders, BanksAreListedUserFirstThenInNaturalOrder)
 {
     AyTumboProcessor p;
     const juce::File lane = AyTumboProcessor::laneFolder(1);
@@ -71,7 +71,7 @@ TEST_F(FreshHome, BanksAreListedUserFirstThenInNaturalOrder)
     EXPECT_EQ(p.listBanks(0), juce::StringArray("User"));
 }
 
-TEST_F(FreshHome, SetBankTrimsMakesNamesLegalAndNeverLeavesTheLaneFolder)
+TEST_F(ContentFolders, SetBankTrimsMakesNamesLegalAndNeverLeavesTheLaneFolder)
 {
     AyTumboProcessor p;
     const juce::File lane = AyTumboProcessor::laneFolder(2);
@@ -99,7 +99,7 @@ TEST_F(FreshHome, SetBankTrimsMakesNamesLegalAndNeverLeavesTheLaneFolder)
     EXPECT_FALSE(p.setBank(5, "Live"));
 }
 
-TEST_F(FreshHome, ABankWhoseFolderCannotBeMadeIsRefusedAndTheOldBankStays)
+TEST_F(ContentFolders, ABankWhoseFolderCannotBeMadeIsRefusedAndTheOldBankStays)
 {
     AyTumboProcessor p;
     ASSERT_TRUE(p.setBank(4, "Live"));

@@ -4,8 +4,9 @@
 #include "PresetFixture.h"
 
 #include <cstring>
+#include <functional>
 
-using presettest::FreshHome;
+using presettest::LaneHistories;
 using presettest::normalisedValues;
 
 namespace
@@ -19,7 +20,7 @@ float historyValue(const aytumbo::LaneSnapshot& entry, const char* id)
 }
 } // namespace
 
-TEST_F(FreshHome, ALoadAndAnInitEachPushOneEntryHoldingTheValuesBeforeThem)
+TEST_F(LaneHistories, ALoadAndAnInitEachPushOneEntryHoldingTheValuesBeforeThem)
 {
     AyTumboProcessor p;
     p.setParam("s_tune", -5.0f);
@@ -46,7 +47,7 @@ TEST_F(FreshHome, ALoadAndAnInitEachPushOneEntryHoldingTheValuesBeforeThem)
     EXPECT_EQ(p.laneHistories[1].size(), 2u);
 }
 
-TEST_F(FreshHome, InitResetsTheLaneAndOnlyTheLane)
+TEST_F(LaneHistories, InitResetsTheLaneAndOnlyTheLane)
 {
     for (int lane = 0; lane < 5; ++lane)
     {
@@ -67,7 +68,7 @@ TEST_F(FreshHome, InitResetsTheLaneAndOnlyTheLane)
     }
 }
 
-TEST_F(FreshHome, TheHistoryKeepsThe32NewestEntries)
+TEST_F(LaneHistories, TheHistoryKeepsThe32NewestEntries)
 {
     AyTumboProcessor p;
     for (int i = 0; i < 40; ++i)
@@ -80,7 +81,7 @@ TEST_F(FreshHome, TheHistoryKeepsThe32NewestEntries)
     EXPECT_EQ(historyValue(p.laneHistories[4].back(), "h_tune"), 19.0f);
 }
 
-TEST_F(FreshHome, PresetAndBankNamesTravelWithTheProjectState)
+TEST_F(LaneHistories, PresetAndBankNamesTravelWithTheProjectState)
 {
     AyTumboProcessor p;
     ASSERT_TRUE(p.setBank(1, " Live "));
@@ -119,4 +120,41 @@ TEST_F(FreshHome, PresetAndBankNamesTravelWithTheProjectState)
     EXPECT_EQ(restored.lanePresetName(1), "Crack"); // the document was taken
     EXPECT_EQ(restored.laneBankName(1), "");
     EXPECT_EQ(restored.bankFolder(1), AyTumboProcessor::laneFolder(1));
+}
+
+TEST_F(LaneHistories, LoadsAndInitsReachTheHostAsOneGesturePerParameterAndTellTheEditorOnce)
+{
+    AyTumboProcessor p;
+    ASSERT_TRUE(p.saveLanePreset(0, "Kick"));
+    const juce::File preset = p.listLanePresets(0)[0];
+    const juce::File wrong = presettest::writeText(home.getChildFile("w.atpreset"),
+                                                   "<AYTUMBO_PRESET lane=\"SNARE\" version=\"1\"/>");
+    int notified = 0;
+    p.setEditorNotify([&notified] { ++notified; });
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> action;
+        int gestures, notices;
+    } cases[] = {
+        {"load", [&] { EXPECT_TRUE(p.loadLanePreset(0, preset)); }, 29, 1},
+        {"Init", [&] { p.initLane(0); }, 29, 1},
+        {"refused load", [&] { EXPECT_FALSE(p.loadLanePreset(0, wrong)); }, 0, 0},
+        {"save", [&] { EXPECT_TRUE(p.saveLanePreset(0, "Kick 2")); }, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        presettest::HostWatch watch;
+        p.addListener(&watch);
+        notified = 0;
+        c.action();
+        p.removeListener(&watch);
+        EXPECT_EQ(watch.begins, c.gestures) << c.what;
+        EXPECT_EQ(watch.ends, c.gestures) << c.what;
+        EXPECT_EQ(watch.changes, c.gestures) << c.what;
+        EXPECT_LE(watch.maxOpen, 1) << c.what; // one gesture closed before the next opens
+        EXPECT_EQ(notified, c.notices) << c.what;
+    }
+    p.setEditorNotify(nullptr);
 }

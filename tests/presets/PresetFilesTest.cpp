@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <sys/resource.h>
 
-using presettest::FreshHome;
+using presettest::LanePresetFiles;
 using presettest::normalised;
 using presettest::normalisedValues;
 using presettest::writeText;
@@ -35,7 +35,7 @@ juce::String presetText(const juce::String& lane, const juce::String& body, cons
 }
 } // namespace
 
-TEST_F(FreshHome, EveryLaneRoundTripsThroughAFileIntoAnotherProcessor)
+TEST_F(LanePresetFiles, EveryLaneRoundTripsThroughAFileIntoAnotherProcessor)
 {
     juce::Random random(20261212);
     AyTumboProcessor source, target;
@@ -57,7 +57,7 @@ TEST_F(FreshHome, EveryLaneRoundTripsThroughAFileIntoAnotherProcessor)
     }
 }
 
-TEST_F(FreshHome, APresetHoldsTheLanesParametersInLayoutOrder)
+TEST_F(LanePresetFiles, APresetHoldsTheLanesParametersInLayoutOrder)
 {
     AyTumboProcessor p;
     const int counts[] = {29, 30, 30, 35, 24};
@@ -83,7 +83,7 @@ TEST_F(FreshHome, APresetHoldsTheLanesParametersInLayoutOrder)
     EXPECT_EQ(p.lanePresetXml(5), nullptr);
 }
 
-TEST_F(FreshHome, ASavedPresetHasJucesDefaultTextForm)
+TEST_F(LanePresetFiles, ASavedPresetHasJucesDefaultTextForm)
 {
     AyTumboProcessor p;
     p.setParam("b_decay", 0.45f);
@@ -132,7 +132,7 @@ TEST_F(FreshHome, ASavedPresetHasJucesDefaultTextForm)
     EXPECT_EQ(bytes.toString(), expected);
 }
 
-TEST_F(FreshHome, SaveTrimsTheNameAndRefusesAnEmptyOne)
+TEST_F(LanePresetFiles, SaveTrimsTheNameAndRefusesAnEmptyOne)
 {
     AyTumboProcessor p;
     const juce::File folder = AyTumboProcessor::laneFolder(3);
@@ -150,7 +150,7 @@ TEST_F(FreshHome, SaveTrimsTheNameAndRefusesAnEmptyOne)
     EXPECT_EQ(folder.findChildFiles(juce::File::findFilesAndDirectories, false).size(), 1); // no leftovers
 }
 
-TEST_F(FreshHome, PresetsAreListedFromTheSelectedBankInNaturalOrder)
+TEST_F(LanePresetFiles, PresetsAreListedFromTheSelectedBankInNaturalOrder)
 {
     AyTumboProcessor p;
     for (const char* name : {"Kick 10", "kick 9", "Air", "Kick 2"}) ASSERT_TRUE(p.saveLanePreset(0, name));
@@ -166,7 +166,7 @@ TEST_F(FreshHome, PresetsAreListedFromTheSelectedBankInNaturalOrder)
     EXPECT_EQ(p.listLanePresets(0)[0], AyTumboProcessor::laneFolder(0).getChildFile("Factory/Sub.atpreset"));
 }
 
-TEST_F(FreshHome, DocumentsOfTheWrongKindAreRefusedWithNothingChanged)
+TEST_F(LanePresetFiles, DocumentsOfTheWrongKindAreRefusedWithNothingChanged)
 {
     AyTumboProcessor source;
     ASSERT_TRUE(source.saveLanePreset(0, "Body"));
@@ -218,7 +218,7 @@ TEST_F(FreshHome, DocumentsOfTheWrongKindAreRefusedWithNothingChanged)
     EXPECT_EQ(normalisedValues(p, -2), before);
 }
 
-TEST_F(FreshHome, AnAcceptedPresetSetsOnlyItsLanesValuesRepairedAndClamped)
+TEST_F(LanePresetFiles, AnAcceptedPresetSetsOnlyItsLanesValuesRepairedAndClamped)
 {
     AyTumboProcessor p;
     p.setParam("b_tone", 0.2f);
@@ -253,7 +253,7 @@ TEST_F(FreshHome, AnAcceptedPresetSetsOnlyItsLanesValuesRepairedAndClamped)
     EXPECT_TRUE(p.motionPath(0).empty());                         // one point is no path
 }
 
-TEST_F(FreshHome, TheShownNameIsTheNameAttributeElseTheFileName)
+TEST_F(LanePresetFiles, TheShownNameIsTheNameAttributeElseTheFileName)
 {
     AyTumboProcessor p;
     const juce::File named = writeText(home.getChildFile("a.atpreset"), presetText("HIHAT", "", "Tight"));
@@ -268,7 +268,7 @@ TEST_F(FreshHome, TheShownNameIsTheNameAttributeElseTheFileName)
     EXPECT_EQ(p.lanePresetName(4), "Open Hat");
 }
 
-TEST_F(FreshHome, TheRecordedPathTravelsWithThePreset)
+TEST_F(LanePresetFiles, TheRecordedPathTravelsWithThePreset)
 {
     AyTumboProcessor source, target;
     std::vector<juce::Point<float>> gesture;
@@ -291,7 +291,7 @@ TEST_F(FreshHome, TheRecordedPathTravelsWithThePreset)
     EXPECT_TRUE(target.motionPath(2).empty());
 }
 
-TEST_F(FreshHome, AFailedSaveLeavesTheOldFileByteIdentical)
+TEST_F(LanePresetFiles, AFailedSaveLeavesTheOldFileByteIdentical)
 {
     AyTumboProcessor p;
     ASSERT_TRUE(p.saveLanePreset(3, "Bell"));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -75,5 +76,28 @@ inline juce::File writeText(const juce::File& file, const juce::String& text)
     file.replaceWithText(text);
     return file;
 }
+
+// Suites of the areas below share the fixture.
+class ContentFolders : public FreshHome {};
+class LanePresetFiles : public FreshHome {};
+class LaneHistories : public FreshHome {};
+
+// Counts what the host and the editor are told.
+struct HostWatch : juce::AudioProcessorListener
+{
+    int begins = 0, ends = 0, changes = 0, open = 0, maxOpen = 0;
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { ++changes; }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override
+    {
+        ++begins;
+        maxOpen = std::max(maxOpen, ++open);
+    }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int) override
+    {
+        ++ends;
+        --open;
+    }
+};
 
 } // namespace presettest
