@@ -14,30 +14,33 @@
 
 using namespace aytumbo;
 
+namespace
+{
+// The sample slot of BODY, SNARE and HIHAT (lanes 0, 1, 4).
+int sampleSlot(int lane)
+{
+    return lane == 4 ? 2 : lane;
+}
+} // namespace
+
 void AyTumboProcessor::writePresetSoundData(int lane, juce::XmlElement& preset)
 {
-    switch (lane)
-    {
-    case 0: writePresetSample(0, preset); break;
-    case 1: writePresetSample(1, preset); break;
-    case 2: writePresetWave(preset); break;
-    case 3: writePresetYours(preset); break;
-    case 4: writePresetSample(2, preset); break;
-    default: break;
-    }
+    if (lane == 2)
+        writePresetWave(preset);
+    else if (lane == 3)
+        writePresetYours(preset);
+    else
+        writePresetSample(sampleSlot(lane), preset);
 }
 
 void AyTumboProcessor::readPresetSoundData(int lane, const juce::XmlElement& preset)
 {
-    switch (lane)
-    {
-    case 0: readPresetSample(0, preset); break;
-    case 1: readPresetSample(1, preset); break;
-    case 2: readPresetWave(preset); break;
-    case 3: readPresetYours(preset); break;
-    case 4: readPresetSample(2, preset); break;
-    default: break;
-    }
+    if (lane == 2)
+        readPresetWave(preset);
+    else if (lane == 3)
+        readPresetYours(preset);
+    else
+        readPresetSample(sampleSlot(lane), preset);
 }
 
 // Lane samples cannot be loaded in this build: no slot ever holds one, so there is nothing to
