@@ -1,0 +1,135 @@
+#include "SnareTestSupport.h"
+#include "common/FastPathCheck.h"
+#include "common/Signal.h"
+#include "engine/waves/MaterialWaves.h"
+#include "snare/SnareReference.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace aytumbo;
+using namespace snaretest;
+
+namespace
+{
+// The six corner sounds: hz, body, bodyDecay, punch, snap, wires, length, tone, buzz, drive.
+constexpr float kCorners[6][10] = {
+    {185, 0.6f, 0.2f, 0.4f, 0.5f, 0.7f, 0.6f, 0.55f, 0.3f, 0.0f},   {140, 0.85f, 0.35f, 0.55f, 0.35f, 0.6f, 1.2f, 0.4f, 0.45f, 0.1f},
+    {290, 0.45f, 0.12f, 0.25f, 0.8f, 0.75f, 0.35f, 0.8f, 0.2f, 0.0f}, {170, 0.7f, 0.25f, 0.7f, 0.7f, 0.8f, 2.0f, 0.6f, 0.8f, 0.6f},
+    {230, 0.4f, 0.5f, 0.3f, 0.9f, 0.9f, 0.8f, 0.9f, 1.0f, 0.85f},  {200, 0.15f, 0.1f, 0.0f, 0.05f, 0.9f, 0.5f, 0.35f, 0.0f, 0.0f}};
+
+// A corner sound, or settings drawn across their ranges (their ends included), played with sines
+// or with a wave frame.
+SnareHit randomHit(fastpath::Dice& dice)
+{
+    SnareHit h;
+    if (dice.pick(3) == 0)
+    {
+        const float* c = kCorners[dice.pick(6)];
+        h.hz = c[0] * dice.uniform(0.5f, 2.0f);
+        h.body = c[1], h.bodyDecay = c[2], h.punch = c[3], h.snap = c[4], h.wires = c[5];
+        h.length = c[6], h.tone = c[7], h.buzz = c[8], h.drive = c[9];
+    }
+    else
+    {
+        h.hz = dice.pick(8) == 0 ? dice.uniform(5000.0f, 60000.0f) : dice.uniform(40.0f, 1500.0f);
+        h.body = dice.corner(0.0f, 1.0f);
+        h.bodyDecay = dice.corner(0.02f, 2.0f);
+        h.punch = dice.corner(0.0f, 1.0f);
+        h.snap = dice.corner(0.0f, 1.0f);
+        h.wires = dice.corner(0.0f, 1.0f);
+        h.length = dice.corner(0.04f, 5.0f);
+        h.tone = dice.corner(0.0f, 1.0f);
+        h.buzz = dice.corner(0.0f, 1.0f);
+        h.drive = dice.corner(0.0f, 1.0f);
+    }
+    h.level = dice.corner(0.0f, 1.0f);
+    h.seed = dice.next() | 1u;
+    h.wave = dice.pick(3) == 0 ? materialFrame(dice.pick(16), 8) : nullptr;
+    return h;
+}
+
+// The first field in which a lane's voice and its reference differ (null: none). Doubles compare
+// to the bit here, before anything is rounded to float; an idle voice's state is not compared.
+const char* stateDifference(const SnareVoice& a, const SnareVoice& b)
+{
+    if (a.active != b.active) return "active";
+    if (!a.active) return nullptr;
+    const std::pair<const char*, bool> fields[] = {
+        {"time", a.time == b.time},
+        {"pitch", a.pitch == b.pitch},
+        {"samplesPlayed", a.samplesPlayed == b.samplesPlayed},
+        {"phase", a.phase[0] == b.phase[0] && a.phase[1] == b.phase[1] && a.phase[2] == b.phase[2]},
+        {"partEnv", a.partEnv[0] == b.partEnv[0] && a.partEnv[1] == b.partEnv[1] && a.partEnv[2] == b.partEnv[2]},
+        {"wireEnv, snapEnv, clickEnv", a.wireEnv == b.wireEnv && a.snapEnv == b.snapEnv && a.clickEnv == b.clickEnv},
+        {"noise filters", a.noiseHp.y == b.noiseHp.y && a.noiseHp.xPrev == b.noiseHp.xPrev && a.lp1.y == b.lp1.y &&
+                              a.lp2.y == b.lp2.y},
+        {"snap filter", a.snapFilter.s1 == b.snapFilter.s1 && a.snapFilter.s2 == b.snapFilter.s2},
+        {"noiseState", a.noiseState == b.noiseState}};
+    for (const auto& f : fields)
+        if (!f.second) return f.first;
+    return nullptr;
+}
+
+struct Case
+{
+    double rate;
+    uint32_t seed;
+};
+} // namespace
+
+// The lane renders its voices up to four side by side, each doing a voice's arithmetic in the
+// same order as the plain reference, and adds them in voice order: without the room its output
+// (both channels) is the reference voices' sum to the bit, with up to four voices sounding and
+// restarting, voices stopping inside a block, whatever the split of the blocks.
+TEST(SnareReference, LaneEqualsThePlainVoicesToTheBit)
+{
+    std::vector<Case> cases;
+    for (double rate : {44100.0, 48000.0, 96000.0})
+        for (uint32_t seed = 1; seed <= 4; ++seed) cases.push_back({rate, seed * 7919u + uint32_t(rate)});
+
+    for (const Case& c : cases)
+    {
+        fastpath::Dice dice(c.seed);
+        const size_t n = size_t(0.9 * c.rate);
+        std::vector<size_t> at;
+        std::vector<std::pair<SnareHit, float>> hits;
+        for (size_t t = 0; t < size_t(0.6 * c.rate); t += size_t(dice.uniform(0.0f, 0.12f) * float(c.rate)))
+        {
+            at.push_back(t);
+            hits.push_back({randomHit(dice), dice.corner(0.0f, 1.0f)});
+        }
+
+        for (const fastpath::Split& split : fastpath::splits())
+        {
+            SnareReferenceLane ref;
+            ref.sampleRate = c.rate;
+            SnareLane lane = preparedLane({}, c.rate);
+            std::vector<float> want(n, 0.0f), left(n, 0.0f), right(n, 0.0f);
+            std::string state; // the first state that differed, where
+            auto trigger = [&](size_t k)
+            {
+                lane.trigger(hits[k].first, hits[k].second);
+                ref.trigger(hits[k].first, hits[k].second);
+            };
+            auto render = [&](size_t from, size_t m)
+            {
+                lane.render(left.data() + from, right.data() + from, int(m));
+                ref.render(want.data() + from, int(m));
+                for (int k = 0; k < 4 && state.empty(); ++k)
+                    if (const char* field = stateDifference(lane.voices[k], ref.voices[k].v))
+                        state = std::string(field) + " of voice " + std::to_string(k) + " after sample " +
+                                std::to_string(from + m);
+            };
+            fastpath::play(n, at, split, trigger, render);
+            const std::string where =
+                std::string(split.name) + ", rate " + std::to_string(c.rate) + ", seed " + std::to_string(c.seed);
+            ASSERT_GT(testsig::peak(want), 0.01) << where;
+            EXPECT_EQ(fastpath::firstDifference(left, want), -1) << where;
+            EXPECT_EQ(fastpath::firstDifference(right, want), -1) << where;
+            EXPECT_EQ(state, "") << where;
+        }
+    }
+}
