@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace fastpath
@@ -69,6 +70,19 @@ inline double maxDifference(const std::vector<float>& a, const std::vector<float
     }
     return worst;
 }
+
+// Keeps the first difference of state seen between a unit's voices and their references, as
+// "field of voice k after sample s" (empty: none seen).
+struct StateWatch
+{
+    std::string first;
+    void check(const char* field, int voice, size_t after)
+    {
+        if (first.empty() && field != nullptr)
+            first = std::string(field) + " of voice " + std::to_string(voice) + " after sample " +
+                    std::to_string(after);
+    }
+};
 
 // A small reproducible generator for the cases' random settings (xorshift32, never 0).
 struct Dice

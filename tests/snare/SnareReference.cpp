@@ -24,7 +24,8 @@ double SnareReference::step() noexcept
     const double invSr = 1.0 / v.sampleRate;
 
     // 1. Pitch drop, on a grid counted from the voice's start (so block splits change nothing).
-    if (v.samplesPlayed % kPitchGrid == 0) v.pitch = std::exp2(double(h.punch) * std::exp(-v.time / kPunchSeconds));
+    if (v.samplesPlayed % kPitchGrid == 0)
+        v.pitch = std::exp2(double(h.punch) * std::exp(-v.time / kPunchSeconds));
 
     // 2. Partials: sines, or the wave frame, at hz x ratio x pitch.
     double partial[3];
@@ -45,7 +46,8 @@ double SnareReference::step() noexcept
     // 4. Noise: the wires through a high-pass and two low-passes.
     const double na = noiseBipolar(xorshift32(v.noiseState));
     const double nb = noiseBipolar(xorshift32(v.noiseState));
-    const double wiresNoise = v.lp2.process(v.lp1.process(v.noiseHp.process(na, v.hpCoeff), v.lpCoeff), v.lpCoeff);
+    const double wiresNoise =
+        v.lp2.process(v.lp1.process(v.noiseHp.process(na, v.hpCoeff), v.lpCoeff), v.lpCoeff);
 
     // 5. The wires' envelope: short and long decays mixed.
     const double wiresEnv = 0.55 * v.snapEnv + 0.45 * v.wireEnv;

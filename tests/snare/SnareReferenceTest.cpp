@@ -1,8 +1,8 @@
+#include "snare/SnareReference.h"
 #include "SnareTestSupport.h"
 #include "common/FastPathCheck.h"
 #include "common/Signal.h"
 #include "engine/waves/MaterialWaves.h"
-#include "snare/SnareReference.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,12 @@ using namespace snaretest;
 namespace
 {
 // The six corner sounds: hz, body, bodyDecay, punch, snap, wires, length, tone, buzz, drive.
-constexpr float kCorners[6][10] = {
-    {185, 0.6f, 0.2f, 0.4f, 0.5f, 0.7f, 0.6f, 0.55f, 0.3f, 0.0f},   {140, 0.85f, 0.35f, 0.55f, 0.35f, 0.6f, 1.2f, 0.4f, 0.45f, 0.1f},
-    {290, 0.45f, 0.12f, 0.25f, 0.8f, 0.75f, 0.35f, 0.8f, 0.2f, 0.0f}, {170, 0.7f, 0.25f, 0.7f, 0.7f, 0.8f, 2.0f, 0.6f, 0.8f, 0.6f},
-    {230, 0.4f, 0.5f, 0.3f, 0.9f, 0.9f, 0.8f, 0.9f, 1.0f, 0.85f},  {200, 0.15f, 0.1f, 0.0f, 0.05f, 0.9f, 0.5f, 0.35f, 0.0f, 0.0f}};
+constexpr float kCorners[6][10] = {{185, 0.6f, 0.2f, 0.4f, 0.5f, 0.7f, 0.6f, 0.55f, 0.3f, 0.0f},
+                                   {140, 0.85f, 0.35f, 0.55f, 0.35f, 0.6f, 1.2f, 0.4f, 0.45f, 0.1f},
+                                   {290, 0.45f, 0.12f, 0.25f, 0.8f, 0.75f, 0.35f, 0.8f, 0.2f, 0.0f},
+                                   {170, 0.7f, 0.25f, 0.7f, 0.7f, 0.8f, 2.0f, 0.6f, 0.8f, 0.6f},
+                                   {230, 0.4f, 0.5f, 0.3f, 0.9f, 0.9f, 0.8f, 0.9f, 1.0f, 0.85f},
+                                   {200, 0.15f, 0.1f, 0.0f, 0.05f, 0.9f, 0.5f, 0.35f, 0.0f, 0.0f}};
 
 // A corner sound, or settings drawn across their ranges (their ends included), played with sines
 // or with a wave frame.
@@ -62,10 +64,12 @@ const char* stateDifference(const SnareVoice& a, const SnareVoice& b)
         {"pitch", a.pitch == b.pitch},
         {"samplesPlayed", a.samplesPlayed == b.samplesPlayed},
         {"phase", a.phase[0] == b.phase[0] && a.phase[1] == b.phase[1] && a.phase[2] == b.phase[2]},
-        {"partEnv", a.partEnv[0] == b.partEnv[0] && a.partEnv[1] == b.partEnv[1] && a.partEnv[2] == b.partEnv[2]},
-        {"wireEnv, snapEnv, clickEnv", a.wireEnv == b.wireEnv && a.snapEnv == b.snapEnv && a.clickEnv == b.clickEnv},
-        {"noise filters", a.noiseHp.y == b.noiseHp.y && a.noiseHp.xPrev == b.noiseHp.xPrev && a.lp1.y == b.lp1.y &&
-                              a.lp2.y == b.lp2.y},
+        {"partEnv",
+         a.partEnv[0] == b.partEnv[0] && a.partEnv[1] == b.partEnv[1] && a.partEnv[2] == b.partEnv[2]},
+        {"wireEnv, snapEnv, clickEnv",
+         a.wireEnv == b.wireEnv && a.snapEnv == b.snapEnv && a.clickEnv == b.clickEnv},
+        {"noise filters", a.noiseHp.y == b.noiseHp.y && a.noiseHp.xPrev == b.noiseHp.xPrev &&
+                              a.lp1.y == b.lp1.y && a.lp2.y == b.lp2.y},
         {"snap filter", a.snapFilter.s1 == b.snapFilter.s1 && a.snapFilter.s2 == b.snapFilter.s2},
         {"noiseState", a.noiseState == b.noiseState}};
     for (const auto& f : fields)
@@ -108,7 +112,7 @@ TEST(SnareReference, LaneEqualsThePlainVoicesToTheBit)
             ref.sampleRate = c.rate;
             SnareLane lane = preparedLane({}, c.rate);
             std::vector<float> want(n, 0.0f), left(n, 0.0f), right(n, 0.0f);
-            std::string state; // the first state that differed, where
+            fastpath::StateWatch state;
             auto trigger = [&](size_t k)
             {
                 lane.trigger(hits[k].first, hits[k].second);
@@ -118,18 +122,16 @@ TEST(SnareReference, LaneEqualsThePlainVoicesToTheBit)
             {
                 lane.render(left.data() + from, right.data() + from, int(m));
                 ref.render(want.data() + from, int(m));
-                for (int k = 0; k < 4 && state.empty(); ++k)
-                    if (const char* field = stateDifference(lane.voices[k], ref.voices[k].v))
-                        state = std::string(field) + " of voice " + std::to_string(k) + " after sample " +
-                                std::to_string(from + m);
+                for (int k = 0; k < 4; ++k)
+                    state.check(stateDifference(lane.voices[k], ref.voices[k].v), k, from + m);
             };
             fastpath::play(n, at, split, trigger, render);
-            const std::string where =
-                std::string(split.name) + ", rate " + std::to_string(c.rate) + ", seed " + std::to_string(c.seed);
+            const std::string where = std::string(split.name) + ", rate " + std::to_string(c.rate) +
+                                      ", seed " + std::to_string(c.seed);
             ASSERT_GT(testsig::peak(want), 0.01) << where;
             EXPECT_EQ(fastpath::firstDifference(left, want), -1) << where;
             EXPECT_EQ(fastpath::firstDifference(right, want), -1) << where;
-            EXPECT_EQ(state, "") << where;
+            EXPECT_EQ(state.first, "") << where;
         }
     }
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+// The HIHAT voice rendered plainly, one sample at a time, step by step as the sound is described:
+// the yardstick for the voice's renderer, which runs its filters in chunks and drives two samples
+// side by side. It takes over the state HatVoice::start sets up (clamped hit, start phases,
+// per-note constants) and redoes only the rendering, with the scalar building blocks of
+// engine/dsp/Dsp.h and the engine's order of arithmetic, so that the two agree to the bit.
+
+#include "engine/hihat/HatVoice.h"
+
+namespace hattest
+{
+
+struct HatReference
+{
+    aytumbo::HatVoice v; // the voice's state, stepped here (never through its own render)
+
+    HatReference() = default;
+    explicit HatReference(const aytumbo::HatVoice& started) : v(started) {}
+
+    // One sample of the voice before its output gain.
+    double step() noexcept;
+
+    // Adds n samples into out (y rounded to float, then times the float gain); nothing once ended.
+    void render(float* out, int n) noexcept;
+};
+
+// A HIHAT lane of reference voices: four in round robin, a hit choking the ringing ones, the
+// voices added in index order.
+struct HatReferenceLane
+{
+    double sampleRate = 48000.0;
+    HatReference voices[4];
+    int next = 0;
+
+    void trigger(const aytumbo::HatHit& hit, float velocity, float choke) noexcept;
+    void render(float* out, int n) noexcept;
+};
+
+} // namespace hattest
