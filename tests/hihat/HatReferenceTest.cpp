@@ -70,7 +70,7 @@ struct Event
 TEST(HatReference, LaneEqualsThePlainVoicesToTheBit)
 {
     for (double rate : {44100.0, 48000.0, 96000.0})
-        for (uint32_t seed = 1; seed <= 4; ++seed)
+        for (uint32_t seed = 1; seed <= 6; ++seed)
         {
             fastpath::Dice dice(seed * 104729u + uint32_t(rate));
             const size_t n = size_t(0.8 * rate);

@@ -90,7 +90,7 @@ TEST(MetalReference, LaneEqualsThePlainVoicesToTheBit)
     MetalMaterial yours = makeMaterial(kMaterialPlate, 3);
     for (int j = 0; j < kMetalModes; ++j) yours.amp[j] = j % 3 == 0 ? 0.0f : 1.0f / float(j + 1);
     for (double rate : {44100.0, 48000.0, 96000.0})
-        for (uint32_t seed = 1; seed <= 4; ++seed)
+        for (uint32_t seed = 1; seed <= 6; ++seed)
         {
             fastpath::Dice dice(seed * 15485863u + uint32_t(rate));
             std::vector<float> sound(size_t(0.2 * rate));

@@ -92,7 +92,7 @@ TEST(SnareReference, LaneEqualsThePlainVoicesToTheBit)
 {
     std::vector<Case> cases;
     for (double rate : {44100.0, 48000.0, 96000.0})
-        for (uint32_t seed = 1; seed <= 4; ++seed) cases.push_back({rate, seed * 7919u + uint32_t(rate)});
+        for (uint32_t seed = 1; seed <= 6; ++seed) cases.push_back({rate, seed * 7919u + uint32_t(rate)});
 
     for (const Case& c : cases)
     {

@@ -1,0 +1,132 @@
+#include "machine/MachineReference.h"
+#include "MachineSupport.h"
+#include "common/FastPathCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace aytumbo;
+using namespace machinetest;
+
+namespace
+{
+// Knobs across their ranges (their ends included), any corner materials, at a corner or a random
+// dot; the bank waves, the families, and sometimes frames loaded from a file.
+MachineHit randomHit(fastpath::Dice& dice, const std::vector<float>& file)
+{
+    MachineKnobs k;
+    k.m_mat_a = float(dice.pick(21));
+    k.m_mat_b = float(dice.pick(21));
+    k.m_mat_c = float(dice.pick(21));
+    k.m_mat_d = float(dice.pick(21));
+    k.m_wave = float(dice.pick(96));
+    k.m_scan = dice.pick(3) == 0 ? 0.0f : dice.corner(-1.0f, 1.0f);
+    k.m_spread = dice.pick(2) == 0 ? 0.0f : dice.corner(0.0f, 1.0f);
+    k.m_fold = dice.pick(2) == 0 ? 0.0f : dice.corner(0.0f, 1.0f);
+    k.m_tune = float(dice.pick(73) - 36);
+    k.m_attack = dice.corner(0.0f, 1.0f);
+    k.m_decay = dice.corner(0.02f, 4.0f);
+    k.m_tone = dice.corner(0.0f, 1.0f);
+    k.m_rate = dice.corner(0.0f, 1.0f);
+    k.m_sweep = dice.pick(2) == 0 ? 0.0f : dice.corner(-1.0f, 1.0f);
+    k.m_level = dice.corner(0.0f, 1.0f);
+    const CornerWeights w = hitWeights(dice.pick(5), dice.uniform(0.0f, 1.0f), dice.uniform(0.0f, 1.0f));
+    const int fileCount = dice.pick(2) == 0 ? int(file.size()) / kFrameSize : 0;
+    return buildMachineHit(k, w, 36 + dice.pick(48), dice.next() | 1u, bankWaves(), materialWaves().data(),
+                           file.data(), fileCount);
+}
+
+bool sameFilter(const Svf& a, const Svf& b)
+{
+    return a.s1 == b.s1 && a.s2 == b.s2 && a.g == b.g && a.a == b.a;
+}
+
+// The first field in which a lane's voice and its reference differ (null: none), to the bit; an
+// idle voice's state is not compared.
+const char* stateDifference(const MachineVoice& a, const MachineVoice& b)
+{
+    if (a.active != b.active) return "active";
+    if (!a.active) return nullptr;
+    const std::pair<const char*, bool> fields[] = {
+        {"time", a.time == b.time},
+        {"env, attackPos", a.env == b.env && a.attackPos == b.attackPos},
+        {"sweepFactor, controlCountdown",
+         a.sweepFactor == b.sweepFactor && a.controlCountdown == b.controlCountdown},
+        {"scanPos, bankPos", a.scanPos == b.scanPos && a.bankPos == b.bankPos},
+        {"steam", a.steamLp == b.steamLp && sameFilter(a.steamFilter, b.steamFilter)},
+        {"grind", a.grindPhase == b.grindPhase && sameFilter(a.grindFilter1, b.grindFilter1) &&
+                      sameFilter(a.grindFilter2, b.grindFilter2)},
+        {"pulse", a.pulsePhase == b.pulsePhase && a.clickEnv == b.clickEnv && a.clickAmp == b.clickAmp &&
+                      sameFilter(a.pulseFilter, b.pulseFilter)},
+        {"squeal", a.squealLfo == b.squealLfo && a.squealPhase == b.squealPhase &&
+                       sameFilter(a.squealFilter, b.squealFilter)},
+        {"wave", a.wavePhase == b.wavePhase && a.spreadPhaseA == b.spreadPhaseA &&
+                     a.spreadPhaseB == b.spreadPhaseB && sameFilter(a.waveFilter, b.waveFilter)},
+        {"noiseState", a.noiseState == b.noiseState}};
+    for (const auto& f : fields)
+        if (!f.second) return f.first;
+    return nullptr;
+}
+
+struct Event
+{
+    MachineHit hit;
+    float velocity;
+};
+} // namespace
+
+// The lane renders its voices in steps of 32 samples: control work and texture inputs voice by
+// voice, then every texture's filter of every voice side by side, then each voice's sum, added in
+// voice order. Each vector lane does the scalar arithmetic of its filter or sample, so without
+// crusher and space the lane (both channels) equals the plain reference voices to the bit, output
+// and state, with up to six voices sounding and ending inside steps, whatever the split.
+TEST(MachineReference, LaneEqualsThePlainVoicesToTheBit)
+{
+    const std::vector<float> file = harmonicFrames({1, 3, 2, 7, 5});
+    for (double rate : {44100.0, 48000.0, 96000.0})
+        for (uint32_t seed = 1; seed <= 6; ++seed)
+        {
+            fastpath::Dice dice(seed * 32452843u + uint32_t(rate));
+            const size_t n = size_t(0.7 * rate);
+            std::vector<size_t> at;
+            std::vector<Event> events;
+            for (size_t t = 0; t < size_t(0.5 * rate); t += size_t(dice.uniform(0.0f, 0.06f) * float(rate)))
+            {
+                at.push_back(t);
+                events.push_back({randomHit(dice, file), dice.corner(0.0f, 1.0f)});
+            }
+
+            for (const fastpath::Split& split : fastpath::splits())
+            {
+                auto lane = std::make_unique<MachineLane>();
+                lane->prepare(rate);
+                lane->setBlockSettings(0.0f, 0.0f, 0.6f, 0.5f, 0.0f);
+                MachineReferenceLane ref;
+                ref.sampleRate = rate;
+                std::vector<float> left(n, 0.0f), right(n, 0.0f), want(n, 0.0f);
+                fastpath::StateWatch state;
+                auto trigger = [&](size_t k)
+                {
+                    lane->trigger(events[k].hit, events[k].velocity);
+                    ref.trigger(events[k].hit, events[k].velocity);
+                };
+                auto render = [&](size_t from, size_t m)
+                {
+                    lane->render(left.data() + from, right.data() + from, int(m));
+                    ref.render(want.data() + from, int(m));
+                    for (int k = 0; k < 6; ++k)
+                        state.check(stateDifference(lane->voices[k], ref.voices[k].v), k, from + m);
+                };
+                fastpath::play(n, at, split, trigger, render);
+                const std::string where = std::string(split.name) + ", rate " + std::to_string(rate) +
+                                          ", seed " + std::to_string(seed);
+                ASSERT_GT(testsig::peak(want), 0.01) << where;
+                EXPECT_EQ(fastpath::firstDifference(left, want), -1) << where;
+                EXPECT_EQ(fastpath::firstDifference(right, want), -1) << where;
+                EXPECT_EQ(state.first, "") << where;
+            }
+        }
+}
