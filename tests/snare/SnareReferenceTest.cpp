@@ -135,3 +135,55 @@ TEST(SnareReference, LaneEqualsThePlainVoicesToTheBit)
         }
     }
 }
+
+// start never leaves a voice outside the ranges of the usual path (punch at most 1, phases in
+// 0..1, time not negative), but the renderer has a general path for any state: it must equal the
+// reference too. Four voices started, then each put out of range in its own way, rendered
+// together in a group, with a plain voice in the group or without.
+TEST(SnareReference, VoicesOutsideTheUsualRangesEqualThePlainVoicesToTheBit)
+{
+    const struct
+    {
+        const char* name;
+        void (*disturb)(SnareVoice&);
+    } disturbances[] = {{"punch above 1", [](SnareVoice& v) { v.hit.punch = 1.7f; }},
+                        {"negative time", [](SnareVoice& v) { v.time = -0.003; }},
+                        {"phases beyond a cycle",
+                         [](SnareVoice& v) { v.phase[0] = 2.75, v.phase[1] = 7.125, v.phase[2] = 1.0; }},
+                        {"pitch beyond 2", [](SnareVoice& v) { v.pitch = 3.0, v.samplesPlayed = 5; }}};
+    for (double rate : {44100.0, 96000.0})
+        for (uint32_t seed = 1; seed <= 4; ++seed)
+            for (int plainVoices = 0; plainVoices <= 1; ++plainVoices)
+            {
+                fastpath::Dice dice(seed * 6151u + uint32_t(rate) + uint32_t(plainVoices));
+                SnareLane lane = preparedLane({}, rate);
+                SnareReferenceLane ref;
+                ref.sampleRate = rate;
+                for (int k = 0; k < 4; ++k)
+                {
+                    SnareHit hit = randomHit(dice);
+                    hit.level = 1.0f;
+                    lane.trigger(hit, 1.0f);
+                    if (k >= plainVoices) disturbances[k].disturb(lane.voices[k]);
+                    ref.voices[k] = SnareReference(lane.voices[k]);
+                }
+                const size_t n = size_t(0.3 * rate);
+                for (const fastpath::Split& split : fastpath::splits())
+                {
+                    SnareLane copy = lane;
+                    SnareReferenceLane refCopy = ref;
+                    std::vector<float> left(n, 0.0f), right(n, 0.0f), want(n, 0.0f);
+                    fastpath::play(
+                        n, {}, split, [](size_t) {},
+                        [&](size_t from, size_t m)
+                        {
+                            copy.render(left.data() + from, right.data() + from, int(m));
+                            refCopy.render(want.data() + from, int(m));
+                        });
+                    ASSERT_GT(testsig::peak(want), 0.01);
+                    EXPECT_EQ(fastpath::firstDifference(left, want), -1)
+                        << split.name << ", rate " << rate << ", seed " << seed << ", plain voices "
+                        << plainVoices;
+                }
+            }
+}
