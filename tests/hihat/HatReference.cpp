@@ -71,25 +71,18 @@ void HatReference::render(float* out, int n) noexcept
     for (int i = 0; i < n && v.active; ++i) out[i] += float(step()) * gain;
 }
 
-void HatReferenceLane::trigger(const HatHit& hit, float velocity, float choke) noexcept
+void triggerHat(HatReferenceLane& lane, double rate, const HatHit& hit, float velocity, float choke) noexcept
 {
     if (choke < 0.999f)
     {
         const double ms = std::pow(300.0, std::clamp(double(choke), 0.0, 1.0));
-        for (HatReference& r : voices)
-            if (r.v.active) r.v.chokeCoeff = t60Coeff(std::max(ms / 1000.0, 0.0005), sampleRate);
+        for (HatReference& r : lane.voices)
+            if (r.v.active) r.v.chokeCoeff = t60Coeff(std::max(ms / 1000.0, 0.0005), rate);
     }
     HatVoice started;
-    started.reset(sampleRate);
+    started.reset(rate);
     started.start(hit, velocity);
-    voices[next] = HatReference(started);
-    next = (next + 1) % 4;
-}
-
-void HatReferenceLane::render(float* out, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        for (HatReference& voice : voices) voice.render(out + i, 1);
+    lane.take() = HatReference(started);
 }
 
 } // namespace hattest

@@ -6,6 +6,7 @@
 // per-note constants) and redoes only the rendering, with the scalar building blocks of
 // engine/dsp/Dsp.h and the engine's order of arithmetic, so that the two agree to the bit.
 
+#include "common/FastPathCheck.h"
 #include "engine/hihat/HatVoice.h"
 
 namespace hattest
@@ -25,16 +26,12 @@ struct HatReference
     void render(float* out, int n) noexcept;
 };
 
-// A HIHAT lane of reference voices: four in round robin, a hit choking the ringing ones, the
-// voices added in index order.
-struct HatReferenceLane
-{
-    double sampleRate = 48000.0;
-    HatReference voices[4];
-    int next = 0;
+// A HIHAT lane of reference voices: four in round robin, added in index order.
+using HatReferenceLane = fastpath::RoundRobin<HatReference, 4>;
 
-    void trigger(const aytumbo::HatHit& hit, float velocity, float choke) noexcept;
-    void render(float* out, int n) noexcept;
-};
+// A hit on such a lane at `rate`: below a choke of 0.999 the ringing voices fade 60 dB in
+// 300^choke ms, then the next voice starts.
+void triggerHat(HatReferenceLane& lane, double rate, const aytumbo::HatHit& hit, float velocity,
+                float choke) noexcept;
 
 } // namespace hattest

@@ -69,46 +69,39 @@ struct Event
 // voices' state, with chokes, restarts, voices ending inside a block, whatever the split.
 TEST(HatReference, LaneEqualsThePlainVoicesToTheBit)
 {
-    for (double rate : {44100.0, 48000.0, 96000.0})
-        for (uint32_t seed = 1; seed <= 6; ++seed)
+    fastpath::forEachCase(
+        104729u,
+        [&](double rate, uint32_t seed, fastpath::Dice& dice)
         {
-            fastpath::Dice dice(seed * 104729u + uint32_t(rate));
-            const size_t n = size_t(0.8 * rate);
-            std::vector<size_t> at;
+            const std::vector<size_t> at = dice.noteTimes(rate, 0.6, 0.1f);
             std::vector<Event> events;
-            for (size_t t = 0; t < size_t(0.6 * rate); t += size_t(dice.uniform(0.0f, 0.1f) * float(rate)))
-            {
-                at.push_back(t);
+            for (size_t k = 0; k < at.size(); ++k)
                 events.push_back({randomHit(dice), dice.corner(0.0f, 1.0f),
                                   dice.pick(3) == 0 ? 1.0f : dice.corner(0.0f, 1.0f)});
-            }
 
             for (const fastpath::Split& split : fastpath::splits())
             {
                 HatLane lane;
                 lane.prepare(rate);
                 HatReferenceLane ref;
-                ref.sampleRate = rate;
-                std::vector<float> got(n, 0.0f), want(n, 0.0f);
-                fastpath::StateWatch state;
                 auto trigger = [&](size_t k)
                 {
                     lane.trigger(events[k].hit, events[k].velocity, events[k].choke);
-                    ref.trigger(events[k].hit, events[k].velocity, events[k].choke);
+                    triggerHat(ref, rate, events[k].hit, events[k].velocity, events[k].choke);
                 };
-                auto render = [&](size_t from, size_t m)
+                auto render = [&](float* got, float* want, int m)
                 {
-                    lane.render(got.data() + from, int(m));
-                    ref.render(want.data() + from, int(m));
-                    for (int k = 0; k < 4; ++k)
-                        state.check(stateDifference(lane.voices[k], ref.voices[k].v), k, from + m);
+                    lane.render(got, m);
+                    ref.render(want, m);
                 };
-                fastpath::play(n, at, split, trigger, render);
-                const std::string where = std::string(split.name) + ", rate " + std::to_string(rate) +
-                                          ", seed " + std::to_string(seed);
-                ASSERT_GT(testsig::peak(want), 0.01) << where;
-                EXPECT_EQ(fastpath::firstDifference(got, want), -1) << where;
-                EXPECT_EQ(state.first, "") << where;
+                auto check = [&](fastpath::StateWatch& state, size_t after)
+                {
+                    for (int k = 0; k < 4; ++k)
+                        state.check(stateDifference(lane.voices[k], ref.voices[k].v), k, after);
+                };
+                fastpath::expectAgree(
+                    fastpath::lockstep(size_t(0.8 * rate), at, split, trigger, render, check),
+                    fastpath::where(split, rate, seed));
             }
-        }
+        });
 }

@@ -203,19 +203,12 @@ void MachineReference::render(float* out, int n) noexcept
     }
 }
 
-void MachineReferenceLane::trigger(const MachineHit& hit, float velocity) noexcept
+MachineReference startedMachine(const MachineHit& hit, float velocity, double rate) noexcept
 {
     MachineVoice started;
-    started.reset(sampleRate);
+    started.reset(rate);
     started.start(hit, velocity);
-    voices[next] = MachineReference(started);
-    next = (next + 1) % 6;
-}
-
-void MachineReferenceLane::render(float* out, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        for (MachineReference& voice : voices) voice.render(out + i, 1);
+    return MachineReference(started);
 }
 
 } // namespace machinetest

@@ -7,6 +7,7 @@
 // the rendering with the scalar building blocks of engine/dsp/Dsp.h and the engine's order of
 // arithmetic, so that the two agree to the bit.
 
+#include "common/FastPathCheck.h"
 #include "engine/machine/MachineVoice.h"
 
 namespace machinetest
@@ -27,15 +28,10 @@ struct MachineReference
     void render(float* out, int n) noexcept;
 };
 
-// The voices' sum of a MACHINE lane: six reference voices in round robin, added in index order.
-struct MachineReferenceLane
-{
-    double sampleRate = 48000.0;
-    MachineReference voices[6];
-    int next = 0;
+// The reference of a voice started with `hit` at `rate`.
+MachineReference startedMachine(const aytumbo::MachineHit& hit, float velocity, double rate) noexcept;
 
-    void trigger(const aytumbo::MachineHit& hit, float velocity) noexcept;
-    void render(float* out, int n) noexcept;
-};
+// The voices' sum of a MACHINE lane: six reference voices in round robin, added in index order.
+using MachineReferenceLane = fastpath::RoundRobin<MachineReference, 6>;
 
 } // namespace machinetest

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,18 +87,14 @@ struct Event
 TEST(MachineReference, LaneEqualsThePlainVoicesToTheBit)
 {
     const std::vector<float> file = harmonicFrames({1, 3, 2, 7, 5});
-    for (double rate : {44100.0, 48000.0, 96000.0})
-        for (uint32_t seed = 1; seed <= 6; ++seed)
+    fastpath::forEachCase(
+        32452843u,
+        [&](double rate, uint32_t seed, fastpath::Dice& dice)
         {
-            fastpath::Dice dice(seed * 32452843u + uint32_t(rate));
-            const size_t n = size_t(0.7 * rate);
-            std::vector<size_t> at;
+            const std::vector<size_t> at = dice.noteTimes(rate, 0.5, 0.06f);
             std::vector<Event> events;
-            for (size_t t = 0; t < size_t(0.5 * rate); t += size_t(dice.uniform(0.0f, 0.06f) * float(rate)))
-            {
-                at.push_back(t);
+            for (size_t k = 0; k < at.size(); ++k)
                 events.push_back({randomHit(dice, file), dice.corner(0.0f, 1.0f)});
-            }
 
             for (const fastpath::Split& split : fastpath::splits())
             {
@@ -105,28 +102,29 @@ TEST(MachineReference, LaneEqualsThePlainVoicesToTheBit)
                 lane->prepare(rate);
                 lane->setBlockSettings(0.0f, 0.0f, 0.6f, 0.5f, 0.0f);
                 MachineReferenceLane ref;
-                ref.sampleRate = rate;
-                std::vector<float> left(n, 0.0f), right(n, 0.0f), want(n, 0.0f);
-                fastpath::StateWatch state;
+                std::vector<float> right(static_cast<size_t>(rate)); // the right channel of a call
+                bool sameChannels = true;
                 auto trigger = [&](size_t k)
                 {
                     lane->trigger(events[k].hit, events[k].velocity);
-                    ref.trigger(events[k].hit, events[k].velocity);
+                    ref.take() = startedMachine(events[k].hit, events[k].velocity, rate);
                 };
-                auto render = [&](size_t from, size_t m)
+                auto render = [&](float* got, float* want, int m)
                 {
-                    lane->render(left.data() + from, right.data() + from, int(m));
-                    ref.render(want.data() + from, int(m));
-                    for (int k = 0; k < 6; ++k)
-                        state.check(stateDifference(lane->voices[k], ref.voices[k].v), k, from + m);
+                    std::fill_n(right.begin(), m, 0.0f);
+                    lane->render(got, right.data(), m);
+                    ref.render(want, m);
+                    sameChannels = sameChannels && std::equal(got, got + m, right.begin());
                 };
-                fastpath::play(n, at, split, trigger, render);
-                const std::string where = std::string(split.name) + ", rate " + std::to_string(rate) +
-                                          ", seed " + std::to_string(seed);
-                ASSERT_GT(testsig::peak(want), 0.01) << where;
-                EXPECT_EQ(fastpath::firstDifference(left, want), -1) << where;
-                EXPECT_EQ(fastpath::firstDifference(right, want), -1) << where;
-                EXPECT_EQ(state.first, "") << where;
+                auto check = [&](fastpath::StateWatch& state, size_t after)
+                {
+                    for (int k = 0; k < 6; ++k)
+                        state.check(stateDifference(lane->voices[k], ref.voices[k].v), k, after);
+                };
+                const std::string where = fastpath::where(split, rate, seed);
+                fastpath::expectAgree(
+                    fastpath::lockstep(size_t(0.7 * rate), at, split, trigger, render, check), where);
+                EXPECT_TRUE(sameChannels) << where;
             }
-        }
+        });
 }

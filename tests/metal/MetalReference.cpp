@@ -118,18 +118,12 @@ void MetalReference::render(float* out, int n) noexcept
     if (excitationOver && v.silentSamples > 0.05 * v.sampleRate) v.active = false;
 }
 
-void MetalReferenceLane::trigger(const MetalHit& hit, float velocity) noexcept
+MetalReference startedMetal(const MetalHit& hit, float velocity, double rate) noexcept
 {
     MetalVoice started;
-    started.setSampleRate(sampleRate);
+    started.setSampleRate(rate);
     started.start(hit, velocity);
-    voices[next] = MetalReference(started);
-    next = (next + 1) % 6;
-}
-
-void MetalReferenceLane::render(float* out, int n) noexcept
-{
-    for (MetalReference& voice : voices) voice.render(out, n);
+    return MetalReference(started);
 }
 
 } // namespace metaltest

@@ -7,6 +7,7 @@
 // both plain per-note work; the rendering is redone here with the scalar building blocks of
 // engine/dsp/Dsp.h in the engine's order of arithmetic, so that the two agree to the bit.
 
+#include "common/FastPathCheck.h"
 #include "engine/metal/MetalVoice.h"
 
 namespace metaltest
@@ -27,15 +28,10 @@ struct MetalReference
     void render(float* out, int n) noexcept;
 };
 
-// A METAL lane of reference voices: six in round robin, each adding its block in index order.
-struct MetalReferenceLane
-{
-    double sampleRate = 48000.0;
-    MetalReference voices[6];
-    int next = 0;
+// The reference of a voice started with `hit` at `rate`.
+MetalReference startedMetal(const aytumbo::MetalHit& hit, float velocity, double rate) noexcept;
 
-    void trigger(const aytumbo::MetalHit& hit, float velocity) noexcept;
-    void render(float* out, int n) noexcept;
-};
+// A METAL lane of reference voices: six in round robin, each adding its block in index order.
+using MetalReferenceLane = fastpath::RoundRobin<MetalReference, 6>;
 
 } // namespace metaltest

@@ -89,57 +89,49 @@ TEST(MetalReference, LaneEqualsThePlainVoicesToTheBit)
 {
     MetalMaterial yours = makeMaterial(kMaterialPlate, 3);
     for (int j = 0; j < kMetalModes; ++j) yours.amp[j] = j % 3 == 0 ? 0.0f : 1.0f / float(j + 1);
-    for (double rate : {44100.0, 48000.0, 96000.0})
-        for (uint32_t seed = 1; seed <= 6; ++seed)
+    fastpath::forEachCase(
+        15485863u,
+        [&](double rate, uint32_t seed, fastpath::Dice& dice)
         {
-            fastpath::Dice dice(seed * 15485863u + uint32_t(rate));
             std::vector<float> sound(size_t(0.2 * rate));
             for (float& s : sound) s = dice.uniform(-1.0f, 1.0f);
             sound[sound.size() / 2] = NAN; // a bad sample reads as silence
-            const size_t n = size_t(0.8 * rate);
-            std::vector<size_t> at;
+            const std::vector<size_t> at = dice.noteTimes(rate, 0.6, 0.08f);
             std::vector<Event> events;
-            for (size_t t = 0; t < size_t(0.6 * rate); t += size_t(dice.uniform(0.0f, 0.08f) * float(rate)))
-            {
-                at.push_back(t);
+            for (size_t k = 0; k < at.size(); ++k)
                 events.push_back({randomHit(dice, yours, sound), dice.corner(0.0f, 1.0f)});
-            }
 
             for (const fastpath::Split& split : fastpath::splits())
             {
                 MetalLane lane;
                 lane.prepare(rate);
                 MetalReferenceLane ref;
-                ref.sampleRate = rate;
-                std::vector<float> got(n, 0.0f), want(n, 0.0f);
-                fastpath::StateWatch state;
                 int pairedCalls = 0; // calls in which the lane ran two voices' modes side by side
                 auto trigger = [&](size_t k)
                 {
                     lane.trigger(events[k].hit, events[k].velocity);
-                    ref.trigger(events[k].hit, events[k].velocity);
+                    ref.take() = startedMetal(events[k].hit, events[k].velocity, rate);
                 };
-                auto render = [&](size_t from, size_t m)
+                auto render = [&](float* got, float* want, int m)
                 {
                     int pairable = 0;
-                    for (const MetalVoice& v : lane.voices)
-                        pairable += v.oneChunk(int(m)) && v.modeGroups() == 3;
+                    for (const MetalVoice& v : lane.voices) pairable += v.oneChunk(m) && v.modeGroups() == 3;
                     pairedCalls += pairable >= 2;
-                    lane.render(got.data() + from, int(m));
-                    ref.render(want.data() + from, int(m));
-                    for (int k = 0; k < 6; ++k)
-                        state.check(stateDifference(lane.voices[k], ref.voices[k].v), k, from + m);
+                    lane.render(got, m);
+                    ref.render(want, m);
                 };
-                fastpath::play(n, at, split, trigger, render);
-                const std::string where = std::string(split.name) + ", rate " + std::to_string(rate) +
-                                          ", seed " + std::to_string(seed);
-                ASSERT_GT(testsig::peak(want), 0.01) << where;
-                EXPECT_EQ(fastpath::firstDifference(got, want), -1) << where;
-                EXPECT_EQ(state.first, "") << where;
+                auto check = [&](fastpath::StateWatch& state, size_t after)
+                {
+                    for (int k = 0; k < 6; ++k)
+                        state.check(stateDifference(lane.voices[k], ref.voices[k].v), k, after);
+                };
+                const std::string where = fastpath::where(split, rate, seed);
+                fastpath::expectAgree(
+                    fastpath::lockstep(size_t(0.8 * rate), at, split, trigger, render, check), where);
                 if (split.lengths.size() == 1)
                 {
                     EXPECT_GT(pairedCalls, 0) << where;
                 }
             }
-        }
+        });
 }

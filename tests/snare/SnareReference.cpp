@@ -80,19 +80,12 @@ void SnareReference::render(float* out, int n) noexcept
     for (int i = 0; i < n && v.active; ++i) out[i] += float(step());
 }
 
-void SnareReferenceLane::trigger(const SnareHit& hit, float velocity) noexcept
+SnareReference startedSnare(const SnareHit& hit, float velocity, double rate) noexcept
 {
     SnareVoice started;
-    started.sampleRate = sampleRate;
+    started.sampleRate = rate;
     started.start(hit, velocity);
-    voices[next] = SnareReference(started);
-    next = (next + 1) % 4;
-}
-
-void SnareReferenceLane::render(float* out, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        for (SnareReference& voice : voices) voice.render(out + i, 1);
+    return SnareReference(started);
 }
 
 } // namespace snaretest

@@ -6,6 +6,7 @@
 // constants) and redoes only the rendering, with the scalar building blocks of engine/dsp/Dsp.h
 // and the engine's order of arithmetic, so that the two agree to the bit.
 
+#include "common/FastPathCheck.h"
 #include "engine/snare/SnareVoice.h"
 
 namespace snaretest
@@ -27,15 +28,10 @@ struct SnareReference
     void render(float* out, int n) noexcept;
 };
 
-// The dry sum of a SNARE lane: four reference voices in round robin, added in index order.
-struct SnareReferenceLane
-{
-    double sampleRate = 48000.0;
-    SnareReference voices[4];
-    int next = 0;
+// The reference of a voice started with `hit` at `rate`.
+SnareReference startedSnare(const aytumbo::SnareHit& hit, float velocity, double rate) noexcept;
 
-    void trigger(const aytumbo::SnareHit& hit, float velocity) noexcept;
-    void render(float* out, int n) noexcept;
-};
+// The dry sum of a SNARE lane: four reference voices in round robin, added in index order.
+using SnareReferenceLane = fastpath::RoundRobin<SnareReference, 4>;
 
 } // namespace snaretest

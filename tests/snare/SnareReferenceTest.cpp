@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,11 +78,6 @@ const char* stateDifference(const SnareVoice& a, const SnareVoice& b)
     return nullptr;
 }
 
-struct Case
-{
-    double rate;
-    uint32_t seed;
-};
 } // namespace
 
 // The lane renders its voices up to four side by side, each doing a voice's arithmetic in the
@@ -90,50 +86,44 @@ struct Case
 // restarting, voices stopping inside a block, whatever the split of the blocks.
 TEST(SnareReference, LaneEqualsThePlainVoicesToTheBit)
 {
-    std::vector<Case> cases;
-    for (double rate : {44100.0, 48000.0, 96000.0})
-        for (uint32_t seed = 1; seed <= 6; ++seed) cases.push_back({rate, seed * 7919u + uint32_t(rate)});
-
-    for (const Case& c : cases)
-    {
-        fastpath::Dice dice(c.seed);
-        const size_t n = size_t(0.9 * c.rate);
-        std::vector<size_t> at;
-        std::vector<std::pair<SnareHit, float>> hits;
-        for (size_t t = 0; t < size_t(0.6 * c.rate); t += size_t(dice.uniform(0.0f, 0.12f) * float(c.rate)))
+    fastpath::forEachCase(
+        7919u,
+        [&](double rate, uint32_t seed, fastpath::Dice& dice)
         {
-            at.push_back(t);
-            hits.push_back({randomHit(dice), dice.corner(0.0f, 1.0f)});
-        }
+            const std::vector<size_t> at = dice.noteTimes(rate, 0.6, 0.12f);
+            std::vector<std::pair<SnareHit, float>> hits;
+            for (size_t k = 0; k < at.size(); ++k) hits.push_back({randomHit(dice), dice.corner(0.0f, 1.0f)});
 
-        for (const fastpath::Split& split : fastpath::splits())
-        {
-            SnareReferenceLane ref;
-            ref.sampleRate = c.rate;
-            SnareLane lane = preparedLane({}, c.rate);
-            std::vector<float> want(n, 0.0f), left(n, 0.0f), right(n, 0.0f);
-            fastpath::StateWatch state;
-            auto trigger = [&](size_t k)
+            for (const fastpath::Split& split : fastpath::splits())
             {
-                lane.trigger(hits[k].first, hits[k].second);
-                ref.trigger(hits[k].first, hits[k].second);
-            };
-            auto render = [&](size_t from, size_t m)
-            {
-                lane.render(left.data() + from, right.data() + from, int(m));
-                ref.render(want.data() + from, int(m));
-                for (int k = 0; k < 4; ++k)
-                    state.check(stateDifference(lane.voices[k], ref.voices[k].v), k, from + m);
-            };
-            fastpath::play(n, at, split, trigger, render);
-            const std::string where = std::string(split.name) + ", rate " + std::to_string(c.rate) +
-                                      ", seed " + std::to_string(c.seed);
-            ASSERT_GT(testsig::peak(want), 0.01) << where;
-            EXPECT_EQ(fastpath::firstDifference(left, want), -1) << where;
-            EXPECT_EQ(fastpath::firstDifference(right, want), -1) << where;
-            EXPECT_EQ(state.first, "") << where;
-        }
-    }
+                SnareLane lane = preparedLane({}, rate);
+                SnareReferenceLane ref;
+                std::vector<float> right(static_cast<size_t>(rate)); // the right channel of a call
+                bool sameChannels = true;
+                auto trigger = [&](size_t k)
+                {
+                    lane.trigger(hits[k].first, hits[k].second);
+                    ref.take() = startedSnare(hits[k].first, hits[k].second, rate);
+                };
+                auto render = [&](float* got, float* want, int m)
+                {
+                    std::fill_n(right.begin(), m, 0.0f);
+                    lane.render(got, right.data(), m);
+                    ref.render(want, m);
+                    sameChannels = sameChannels && std::equal(got, got + m, right.begin());
+                };
+                auto check = [&](fastpath::StateWatch& state, size_t after)
+                {
+                    for (int k = 0; k < 4; ++k)
+                        state.check(stateDifference(lane.voices[k], ref.voices[k].v), k, after);
+                };
+                const fastpath::Run run =
+                    fastpath::lockstep(size_t(0.9 * rate), at, split, trigger, render, check);
+                const std::string where = fastpath::where(split, rate, seed);
+                fastpath::expectAgree(run, where);
+                EXPECT_TRUE(sameChannels) << where;
+            }
+        });
 }
 
 // start never leaves a voice outside the ranges of the usual path (punch at most 1, phases in
@@ -158,14 +148,13 @@ TEST(SnareReference, VoicesOutsideTheUsualRangesEqualThePlainVoicesToTheBit)
                 fastpath::Dice dice(seed * 6151u + uint32_t(rate) + uint32_t(plainVoices));
                 SnareLane lane = preparedLane({}, rate);
                 SnareReferenceLane ref;
-                ref.sampleRate = rate;
                 for (int k = 0; k < 4; ++k)
                 {
                     SnareHit hit = randomHit(dice);
                     hit.level = 1.0f;
                     lane.trigger(hit, 1.0f);
                     if (k >= plainVoices) disturbances[k].disturb(lane.voices[k]);
-                    ref.voices[k] = SnareReference(lane.voices[k]);
+                    ref.take() = SnareReference(lane.voices[k]);
                 }
                 const size_t n = size_t(0.3 * rate);
                 for (const fastpath::Split& split : fastpath::splits())
