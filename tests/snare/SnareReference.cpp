@@ -65,7 +65,7 @@ double SnareReference::step() noexcept
     double y = 0.42 * (wiresLevel * (std::fabs(c) * 3.0 * buzz + 1.0) * wiresEnv * wiresNoise +
                        double(h.body) * 0.9 * c + (1.1 * snapBand + click) * double(h.snap));
 
-    // 8. Drive, normalised so that full scale stays full scale.
+    // 8. Drive, normalised so that full scale stays full scale (driveNorm: 1 / tanh(max(P / 2, 1))).
     if (double(h.drive) > 0.0) y = std::tanh(y * v.driveFactor) * v.driveNorm;
 
     // 9. Time moves on; the voice stops once the partials and wires are 80 dB down after 50 ms.

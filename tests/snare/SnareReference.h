@@ -19,8 +19,6 @@ struct SnareReference
     SnareReference() = default;
     explicit SnareReference(const aytumbo::SnareVoice& started) : v(started) {}
 
-    bool active() const noexcept { return v.active; }
-
     // One sample of the voice at its output gain, before it is rounded to float.
     double step() noexcept;
 
