@@ -72,6 +72,19 @@ const char* stateDifference(const MachineVoice& a, const MachineVoice& b)
     return nullptr;
 }
 
+// The textures' filters of the lane's sounding voices, which its filter bank runs side by side.
+int filtersSideBySide(const MachineLane& lane)
+{
+    int filters = 0;
+    for (const MachineVoice& v : lane.voices)
+        if (v.active)
+        {
+            for (int t = 0; t < kMachineFromFile; ++t) filters += v.texWeight[t] > 0.0f;
+            filters += v.waveNorm > 0.0;
+        }
+    return filters;
+}
+
 struct Event
 {
     MachineHit hit;
@@ -87,6 +100,7 @@ struct Event
 TEST(MachineReference, LaneEqualsThePlainVoicesToTheBit)
 {
     const std::vector<float> file = harmonicFrames({1, 3, 2, 7, 5});
+    int widestBank = 0; // most filters the lane ran side by side in a call
     fastpath::forEachCase(
         32452843u,
         [&](double rate, uint32_t seed, fastpath::Dice& dice)
@@ -111,6 +125,7 @@ TEST(MachineReference, LaneEqualsThePlainVoicesToTheBit)
                 };
                 auto render = [&](float* got, float* want, int m)
                 {
+                    widestBank = std::max(widestBank, filtersSideBySide(*lane));
                     std::fill_n(right.begin(), m, 0.0f);
                     lane->render(got, right.data(), m);
                     ref.render(want, m);
@@ -127,4 +142,5 @@ TEST(MachineReference, LaneEqualsThePlainVoicesToTheBit)
                 EXPECT_TRUE(sameChannels) << where;
             }
         });
+    EXPECT_GT(widestBank, 8); // some cases ran more than one block of the filter bank
 }

@@ -86,6 +86,7 @@ const char* stateDifference(const SnareVoice& a, const SnareVoice& b)
 // restarting, voices stopping inside a block, whatever the split of the blocks.
 TEST(SnareReference, LaneEqualsThePlainVoicesToTheBit)
 {
+    int mostVoices = 0; // most voices the lane rendered side by side in a call
     fastpath::forEachCase(
         7919u,
         [&](double rate, uint32_t seed, fastpath::Dice& dice)
@@ -107,6 +108,9 @@ TEST(SnareReference, LaneEqualsThePlainVoicesToTheBit)
                 };
                 auto render = [&](float* got, float* want, int m)
                 {
+                    int sounding = 0;
+                    for (const SnareVoice& v : lane.voices) sounding += v.active;
+                    mostVoices = std::max(mostVoices, sounding);
                     std::fill_n(right.begin(), m, 0.0f);
                     lane.render(got, right.data(), m);
                     ref.render(want, m);
@@ -124,6 +128,7 @@ TEST(SnareReference, LaneEqualsThePlainVoicesToTheBit)
                 EXPECT_TRUE(sameChannels) << where;
             }
         });
+    EXPECT_EQ(mostVoices, 4); // the widest group of the renderer
 }
 
 // start never leaves a voice outside the ranges of the usual path (punch at most 1, phases in
