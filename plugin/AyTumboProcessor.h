@@ -19,6 +19,7 @@
 #include "library/StateText.h"
 #include "plugin/LaneIds.h"
 #include "plugin/ParamCache.h"
+#include "seq/GeneratorOptions.h"
 #include "seq/Motion.h"
 #include "seq/MotionPath.h"
 #include "seq/Pattern.h"
@@ -144,6 +145,17 @@ public:
     bool isClockRunning() const noexcept { return clockRunning.load(); }
     bool isPlaying() const noexcept { return playing.load(); }
     int currentStep(int lane) const noexcept { return currentSteps[juce::jlimit(0, 4, lane)].load(); }
+
+    // ---- kit generator (message thread; plugin/Generator.cpp)
+    // GENERATE: saves the current state as the undo point, then draws a new kit (sounds, rhythm or
+    // both, as generatorOptions say) within the chosen style from `seed` (0 draws a fresh odd seed),
+    // and names the kit "Generated <style>". Returns the number of problems met (ids or names the
+    // parameter set lacks); the shipped styles meet none.
+    int generate(int seed);
+    // Puts back the state saved by the last generate; one level only, nothing when there is none.
+    void undoGenerate();
+    const juce::MemoryBlock& getGenerateUndoState() const noexcept { return generateUndoState; }
+    aytumbo::seq::GeneratorOptions generatorOptions; // written directly by the generator pop-up
 
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
@@ -284,6 +296,16 @@ private:
     const ParamRef* laneEnvParams[aytumbo::kNumLanes][4] = {}; // attack, decay, sustain, release
     uint32_t rngState = 0x2545F491u;                           // seeds the hit builders; reset by prepare
     std::atomic<double> tailSeconds{6.0};                      // effect tail estimate for the host
+
+    // ---- kit generator
+    class GeneratorWriter; // writes a run's kit into this processor
+    // Returns a lane to its defaults before new sounds; with the rhythm half off it keeps the
+    // lane's dot, motion shape, rate, depth and recorded path.
+    void initLaneForGenerate(int lane);
+    // Stand-in for the lane Init of the lane presets (plugin/GeneratorLaneInit.cpp): the lane's
+    // parameters to their defaults, its path off, METAL's Yours rebuilt, its preset name "Init".
+    void initLane(int lane);
+    juce::MemoryBlock generateUndoState; // the state before the last generate; empty when undone
 
     // Guards names, samples, sounds, retired lists and editorNotify against the message thread,
     // host threads and the timer. Never taken on the audio thread.
