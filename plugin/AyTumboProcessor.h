@@ -20,6 +20,7 @@
 #include "plugin/LaneIds.h"
 #include "plugin/ParamCache.h"
 #include "seq/GeneratorOptions.h"
+#include "seq/KitWriter.h"
 #include "seq/Motion.h"
 #include "seq/MotionPath.h"
 #include "seq/Pattern.h"
@@ -155,6 +156,8 @@ public:
     // Puts back the state saved by the last generate; one level only, nothing when there is none.
     void undoGenerate();
     const juce::MemoryBlock& getGenerateUndoState() const noexcept { return generateUndoState; }
+    // The writer a generator run sets this processor's parameters and pattern lanes through.
+    std::unique_ptr<aytumbo::seq::KitWriter> makeKitWriter();
     aytumbo::seq::GeneratorOptions generatorOptions; // written directly by the generator pop-up
 
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }

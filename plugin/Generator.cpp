@@ -52,6 +52,11 @@ private:
     AyTumboProcessor& processor;
 };
 
+std::unique_ptr<seq::KitWriter> AyTumboProcessor::makeKitWriter()
+{
+    return std::make_unique<GeneratorWriter>(*this);
+}
+
 int AyTumboProcessor::generate(int seed)
 {
     generateUndoState.reset();
