@@ -2,8 +2,8 @@
 // sets parameters (each change one host gesture, through setParam) and pattern lanes. Message
 // thread only.
 
-#include "plugin/AyTumboProcessor.h"
 #include "seq/Generator.h"
+#include "plugin/AyTumboProcessor.h"
 
 using namespace aytumbo;
 

@@ -15,8 +15,8 @@ namespace
 constexpr int kBody = 0, kSnare = 1, kMachine = 2, kMetal = 3, kHihat = 4;
 constexpr int kSixteenths = 2; // the rate index of "1/16"
 
-const char* const kMotionShapes[] = {"Circle", "Figure 8",      "Left-Right", "Up-Down",     "Diagonal A-D",
-                                     "Diagonal B-C", "Square", "Lissajous 3:2", "Spiral"};
+const char* const kMotionShapes[] = {"Circle",       "Figure 8", "Left-Right",    "Up-Down", "Diagonal A-D",
+                                     "Diagonal B-C", "Square",   "Lissajous 3:2", "Spiral"};
 const char* const kSlowRates[] = {"4 bars", "2 bars", "1 bar"};
 const char* const kFastRates[] = {"1 bar", "1/2", "1/4"};
 
@@ -69,7 +69,8 @@ void Generator::rhythmDots(int lane)
     const juce::String prefix = ids.prefix;
     if (f > 0.02f && chance(0.25f + 0.85f * f))
     {
-        const float depth = std::clamp((0.3f + 0.4f * unit()) * f + (lane == kBody ? 0.15f : 0.25f), 0.0f, 1.0f);
+        const float depth =
+            std::clamp((0.3f + 0.4f * unit()) * f + (lane == kBody ? 0.15f : 0.25f), 0.0f, 1.0f);
         const bool fast = chance(0.6f * f);
         const char* rate = fast ? kFastRates[randomIndex(3)] : kSlowRates[randomIndex(3)];
         const char* shape = chance(0.4f * options.wild) ? "Random" : kMotionShapes[randomIndex(9)];
@@ -119,14 +120,18 @@ std::string Generator::mutatePattern(const std::vector<const char*>& variants, i
         }
         else if (!isProtected)
         {
-            if (chance(dropChance)) ch = '.';
-            else vary = true;
+            if (chance(dropChance))
+                ch = '.';
+            else
+                vary = true;
         }
 
         if (vary)
         {
-            if (chance(0.25f * w)) ch = '?';
-            else if (lane != kBody && chance(0.12f * w)) ch = char('2' + randomIndex(2));
+            if (chance(0.25f * w))
+                ch = '?';
+            else if (lane != kBody && chance(0.12f * w))
+                ch = char('2' + randomIndex(2));
         }
 
         // End fill: the last four steps of a long lane may lead into the next bar.
@@ -140,7 +145,8 @@ std::string Generator::mutatePattern(const std::vector<const char*>& variants, i
 void Generator::applyPatternText(int lane, const std::string& text, int rate, const std::vector<int>& pitches)
 {
     ParsedPattern parsed = parsePatternText(text);
-    for (char c : parsed.unknown) addProblem("step '" + juce::String::charToString(juce::juce_wchar(uint8_t(c))) + "'");
+    for (char c : parsed.unknown)
+        addProblem("step '" + juce::String::charToString(juce::juce_wchar(uint8_t(c))) + "'");
     const size_t n = parsed.steps.size();
     if (n == 0 || n > size_t(kMaxSteps))
     {

@@ -32,8 +32,8 @@ Generator& Generator::setChoiceByName(const juce::String& id, const juce::String
     return *this;
 }
 
-Generator& Generator::setCornersByName(const juce::String& prefix, const juce::String& a, const juce::String& b,
-                                       const juce::String& c, const juce::String& d)
+Generator& Generator::setCornersByName(const juce::String& prefix, const juce::String& a,
+                                       const juce::String& b, const juce::String& c, const juce::String& d)
 {
     return setChoiceByName(prefix + "mat_a", a)
         .setChoiceByName(prefix + "mat_b", b)

@@ -20,16 +20,26 @@ Step hit(uint8_t velocity, uint8_t corner = 0, uint8_t chance = 100, uint8_t rat
 // The step a character makes; false for a character outside the alphabet.
 bool stepOf(char c, Step& out)
 {
-    if (c == '.') out = Step{};
-    else if (c == 'x') out = hit(100);
-    else if (c == 'X') out = hit(125);
-    else if (c >= 'A' && c <= 'D') out = hit(125, uint8_t(1 + c - 'A'));
-    else if (c >= 'a' && c <= 'd') out = hit(100, uint8_t(1 + c - 'a'));
-    else if (c == 'g') out = hit(50);
-    else if (c == '?') out = hit(90, 0, 50);
-    else if (c == '~') out = hit(80, 0, 25);
-    else if (c >= '2' && c <= '4') out = hit(95, 0, 100, uint8_t(c - '0'));
-    else return false;
+    if (c == '.')
+        out = Step{};
+    else if (c == 'x')
+        out = hit(100);
+    else if (c == 'X')
+        out = hit(125);
+    else if (c >= 'A' && c <= 'D')
+        out = hit(125, uint8_t(1 + c - 'A'));
+    else if (c >= 'a' && c <= 'd')
+        out = hit(100, uint8_t(1 + c - 'a'));
+    else if (c == 'g')
+        out = hit(50);
+    else if (c == '?')
+        out = hit(90, 0, 50);
+    else if (c == '~')
+        out = hit(80, 0, 25);
+    else if (c >= '2' && c <= '4')
+        out = hit(95, 0, 100, uint8_t(c - '0'));
+    else
+        return false;
     return true;
 }
 } // namespace
@@ -41,8 +51,10 @@ ParsedPattern parsePatternText(const std::string& text)
     {
         if (c == ' ' || c == '|') continue;
         Step s;
-        if (stepOf(c, s)) parsed.steps.push_back(s);
-        else parsed.unknown.push_back(c);
+        if (stepOf(c, s))
+            parsed.steps.push_back(s);
+        else
+            parsed.unknown.push_back(c);
     }
     return parsed;
 }

@@ -16,8 +16,8 @@ namespace aytumbo::seq
 
 struct ParsedPattern
 {
-    std::vector<Step> steps;       // one per character of the alphabet, in order
-    std::vector<char> unknown;     // characters outside the alphabet (they make no step)
+    std::vector<Step> steps;   // one per character of the alphabet, in order
+    std::vector<char> unknown; // characters outside the alphabet (they make no step)
 };
 
 ParsedPattern parsePatternText(const std::string& text);

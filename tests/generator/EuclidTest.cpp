@@ -51,12 +51,12 @@ TEST(Euclid, HitCounts)
         int expected;
     };
     const Case cases[] = {
-        {0.5f, 16, 0.7f, 11},  // 11.2
-        {0.0f, 8, 0.08f, 1},   // 0.256 rounds to 0, raised to one hit
-        {1.0f, 32, 0.7f, 32},  // 35.84 limited to the steps
-        {0.5f, 10, 0.25f, 3},  // 2.5: halves round away from zero
-        {1.0f, 16, 0.25f, 6},  // 6.4
-        {0.5f, 32, 0.12f, 4},  // 3.84
+        {0.5f, 16, 0.7f, 11}, // 11.2
+        {0.0f, 8, 0.08f, 1},  // 0.256 rounds to 0, raised to one hit
+        {1.0f, 32, 0.7f, 32}, // 35.84 limited to the steps
+        {0.5f, 10, 0.25f, 3}, // 2.5: halves round away from zero
+        {1.0f, 16, 0.25f, 6}, // 6.4
+        {0.5f, 32, 0.12f, 4}, // 3.84
         {0.5f, 1, 0.08f, 1},
     };
     for (const auto& c : cases)

@@ -78,7 +78,8 @@ TEST(ExactRun, RhythmOnly)
     for (int lane = 0; lane < 5; ++lane) EXPECT_EQ(pattern.lanes[lane].rate, 2);
 
     // The sounds half did not run: corner sounds keep their defaults.
-    for (const char* id : {"b_mat_b", "mat_a", "h_mat_d", "b_level", "grind"}) EXPECT_EQ(v.at(id), before.at(id)) << id;
+    for (const char* id : {"b_mat_b", "mat_a", "h_mat_d", "b_level", "grind"})
+        EXPECT_EQ(v.at(id), before.at(id)) << id;
     expectGolden(p, before, kRhythmOnlyGolden);
 }
 

@@ -230,9 +230,9 @@ TEST(Generate, SettingByNameFindsChoicesAndDisplayedValues)
     AyTumboProcessor p;
     auto writer = p.makeKitWriter();
     aytumbo::seq::Generator run(*writer, p.generatorOptions, 1);
-    run.setChoiceByName("b_wave", "Glass")   // an integer parameter, by the text it shows
-        .setChoiceByName("m_mat_c", "Vox")   // a choice
-        .setChoiceByName("s_wave", "Tuba")   // no value shows this text
+    run.setChoiceByName("b_wave", "Glass")    // an integer parameter, by the text it shows
+        .setChoiceByName("m_mat_c", "Vox")    // a choice
+        .setChoiceByName("s_wave", "Tuba")    // no value shows this text
         .setChoiceByName("h_mat_a", "closed") // case matters
         .setChoiceByName("no_such", "Vox")
         .setParamValue("no_such_either", 1.0f);

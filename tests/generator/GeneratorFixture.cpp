@@ -35,8 +35,8 @@ std::string dumpChanges(AyTumboProcessor& p, const std::map<std::string, float>&
         {
             const auto& s = lane.steps[i];
             if (s.on == 0) continue;
-            std::snprintf(line, sizeof line, " %d:%d:%d:%d:%d:%d", i, int(s.corner), int(s.pitch), int(s.velocity),
-                          int(s.chance), int(s.ratchet));
+            std::snprintf(line, sizeof line, " %d:%d:%d:%d:%d:%d", i, int(s.corner), int(s.pitch),
+                          int(s.velocity), int(s.chance), int(s.ratchet));
             out += line;
         }
         out += "\n";

@@ -76,7 +76,8 @@ TEST(GeneratorRun, TextsAtBusyHalfAndNoWildAreTheWrittenVariants)
             {
                 bool matches = false;
                 for (const char* v : s.bodyPatterns)
-                    matches = matches || body.substr(start, c) == std::string(v).substr(0, body.size() - start);
+                    matches =
+                        matches || body.substr(start, c) == std::string(v).substr(0, body.size() - start);
                 EXPECT_TRUE(matches) << body;
             }
             // HIHAT's first cycle is untouched (its end fill only reaches the last four steps).
@@ -129,8 +130,9 @@ TEST(GeneratorRun, BusyAddsAndRemovesHitsAtItsRates)
         {
             RecordingWriter w;
             Generator run(w, optionsWith(c.style, c.busy, 0.5f, 0.0f, 16), seed);
-            const auto& list = c.lane == 0 ? run.style->bodyPatterns
-                                           : c.lane == 1 ? run.style->snarePatterns : run.style->hatPatterns;
+            const auto& list = c.lane == 0   ? run.style->bodyPatterns
+                               : c.lane == 1 ? run.style->snarePatterns
+                                             : run.style->hatPatterns;
             const std::string written = list[0];
             const auto text = run.mutatePattern(list, c.lane);
             for (size_t i = 0; i < 12; ++i)
@@ -206,8 +208,8 @@ TEST(GeneratorRun, ProblemsAreCountedAndTheRunGoesOn)
     run.applyPatternText(1, std::string(33, 'x'), 2, {});
     run.applyPatternText(4, " | ", 2, {});
 
-    const juce::StringArray expected{"nope", "b_mat_a = Tuba", "s_mat_b = Fat", "s_mat_c = Tuba", "step 'Z'",
-                                     "pattern length 33", "pattern length 0"};
+    const juce::StringArray expected{"nope",     "b_mat_a = Tuba",    "s_mat_b = Fat",   "s_mat_c = Tuba",
+                                     "step 'Z'", "pattern length 33", "pattern length 0"};
     EXPECT_EQ(run.problems, expected);
     EXPECT_EQ(run.problemCount, expected.size());
     EXPECT_EQ(w.value("b_tone"), 0.4f);
@@ -231,7 +233,8 @@ TEST(GeneratorRun, WithoutWildSoundsStayInTheStyle)
             SCOPED_TRACE(std::string(s.name) + " seed " + std::to_string(seed));
             EXPECT_EQ(w.initialised, (std::vector<int>{0, 1, 2, 3, 4}));
             EXPECT_EQ(run.problemCount, 0);
-            for (const char* id : {"m_fold", "m_sweep", "m_scan", "rattle", "drop"}) EXPECT_EQ(w.value(id), 0.0f) << id;
+            for (const char* id : {"m_fold", "m_sweep", "m_scan", "rattle", "drop"})
+                EXPECT_EQ(w.value(id), 0.0f) << id;
             for (const char* id : {"s_tune", "h_tune"})
             {
                 EXPECT_GE(w.value(id), -2.0f);
@@ -242,9 +245,11 @@ TEST(GeneratorRun, WithoutWildSoundsStayInTheStyle)
             EXPECT_EQ(w.choice("h_mat_a"), "Closed");
             EXPECT_EQ(w.choice("h_mat_c"), "Open");
             const auto inList = [](const juce::String& n, const std::vector<const char*>& list) {
-                return std::find_if(list.begin(), list.end(), [&](const char* e) { return n == e; }) != list.end();
+                return std::find_if(list.begin(), list.end(), [&](const char* e) { return n == e; }) !=
+                       list.end();
             };
-            for (const char* id : {"b_mat_b", "b_mat_c", "b_mat_d"}) EXPECT_TRUE(inList(w.choice(id), s.bodyCorners));
+            for (const char* id : {"b_mat_b", "b_mat_c", "b_mat_d"})
+                EXPECT_TRUE(inList(w.choice(id), s.bodyCorners));
             for (const char* id : {"m_mat_a", "m_mat_b", "m_mat_c", "m_mat_d"})
                 EXPECT_TRUE(inList(w.choice(id), s.machineCorners));
             for (const char* id : {"b_source", "s_source", "h_source"})

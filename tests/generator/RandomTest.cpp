@@ -27,7 +27,7 @@ TEST(GeneratorRandom, UnitDrawIsTheTop24BitsOfOneOutput)
     EXPECT_EQ(r.unit(), 14934317.0f / 16777216.0f);
 
     GeneratorRandom same(12345);
-    EXPECT_FALSE(same.chance(0.0f)); // p = 0 still takes its draw ...
+    EXPECT_FALSE(same.chance(0.0f));    // p = 0 still takes its draw ...
     EXPECT_EQ(same.raw(), 3823185381u); // ... so the next output is the second one
 }
 

@@ -1,9 +1,9 @@
 // The style table: its order and names, the shape of every style's lists, and that every written
 // text and corner name is one the instrument knows.
 
+#include "seq/Styles.h"
 #include "engine/waves/LaneNames.h"
 #include "seq/PatternText.h"
-#include "seq/Styles.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,8 @@ void expectAllIn(const std::vector<const char*>& list, const std::set<std::strin
 
 TEST(Styles, TableOrderNamesAndScalars)
 {
-    const char* expected[] = {"Techno", "Industrial", "House", "Electro", "Drum & Bass", "Trap",
-                              "Dub",    "Ambient",    "Broken", "Chip",   "Tribal",      "Hard"};
+    const char* expected[] = {"Techno", "Industrial", "House",  "Electro", "Drum & Bass", "Trap",
+                              "Dub",    "Ambient",    "Broken", "Chip",    "Tribal",      "Hard"};
     const auto& table = seq::styles();
     ASSERT_EQ(table.size(), 12u);
     for (size_t i = 0; i < table.size(); ++i)
