@@ -6,15 +6,10 @@ namespace aytumbo::seq
 {
 namespace
 {
-Step hit(uint8_t velocity, uint8_t corner = 0, uint8_t chance = 100, uint8_t ratchet = 1)
+// An on-step: corner 0 plays at the dot, 1..4 corners A..D; pitch 0.
+Step hit(int velocity, int corner = 0, int chance = 100, int ratchet = 1)
 {
-    Step s;
-    s.on = 1;
-    s.corner = corner;
-    s.velocity = velocity;
-    s.chance = chance;
-    s.ratchet = ratchet;
-    return s;
+    return Step{1, uint8_t(corner), 0, uint8_t(velocity), uint8_t(chance), uint8_t(ratchet)};
 }
 
 // The step a character makes; false for a character outside the alphabet.
@@ -27,9 +22,9 @@ bool stepOf(char c, Step& out)
     else if (c == 'X')
         out = hit(125);
     else if (c >= 'A' && c <= 'D')
-        out = hit(125, uint8_t(1 + c - 'A'));
+        out = hit(125, 1 + c - 'A');
     else if (c >= 'a' && c <= 'd')
-        out = hit(100, uint8_t(1 + c - 'a'));
+        out = hit(100, 1 + c - 'a');
     else if (c == 'g')
         out = hit(50);
     else if (c == '?')
@@ -37,7 +32,7 @@ bool stepOf(char c, Step& out)
     else if (c == '~')
         out = hit(80, 0, 25);
     else if (c >= '2' && c <= '4')
-        out = hit(95, 0, 100, uint8_t(c - '0'));
+        out = hit(95, 0, 100, c - '0');
     else
         return false;
     return true;

@@ -10,15 +10,10 @@ namespace
 using aytumbo::seq::parsePatternText;
 using aytumbo::seq::Step;
 
+// Fields in order: on, corner, pitch, velocity, chance, ratchet.
 Step step(int on, int corner, int velocity, int chance = 100, int ratchet = 1)
 {
-    Step s;
-    s.on = uint8_t(on);
-    s.corner = uint8_t(corner);
-    s.velocity = uint8_t(velocity);
-    s.chance = uint8_t(chance);
-    s.ratchet = uint8_t(ratchet);
-    return s;
+    return Step{uint8_t(on), uint8_t(corner), 0, uint8_t(velocity), uint8_t(chance), uint8_t(ratchet)};
 }
 
 TEST(PatternText, Alphabet)
