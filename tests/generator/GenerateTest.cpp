@@ -91,6 +91,44 @@ TEST(Generate, UndoPutsBackTheSavedStateByteForByte)
     EXPECT_EQ(stateOf(p), afterFirst);
 }
 
+TEST(Generate, LoadingAStateKeepsTheUndoPoint)
+{
+    AyTumboProcessor p;
+    const auto before = stateOf(p);
+    p.generate(12);
+    AyTumboProcessor other;
+    other.generate(13);
+    const auto otherKit = stateOf(other);
+    p.setStateInformation(otherKit.getData(), int(otherKit.getSize()));
+    EXPECT_EQ(p.getGenerateUndoState(), before);
+    p.undoGenerate();
+    EXPECT_EQ(stateOf(p), before);
+}
+
+TEST(Generate, SeedZeroDrawsAFreshKit)
+{
+    AyTumboProcessor p;
+    EXPECT_EQ(p.generate(0), 0);
+    const auto first = stateOf(p);
+    p.generate(0);
+    EXPECT_NE(stateOf(p), first);
+}
+
+// The sounds half tells the editor as it initialises each lane; the rhythm half alone does not.
+TEST(Generate, EditorIsToldOnlyWhenLanesAreInitialised)
+{
+    AyTumboProcessor p;
+    int calls = 0;
+    p.setEditorNotify([&calls] { ++calls; });
+    p.generatorOptions.sounds = false;
+    p.generate(3);
+    EXPECT_EQ(calls, 0);
+    p.generatorOptions.sounds = true;
+    p.generate(3);
+    EXPECT_GE(calls, 5);
+    p.setEditorNotify({});
+}
+
 TEST(Generate, BothHalvesOffOnlyNameTheKit)
 {
     AyTumboProcessor p;

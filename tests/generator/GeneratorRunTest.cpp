@@ -88,6 +88,36 @@ TEST(GeneratorRun, TextsAtBusyHalfAndNoWildAreTheWrittenVariants)
     }
 }
 
+// At busy 0.5 and no wild the last four rests of a long SNARE or HIHAT lane may still be filled:
+// a ghost on SNARE, on HIHAT a ratchet whose 2 or 3 comes from the top bit of one raw output,
+// drawn only when the fill passes. HIHAT, SNARE and HIHAT again from one engine, worked out by
+// hand: a draw taken or skipped in the wrong place shifts every later text.
+TEST(GeneratorRun, EndFillsAtBusyHalfWithoutWild)
+{
+    struct Case
+    {
+        uint32_t seed;
+        const char* hat;
+        const char* snare;
+        const char* hatAgain;
+    };
+    const Case cases[] = {
+        {1, "..C...C...C.22C3", "....X.......X.g.", "..C...C...C.3.C."},
+        {3, "..C...C...C..2C2", "....X.......X...", "..C...C...C.2.C."},
+        {5, "..C...C...C...C.", "....X.......X.gg", "..C...C...C.22C3"},
+        {6, "..C...C...C...C3", "....X.......X...", "..C...C...C.3.C."},
+        {9, "..C...C...C.32C2", "....X.......X...", "..C...C...C...C3"},
+    };
+    for (const auto& c : cases)
+    {
+        RecordingWriter w;
+        Generator run(w, optionsWith(0, 0.5f, 0.5f, 0.0f, 16), c.seed);
+        EXPECT_EQ(run.mutatePattern(run.style->hatPatterns, 4), c.hat) << c.seed;
+        EXPECT_EQ(run.mutatePattern(run.style->snarePatterns, 1), c.snare) << c.seed;
+        EXPECT_EQ(run.mutatePattern(run.style->hatPatterns, 4), c.hatAgain) << c.seed;
+    }
+}
+
 TEST(GeneratorRun, ShortLanesUseTheFirstVariantsBeginningWithoutEndFill)
 {
     for (int style = 0; style < 12; ++style)
