@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace
@@ -261,6 +262,23 @@ TEST(Generate, EveryStyleAtEveryStepCountMakesAValidKit)
         ASSERT_EQ(p.generate(3), 0);
         expectValidKit(p, aytumbo::seq::styleAt(11), used);
     }
+}
+
+TEST(Generate, NonsenseOptionsAreTamed)
+{
+    AyTumboProcessor p;
+    auto& o = p.generatorOptions;
+    o.style = 5;
+    o.steps = 1000;
+    o.busy = 7.0f;
+    o.flying = -1.0f;
+    o.wild = std::numeric_limits<float>::quiet_NaN();
+    o.tempo = std::numeric_limits<float>::infinity();
+    ASSERT_EQ(p.generate(77), 0);
+    expectValidKit(p, aytumbo::seq::styleAt(5), 32);
+    EXPECT_EQ(paramValues(p).at("bpm"), 130.0f); // the default tempo stands in for a non-finite one
+    for (const char* id : {"b_motion", "s_motion", "m_motion", "x_motion", "h_motion"})
+        EXPECT_EQ(paramValues(p).at(id), 0.0f) << id; // flying below 0 counts as 0: no motion
 }
 
 TEST(Generate, SettingByNameFindsChoicesAndDisplayedValues)
