@@ -305,9 +305,6 @@ private:
     // Returns a lane to its defaults before new sounds; with the rhythm half off it keeps the
     // lane's dot, motion shape, rate, depth and recorded path.
     void initLaneForGenerate(int lane);
-    // Stand-in for the lane Init of the lane presets (plugin/GeneratorLaneInit.cpp): the lane's
-    // parameters to their defaults, its path off, METAL's Yours rebuilt, its preset name "Init".
-    void initLane(int lane);
     juce::MemoryBlock generateUndoState; // the state before the last generate; empty when undone
 
     // Guards names, samples, sounds, retired lists and editorNotify against the message thread,

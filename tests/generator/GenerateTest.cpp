@@ -171,6 +171,33 @@ TEST(Generate, SoundsAloneKeepEveryLanesDotMotionAndPath)
     EXPECT_EQ(kitName(p), "Generated Electro");
 }
 
+// Each lane's own undo steps back over the sounds a run gave it: the run leaves one entry per
+// lane holding the lane's values from before. The rhythm half alone leaves none.
+TEST(Generate, SoundsLeaveOneLaneHistoryEntryPerLane)
+{
+    AyTumboProcessor p;
+    makeUserState(p);
+    p.generatorOptions.sounds = false;
+    p.generate(40);
+    for (const auto& history : p.laneHistories) EXPECT_TRUE(history.empty());
+
+    p.generatorOptions.sounds = true;
+    std::vector<aytumbo::LaneSnapshot> before;
+    for (int lane = 0; lane < 5; ++lane) before.push_back(p.laneSnapshot(lane));
+    p.generate(41);
+    for (int lane = 0; lane < 5; ++lane)
+    {
+        ASSERT_EQ(p.laneHistories[lane].size(), 1u) << lane;
+        const auto& saved = p.laneHistories[lane].back();
+        ASSERT_EQ(saved.size(), before[size_t(lane)].size());
+        for (size_t k = 0; k < saved.size(); ++k)
+        {
+            EXPECT_EQ(saved[k].id, before[size_t(lane)][k].id);
+            EXPECT_EQ(saved[k].value, before[size_t(lane)][k].value) << saved[k].id;
+        }
+    }
+}
+
 TEST(Generate, StyleIndexIsClampedAndNamesTheKit)
 {
     struct Case
