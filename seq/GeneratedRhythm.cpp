@@ -90,56 +90,59 @@ std::string Generator::mutatePattern(const std::vector<const char*>& variants, i
     for (const char* v : variants) texts.push_back(withoutBlanks(v));
     if (texts.empty() || texts[0].empty()) return {};
 
-    const float b = options.busy, w = options.wild;
-    const int n = options.steps;
-    const size_t c = texts[0].size();
-    const char hitChar = lane == kSnare ? 'g' : 'x';
-    const float addFactor = lane == kBody ? 0.3f : lane == kSnare ? 0.5f : 0.9f;
-    const float addChance = std::max(b - 0.5f, 0.0f) * addFactor;
-    const float dropChance = 1.4f * std::max(0.5f - b, 0.0f);
-
+    const size_t c = texts[0].size(); // every variant of a list has this many steps
     const std::string* current = &texts[0];
     std::string out;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < options.steps; ++i)
     {
         const size_t pos = size_t(i) % c;
+        // Each further cycle plays the first variant or, more often as wild grows, any variant.
         if (pos == 0 && i != 0)
-            current = chance(0.5f + 0.3f * w) ? &texts[size_t(randomIndex(int(texts.size())))] : &texts[0];
-        char ch = pos < current->size() ? (*current)[pos] : '.';
-
-        const bool isProtected =
-            ch == 'A' || ch == 'C' || ch == 'X' || (lane == kBody && ch != '.' && i % 4 == 0);
-        bool vary = false; // a hit that may become a chance or ratchet hit
-        if (ch == '.')
-        {
-            if (chance(addChance))
-            {
-                ch = hitChar;
-                vary = true;
-            }
-        }
-        else if (!isProtected)
-        {
-            if (chance(dropChance))
-                ch = '.';
-            else
-                vary = true;
-        }
-
-        if (vary)
-        {
-            if (chance(0.25f * w))
-                ch = '?';
-            else if (lane != kBody && chance(0.12f * w))
-                ch = char('2' + randomIndex(2));
-        }
-
-        // End fill: the last four steps of a long lane may lead into the next bar.
-        if (n >= 16 && i >= n - 4 && lane != kBody && ch == '.' && chance(0.25f + 0.4f * b))
-            ch = lane == kSnare ? 'g' : ((random.raw() >> 31) != 0 ? '3' : '2');
-        out.push_back(ch);
+            current = chance(0.5f + 0.3f * options.wild) ? &texts[size_t(randomIndex(int(texts.size())))]
+                                                         : &texts[0];
+        out.push_back(mutateStep(pos < current->size() ? (*current)[pos] : '.', i, lane));
     }
     return out;
+}
+
+char Generator::mutateStep(char ch, int i, int lane)
+{
+    const float b = options.busy, w = options.wild;
+    const int n = options.steps;
+    // Accents, corners A and C, and BODY's hits on the beat carry the groove and stay.
+    const bool isProtected =
+        ch == 'A' || ch == 'C' || ch == 'X' || (lane == kBody && ch != '.' && i % 4 == 0);
+    bool vary = false; // a hit that may become a chance or ratchet hit
+    if (ch == '.')
+    {
+        const float addFactor = lane == kBody ? 0.3f : lane == kSnare ? 0.5f : 0.9f;
+        if (chance(std::max(b - 0.5f, 0.0f) * addFactor))
+        {
+            ch = lane == kSnare ? 'g' : 'x';
+            vary = true;
+        }
+    }
+    else if (!isProtected)
+    {
+        if (chance(1.4f * std::max(0.5f - b, 0.0f)))
+            ch = '.';
+        else
+            vary = true;
+    }
+
+    if (vary)
+    {
+        if (chance(0.25f * w))
+            ch = '?';
+        else if (lane != kBody && chance(0.12f * w))
+            ch = char('2' + randomIndex(2));
+    }
+
+    // End fill: the last four steps of a long lane may lead into the next bar; a HIHAT ratchet's
+    // 2 or 3 is the top bit of one raw output, drawn only when the fill happens.
+    if (n >= 16 && i >= n - 4 && lane != kBody && ch == '.' && chance(0.25f + 0.4f * b))
+        ch = lane == kSnare ? 'g' : ((random.raw() >> 31) != 0 ? '3' : '2');
+    return ch;
 }
 
 void Generator::applyPatternText(int lane, const std::string& text, int rate, const std::vector<int>& pitches)

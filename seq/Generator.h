@@ -74,6 +74,8 @@ private:
     void soundsEffects();
     void setLaneSends(int lane, float chorus, float tape, float delay, float reverb);
     void rhythmDots(int lane);
+    // One written character of a cycle, kept, dropped, added, varied or filled by the amounts.
+    char mutateStep(char ch, int i, int lane);
 
     KitWriter& writer;
     GeneratorRandom random;
