@@ -118,6 +118,32 @@ TEST(GeneratorRun, EndFillsAtBusyHalfWithoutWild)
     }
 }
 
+// With wild a kept or added hit may become a chance hit ("?"), and on lanes other than BODY a
+// ratchet; BODY makes only the first of those two draws. Industrial at busy 0.8 and full wild,
+// BODY then HIHAT from one engine, worked out by hand.
+TEST(GeneratorRun, WildVariesHitsAndBodyTakesOneDraw)
+{
+    struct Case
+    {
+        uint32_t seed;
+        const char* body;
+        const char* hat;
+    };
+    const Case cases[] = {
+        {1, "A..xA?.?A.xA..x.", "xg?gxgCg?gxgx???"},
+        {3, "A.xxA..xA.?A.??.", "2gxg?gCgxg?gx?x?"},
+        {5, "A.x?A..xAxxA..x.", "3g?22gCg2gx?x?2g"},
+        {7, "A?.xA..xA.xA.?xx", "xg?gxgC3x?xgxg2g"},
+    };
+    for (const auto& c : cases)
+    {
+        RecordingWriter w;
+        Generator run(w, optionsWith(1, 0.8f, 0.5f, 1.0f, 16), c.seed);
+        EXPECT_EQ(run.mutatePattern(run.style->bodyPatterns, 0), c.body) << c.seed;
+        EXPECT_EQ(run.mutatePattern(run.style->hatPatterns, 4), c.hat) << c.seed;
+    }
+}
+
 TEST(GeneratorRun, ShortLanesUseTheFirstVariantsBeginningWithoutEndFill)
 {
     for (int style = 0; style < 12; ++style)
@@ -222,6 +248,43 @@ TEST(GeneratorRun, EuclidLanesHaveTheirHitsRateAndRoot)
             EXPECT_EQ(on, c.hits) << run.style->name << " seed " << seed;
             EXPECT_EQ(firstPitch, run.style->pitches[0]);
         }
+    }
+}
+
+// Wild Euclidean lanes worked out by hand: chance hits, hits moved one step later, and pitches
+// with octave shifts limited to an octave, the first on-step at the root.
+TEST(GeneratorRun, WildEuclidLanes)
+{
+    struct Case
+    {
+        int style;
+        float busy, wild;
+        int steps;
+        uint32_t seed;
+        const char* text;
+        std::vector<int> pitches; // of the on-steps in order
+    };
+    const Case cases[] = {
+        {9, 0.5f, 0.8f, 16, 4, ".xx.?x.x.xxx.x??", {0, 9, -12, 7, 0, 9, -12, 7, 0, 9, -12}},
+        {9, 0.5f, 0.8f, 16, 6, "xx.?x.??.x?.xx?.", {0, 9, 7, 4, 0, 9, 7, 4, 0, 9, 7}},
+        {7, 0.9f, 1.0f, 24, 4, ".......x.......x.......?", {0, 7, 12}},
+        {7, 0.9f, 1.0f, 24, 6, ".....x.........x......?.", {0, -2, 10}},
+    };
+    for (const auto& c : cases)
+    {
+        RecordingWriter w;
+        Generator run(w, optionsWith(c.style, c.busy, 0.5f, c.wild, c.steps), c.seed);
+        run.euclidLane(2, run.style->machineDensity);
+        ASSERT_TRUE(w.lanes[2].has_value());
+        std::string text;
+        std::vector<int> pitches;
+        for (const auto& step : w.lanes[2]->steps)
+        {
+            text.push_back(step.on == 0 ? '.' : step.chance == 50 ? '?' : 'x');
+            if (step.on != 0) pitches.push_back(step.pitch);
+        }
+        EXPECT_EQ(text, c.text) << c.seed;
+        EXPECT_EQ(pitches, c.pitches) << c.seed;
     }
 }
 
