@@ -300,6 +300,9 @@ TEST(GeneratorRun, ProblemsAreCountedAndTheRunGoesOn)
     run.applyPatternText(0, "x.Z.x", 2, {});
     run.applyPatternText(1, std::string(33, 'x'), 2, {});
     run.applyPatternText(4, " | ", 2, {});
+    // A variant list without steps gives no text (never a cycle of length zero).
+    EXPECT_EQ(run.mutatePattern({}, 1), "");
+    EXPECT_EQ(run.mutatePattern({"  "}, 4), "");
 
     const juce::StringArray expected{"nope",     "b_mat_a = Tuba",    "s_mat_b = Fat",   "s_mat_c = Tuba",
                                      "step 'Z'", "pattern length 33", "pattern length 0"};
