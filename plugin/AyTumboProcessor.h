@@ -18,6 +18,7 @@
 #include "library/ParamState.h"
 #include "library/StateText.h"
 #include "plugin/LaneIds.h"
+#include "plugin/LaneRandomRanges.h"
 #include "plugin/ParamCache.h"
 #include "seq/GeneratorOptions.h"
 #include "seq/KitWriter.h"
@@ -128,6 +129,28 @@ public:
     // Newest entry at the back. Message thread only.
     aytumbo::LaneHistory laneHistories[aytumbo::kNumLanes];
 
+    // ---- MUTATE and undo, lane by lane (LaneMutation.cpp). Message thread only.
+    // Pushes the lane's history, then moves the parameters of laneRandomRanges(lane) at random
+    // within their windows, one gesture each; amount 0..1 (the editor passes 0.6, 0.2 with
+    // Shift). Tunes move by whole semitones within +-12 * amount. METAL then mutates Yours.
+    // Nothing happens for a lane outside 0..4.
+    void randomizeLane(int lane, float amount);
+    // One step back: the newest entry of the lane's history is removed and its values set, one
+    // gesture each (METAL also restores the newest material snapshot). False, changing nothing,
+    // for a lane outside 0..4 or an empty history.
+    bool undoLane(int lane);
+    // Empties all five lane histories (a kit load); the material history stays.
+    void clearLaneHistories();
+    // Frames of the MACHINE wave loaded from a sound file ("m_wave" 95 plays them); 0 while none
+    // are loaded.
+    int waveFileFrameCount() const;
+
+    // ---- the METAL Yours mutations (YoursMutation.cpp)
+    // MUTATE on METAL calls it after the knobs moved: kind 0..6, amount 0.3..1. It will turn Yours
+    // into a variation and re-roll the material knobs; Yours cannot be mutated in this build yet,
+    // so it does nothing.
+    void mutateYours(int kind, float amount);
+
     // ---- the pattern (message thread): whole copies out, edits as closures under the lock
     aytumbo::seq::Pattern copyPattern() const;
     void editPattern(const std::function<void(aytumbo::seq::Pattern&)>& edit);
@@ -181,6 +204,10 @@ private:
     void writePresetWave(juce::XmlElement& preset);
     void readPresetWave(const juce::XmlElement& preset);
     void pushMaterialSnapshot();
+    // Takes the newest material snapshot and plays it again (material, mutated flag, the material
+    // knobs); false when the material history is empty. Undo of METAL runs it.
+    bool restoreMaterialSnapshot();
+    void mutateParamInRange(const aytumbo::RandomRange& range, float amount, juce::Random& random);
     void resetYoursMutations();
     // Stores 64 points as the lane's recorded path, the flag set after the last one.
     void installMotionPath(int lane, const aytumbo::PathPoints& points);

@@ -11,6 +11,11 @@ namespace aytumbo
 
 constexpr int kNumLanes = 5; // BODY, SNARE, MACHINE, METAL, HIHAT
 
+constexpr bool isLane(int lane)
+{
+    return lane >= 0 && lane < kNumLanes;
+}
+
 struct LaneIds
 {
     const char* name; // "BODY" .. "HIHAT"

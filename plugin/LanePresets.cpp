@@ -11,14 +11,6 @@
 
 using namespace aytumbo;
 
-namespace
-{
-bool isLane(int lane)
-{
-    return lane >= 0 && lane < kNumLanes;
-}
-} // namespace
-
 juce::String AyTumboProcessor::laneName(int lane)
 {
     return aytumbo::laneName(lane);
