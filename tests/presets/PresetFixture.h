@@ -81,6 +81,7 @@ inline juce::File writeText(const juce::File& file, const juce::String& text)
 class ContentFolders : public FreshHome {};
 class LanePresetFiles : public FreshHome {};
 class LaneHistories : public FreshHome {};
+class LaneMutation : public FreshHome {};
 
 // Counts what the host and the editor are told.
 struct HostWatch : juce::AudioProcessorListener
