@@ -31,7 +31,7 @@ double unit(uint32_t& s)
 using Sends = std::array<std::vector<float>, 8>; // effect e: left 2 e, right 2 e + 1
 
 // Per effect, segments of loud noise, silence, and noise at 5e-8 and 2e-7 (either side of the
-// level a send must pass to start its effect); a spike of 50 into the chorus and the delay (their
+// level a send must pass to start its effect); spikes of 200 into the chorus and the reverb (their
 // outputs run away), a NaN on the delay's right and an infinity on the chorus's left.
 Sends randomSends(size_t n, uint32_t s)
 {
@@ -46,8 +46,8 @@ Sends randomSends(size_t n, uint32_t s)
                 for (int side = 0; side < 2; ++side)
                     sends[size_t(2 * e + side)][i] = level * float(noiseBipolar(xorshift32(s)));
         }
-    sends[2 * kFxChorus][n / 5] = 50.0f;
-    sends[2 * kFxDelay][n / 4] = 50.0f;
+    sends[2 * kFxChorus][n / 5] = sends[2 * kFxChorus + 1][n / 5] = 200.0f;
+    sends[2 * kFxReverb][n / 4] = sends[2 * kFxReverb + 1][n / 4] = 200.0f;
     sends[2 * kFxDelay + 1][n / 2] = std::numeric_limits<float>::quiet_NaN();
     sends[2 * kFxChorus][3 * n / 4] = std::numeric_limits<float>::infinity();
     return sends;
