@@ -23,12 +23,15 @@ float finiteOrZero(float x)
     return std::isfinite(x) ? x : 0.0f;
 }
 
-// Linear interpolation `delay` samples behind `index`, the position wrapped into the buffer.
-float readBehind(const std::vector<float>& buf, int index, float delay)
+// Linear interpolation `delay` samples behind `index`, the position wrapped into the buffer. A
+// position just below 0 can round up to the buffer size when wrapped: that is slot 0 (counted in
+// `roundedToSize`).
+float readBehind(const std::vector<float>& buf, int index, float delay, long& roundedToSize)
 {
     const int size = int(buf.size());
     float pos = float(index) - delay;
     if (pos < 0.0f) pos += float(size);
+    if (pos == float(size)) ++roundedToSize;
     const int i0 = int(pos);
     const float frac = pos - float(i0);
     const float a = buf[size_t(i0 % size)], b = buf[size_t((i0 + 1) % size)];
@@ -126,7 +129,7 @@ float ReverbReference::diffuse(float x, const Block& b)
 float ReverbReference::lineTap(int k, float t, const Block& b)
 {
     const float length = b.lenFrom[k] + b.lenStep[k] * t;
-    const float value = readBehind(lines[k], lineWrite, length + b.mod[k]);
+    const float value = readBehind(lines[k], lineWrite, length + b.mod[k], roundedToSize);
     damp[k] += (value - damp[k]) * dampCoeff;
     return damp[k] * (b.gainFrom[k] + b.gainStep[k] * t);
 }
@@ -139,8 +142,8 @@ float ReverbReference::shimmerStep(float wetL, float wetR)
     const float p = shimmerPhase;
     float q = p + 0.5f;
     if (q >= 1.0f) q -= 1.0f;
-    const float tapP = readBehind(shimmer.buf, shimmer.index, (1.0f - p) * window + 1.0f);
-    const float tapQ = readBehind(shimmer.buf, shimmer.index, (1.0f - q) * window + 1.0f);
+    const float tapP = readBehind(shimmer.buf, shimmer.index, (1.0f - p) * window + 1.0f, roundedToSize);
+    const float tapQ = readBehind(shimmer.buf, shimmer.index, (1.0f - q) * window + 1.0f, roundedToSize);
     const float sp = aytumbo::fastSin(0.5f * p), sq = aytumbo::fastSin(0.5f * q);
     const float y = std::tanh(tapQ * sq * sq + tapP * sp * sp);
     shimmerLp += (y - shimmerLp) * shimmerLpCoeff;

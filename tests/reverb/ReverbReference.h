@@ -22,6 +22,7 @@ struct ReverbReference
     void process(float* left, float* right, int n);
 
     aytumbo::ReverbParams target, current;
+    long roundedToSize = 0; // reads whose wrapped position rounded up to the buffer size
 
 private:
     struct Delay

@@ -122,3 +122,34 @@ TEST(ReverbReference, FastPathRendersTheReferenceBits)
 }
 
 } // namespace
+
+namespace
+{
+
+// A line read whose position lies a fraction of a sample below 0 wraps to just below the line
+// length, and can round up to the length itself: that is slot 0 with no fraction. Here (48 kHz,
+// size 23/3000, blocks of 128) the first such read comes in block 371, in the tail of a burst.
+// Disabled: the Reverb keeps the rounded position's distance from slot 0 as its interpolation
+// fraction there (about 6600), and the tap jumps: a click of about 0.6 in a tail that peaks at
+// 0.18. Enable it with the fix.
+TEST(ReverbReference, DISABLED_AReadRoundingUpToTheLineLengthReadsSlotZero)
+{
+    ReverbParams p;
+    p.mix = 1.0f;
+    p.size = 23.0f / 3000.0f;
+    Scenario run{48000.0, true, std::vector<float>(400 * 128, 0.0f), {}, p, {}};
+    uint32_t s = 1;
+    for (size_t i = 0; i < 40 * 128; ++i) run.left[i] = 0.3f * float(aytumbo::noiseBipolar(aytumbo::xorshift32(s)));
+    run.right = run.left;
+
+    Reverb fast;
+    fast.target = p;
+    fast.prepare(run.rate);
+    ReverbReference reference;
+    reference.prepare(run.rate, p);
+    const auto expected = render(reference, run, {128});
+    ASSERT_GT(reference.roundedToSize, 0) << "the case reads at the wrap";
+    EXPECT_EQ(firstDifference(render(fast, run, {128}), expected), -1);
+}
+
+} // namespace
