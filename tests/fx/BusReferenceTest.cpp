@@ -4,13 +4,13 @@
 // sample and in odd splits.
 
 #include "BusReference.h"
+#include "common/Signal.h"
 #include "engine/dsp/Dsp.h"
 #include "engine/fx/FxBus.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -101,13 +101,6 @@ std::vector<float> render(Bus& bus, const Sends& sends, const std::vector<FxPara
     return outL;
 }
 
-long firstDifference(const std::vector<float>& a, const std::vector<float>& b)
-{
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return long(i);
-    return -1;
-}
-
 TEST(BusReference, BusRendersTheReferenceBits)
 {
     const std::vector<std::vector<int>> splits = {{1 << 20}, {1}, {37, 113, 7, 401}, {128}};
@@ -131,7 +124,7 @@ TEST(BusReference, BusRendersTheReferenceBits)
             reference.holdSamples = kHold;
             const auto expected = render(reference, sends, settings, split);
             const auto got = render(fast, sends, settings, split);
-            const long at = firstDifference(got, expected);
+            const long at = testsig::firstBitDifference(got, expected);
             EXPECT_EQ(at, -1) << "got " << got[size_t(std::max(at, 0L))] << " expected "
                               << expected[size_t(std::max(at, 0L))];
         }

@@ -3,12 +3,12 @@
 // rates and inputs, in one block, sample by sample and in odd splits.
 
 #include "ChorusReference.h"
+#include "common/Signal.h"
 #include "engine/dsp/Dsp.h"
 #include "engine/fx/Chorus.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 using aytumbo::Chorus;
@@ -36,13 +36,6 @@ Settings changed(Settings set, uint32_t& s)
     (which == 0 ? set.rate : which == 1 ? set.depth : which == 2 ? set.mix : set.type) =
         which == 3 ? types[int(unit(s) * 2.999f)] : unit(s);
     return set;
-}
-
-long firstDifference(const std::vector<float>& a, const std::vector<float>& b)
-{
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return long(i);
-    return -1;
 }
 
 TEST(ChorusReference, FastPathRendersTheReferenceBits)
@@ -81,8 +74,8 @@ TEST(ChorusReference, FastPathRendersTheReferenceBits)
                 reference.process(&rl[pos], &rr[pos], int(m));
                 pos += m;
             }
-            EXPECT_EQ(firstDifference(fl, rl), -1);
-            EXPECT_EQ(firstDifference(fr, rr), -1);
+            EXPECT_EQ(testsig::firstBitDifference(fl, rl), -1);
+            EXPECT_EQ(testsig::firstBitDifference(fr, rr), -1);
         }
     }
 }

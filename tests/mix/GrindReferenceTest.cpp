@@ -4,13 +4,13 @@
 // sample by sample and in odd splits.
 
 #include "GrindReference.h"
+#include "common/Signal.h"
 #include "engine/dsp/Dsp.h"
 #include "engine/mix/Grind.h"
 #include "engine/mix/Shaper.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -60,14 +60,6 @@ std::vector<double> strengths(size_t n, uint32_t s)
     return st;
 }
 
-template <typename T>
-long firstDifference(const std::vector<T>& a, const std::vector<T>& b)
-{
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0) return long(i);
-    return -1;
-}
-
 const std::vector<std::vector<int>> kSplits = {{1 << 20}, {1}, {37, 113, 7, 401}, {64}, {65, 3}};
 
 TEST(GrindReference, ShaperPairRendersTheReferenceBits)
@@ -95,8 +87,8 @@ TEST(GrindReference, ShaperPairRendersTheReferenceBits)
                 Shaper::processPair(left, right, &xl[pos], &xr[pos], &st[pos], &yl[pos], &yr[pos], int(m));
                 pos += m;
             }
-            EXPECT_EQ(firstDifference(yl, expectL), -1);
-            EXPECT_EQ(firstDifference(yr, expectR), -1);
+            EXPECT_EQ(testsig::firstBitDifference(yl, expectL), -1);
+            EXPECT_EQ(testsig::firstBitDifference(yr, expectR), -1);
         }
         // The single-channel form, and the pair after its Shapers have run apart.
         Shaper single, other;
@@ -105,7 +97,7 @@ TEST(GrindReference, ShaperPairRendersTheReferenceBits)
         for (size_t i = 0; i < n / 2; ++i) yr[i] = other.process(xr[i], i % 3 == 0 ? 0.0 : st[i]);
         Shaper::processPair(single, other, &xl[n / 2], &xr[n / 2], &st[n / 2], &y[n / 2], &yr[n / 2],
                             int(n - n / 2));
-        EXPECT_EQ(firstDifference(y, expectL), -1) << "seed " << seed;
+        EXPECT_EQ(testsig::firstBitDifference(y, expectL), -1) << "seed " << seed;
     }
 }
 
@@ -148,8 +140,8 @@ TEST(GrindReference, GrindRendersTheReferenceBits)
                 reference.process(&rl[pos], stereo ? &rr[pos] : nullptr, int(m), set.grind, set.tone);
                 pos += m;
             }
-            EXPECT_EQ(firstDifference(fl, rl), -1);
-            EXPECT_EQ(firstDifference(fr, rr), -1);
+            EXPECT_EQ(testsig::firstBitDifference(fl, rl), -1);
+            EXPECT_EQ(testsig::firstBitDifference(fr, rr), -1);
         }
     }
 }

@@ -5,11 +5,13 @@
 // plain loop, so a processor whose sends all rest must render exactly what that one renders.
 
 #include "common/ProcessorHarness.h"
+#include "common/Signal.h"
 #include "plugin/LaneIds.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cmath>
 
 using testproc::ProcessorHarness;
 
@@ -81,11 +83,7 @@ TEST(SendSums, RestingSendsSumToTheBitsOfThePlainLoop)
             h.processor().prepareToPlay(h.sampleRate, h.blockSize); // the sends start at their amounts
             render(h, notes, glide ? c.silent : -1, 36000, glide ? gliding : resting);
         }
-        ASSERT_EQ(resting.size(), gliding.size());
-        long differ = -1;
-        for (size_t i = 0; i < resting.size() && differ < 0; ++i)
-            if (std::memcmp(&resting[i], &gliding[i], sizeof(float)) != 0) differ = long(i);
-        EXPECT_EQ(differ, -1);
+        EXPECT_EQ(testsig::firstBitDifference(resting, gliding), -1);
         float peak = 0.0f;
         for (const float v : resting) peak = std::max(peak, std::fabs(v));
         EXPECT_GT(peak, 0.05f) << "the lanes play";

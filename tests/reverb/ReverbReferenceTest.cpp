@@ -3,11 +3,11 @@
 // stereo and mono, in one block, sample by sample and in odd splits.
 
 #include "ReverbReference.h"
+#include "common/Signal.h"
 #include "engine/dsp/Dsp.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -88,14 +88,6 @@ std::vector<float> render(Unit& unit, const Scenario& r, const std::vector<int>&
     return left;
 }
 
-// Index of the first sample whose bits differ, or -1.
-long firstDifference(const std::vector<float>& a, const std::vector<float>& b)
-{
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return long(i);
-    return -1;
-}
-
 TEST(ReverbReference, FastPathRendersTheReferenceBits)
 {
     const std::vector<std::vector<int>> splits = {{1 << 20}, {1}, {37, 113, 7, 401}, {128}, {4096, 3, 64}};
@@ -114,7 +106,7 @@ TEST(ReverbReference, FastPathRendersTheReferenceBits)
             reference.prepare(run.rate, run.start);
             const auto expected = render(reference, run, split);
             const auto got = render(fast, run, split);
-            const long at = firstDifference(got, expected);
+            const long at = testsig::firstBitDifference(got, expected);
             EXPECT_EQ(at, -1) << "got " << got[size_t(std::max(at, 0L))] << " expected "
                               << expected[size_t(std::max(at, 0L))];
         }
@@ -149,7 +141,7 @@ TEST(ReverbReference, DISABLED_AReadRoundingUpToTheLineLengthReadsSlotZero)
     reference.prepare(run.rate, p);
     const auto expected = render(reference, run, {128});
     ASSERT_GT(reference.roundedToSize, 0) << "the case reads at the wrap";
-    EXPECT_EQ(firstDifference(render(fast, run, {128}), expected), -1);
+    EXPECT_EQ(testsig::firstBitDifference(render(fast, run, {128}), expected), -1);
 }
 
 } // namespace
