@@ -50,7 +50,7 @@ ReverbParams randomSettings(uint32_t& s)
     return p;
 }
 
-// Noise bursts between silences (long enough for the network to be fed nothing), a few non-finite
+// Noise bursts between silences (the first one from the start), a few non-finite
 // samples, and two settings changes.
 Scenario randomScenario(uint32_t seed, size_t n)
 {
@@ -60,7 +60,7 @@ Scenario randomScenario(uint32_t seed, size_t n)
           randomSettings(s), {}};
     for (size_t i = 0; i < n; ++i)
     {
-        if ((i / 6000) % 3 == 2) continue;
+        if ((i / 6000) % 3 == 0) continue; // silent from the start: the unit skips its work
         r.left[i] = 0.5f * float(aytumbo::noiseBipolar(aytumbo::xorshift32(s)));
         r.right[i] = 0.5f * float(aytumbo::noiseBipolar(aytumbo::xorshift32(s)));
     }
