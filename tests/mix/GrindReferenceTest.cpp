@@ -25,7 +25,8 @@ double unit(uint32_t& s)
     return aytumbo::noiseUnit(aytumbo::xorshift32(s));
 }
 
-// Noise whose level changes every 500 samples (0.001 .. 3), with a NaN and an infinity.
+// Noise whose level changes every 500 samples (0.001 .. 3, or silence, in which the filter
+// memories fall to nothing), with a NaN and an infinity.
 template <typename T>
 std::vector<T> signal(size_t n, uint32_t s)
 {
@@ -33,7 +34,7 @@ std::vector<T> signal(size_t n, uint32_t s)
     double level = 0.1;
     for (size_t i = 0; i < n; ++i)
     {
-        if (i % 500 == 0) level = 0.001 * std::pow(3000.0, unit(s));
+        if (i % 500 == 0) level = unit(s) < 0.2 ? 0.0 : 0.001 * std::pow(3000.0, unit(s));
         x[i] = T(level * aytumbo::noiseBipolar(aytumbo::xorshift32(s)));
     }
     x[n / 4] = std::numeric_limits<T>::quiet_NaN();
