@@ -92,7 +92,7 @@ void BusReference::resetEffect(int effect)
         chorus.setParams(params.chorusRate, params.chorusDepth, 1.0f, params.chorusType);
     }
     else if (effect == kFxTapeEcho)
-        tape.clear();
+        tape.reset();
     else if (effect == kFxDelay)
     {
         delayLeft.clear();
