@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,18 @@ inline long firstDifference(const std::vector<float>& a, const std::vector<float
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i)
         if (!(a[i] == b[i])) return long(i);
+    return a.size() == b.size() ? -1 : long(n);
+}
+
+// First index where the bit patterns of a and b differ, -1 when they are the same to the bit (sizes
+// included): for units that claim exactly the reference's arithmetic, signs of zero and NaN
+// passed through included.
+template <typename T>
+long firstBitDifference(const std::vector<T>& a, const std::vector<T>& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0) return long(i);
     return a.size() == b.size() ? -1 : long(n);
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstring>
 
 namespace testsig
 {
@@ -45,28 +44,6 @@ long onset(const std::vector<float>& x, double threshold)
     for (size_t i = 0; i < x.size(); ++i)
         if (std::fabs(double(x[i])) > threshold) return long(i);
     return -1;
-}
-
-namespace
-{
-template <typename T>
-long firstDifferingBits(const std::vector<T>& a, const std::vector<T>& b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i)
-        if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0) return long(i);
-    return a.size() == b.size() ? -1 : long(n);
-}
-} // namespace
-
-long firstBitDifference(const std::vector<float>& a, const std::vector<float>& b)
-{
-    return firstDifferingBits(a, b);
-}
-
-long firstBitDifference(const std::vector<double>& a, const std::vector<double>& b)
-{
-    return firstDifferingBits(a, b);
 }
 
 bool allFinite(const std::vector<float>& x)

@@ -20,11 +20,6 @@ long onset(const std::vector<float>& x, double threshold = 0.0);
 // True when every sample is finite.
 bool allFinite(const std::vector<float>& x);
 
-// Index of the first sample whose bit pattern differs between a and b (the first index past the
-// shorter one when their lengths differ), or -1 when they are the same to the bit.
-long firstBitDifference(const std::vector<float>& a, const std::vector<float>& b);
-long firstBitDifference(const std::vector<double>& a, const std::vector<double>& b);
-
 // Frequency from the mean spacing of rising zero crossings within [from, to).
 double zeroCrossingFrequency(const std::vector<float>& x, size_t from, size_t to, double sampleRate);
 

@@ -3,8 +3,7 @@
 // rates and inputs, in one block, sample by sample and in odd splits.
 
 #include "ChorusReference.h"
-#include "common/Signal.h"
-#include "engine/dsp/Dsp.h"
+#include "common/FastPathCheck.h"
 #include "engine/fx/Chorus.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +16,6 @@ using chorusref::ChorusReference;
 namespace
 {
 
-float unit(uint32_t& s)
-{
-    return float(aytumbo::noiseUnit(aytumbo::xorshift32(s)));
-}
-
 struct Settings
 {
     float rate, depth, mix, type;
@@ -29,55 +23,72 @@ struct Settings
 
 // One setting changed at random: the chorus then glides (mix, depth), ramps voices (type) or
 // runs settled (rate), so both its settled and its gliding paths are taken.
-Settings changed(Settings set, uint32_t& s)
+Settings changed(Settings set, fastpath::Dice& dice)
 {
     const float types[3] = {0.05f, 0.45f, 0.85f};
-    const int which = int(unit(s) * 3.999f);
-    (which == 0 ? set.rate : which == 1 ? set.depth : which == 2 ? set.mix : set.type) =
-        which == 3 ? types[int(unit(s) * 2.999f)] : unit(s);
+    switch (dice.pick(4))
+    {
+    case 0:
+        set.rate = dice.corner(0.0f, 1.0f);
+        break;
+    case 1:
+        set.depth = dice.corner(0.0f, 1.0f);
+        break;
+    case 2:
+        set.mix = dice.corner(0.0f, 1.0f);
+        break;
+    default:
+        set.type = types[dice.pick(3)];
+        break;
+    }
     return set;
 }
 
 TEST(ChorusReference, FastPathRendersTheReferenceBits)
 {
-    const std::vector<std::vector<int>> splits = {{1 << 20}, {1}, {37, 113, 7, 401}, {128}, {64, 3, 500}};
-    const double rates[3] = {44100.0, 48000.0, 96000.0};
-    const size_t n = 120000, segment = 10000; // new settings every segment (a boundary of every split)
-    for (uint32_t seed = 1; seed <= 8; ++seed)
-    {
-        uint32_t s = seed * 2654435761u;
-        const double rate = rates[seed % 3];
-        std::vector<float> inL(n), inR(n);
-        for (size_t i = 0; i < n; ++i)
+    fastpath::forEachCase(
+        104729u,
+        [](double rate, uint32_t seed, fastpath::Dice& dice)
         {
-            inL[i] = 0.5f * float(aytumbo::noiseBipolar(aytumbo::xorshift32(s)));
-            inR[i] = (i / 1000) % 4 == 3 ? 0.0f : 0.5f * float(aytumbo::noiseBipolar(aytumbo::xorshift32(s)));
-        }
-        std::vector<Settings> settings = {{unit(s), unit(s), 1.0f, 0.85f}};
-        while (settings.size() * segment < n) settings.push_back(changed(settings.back(), s));
-
-        for (const auto& split : splits)
-        {
-            SCOPED_TRACE(testing::Message() << "seed " << seed << " rate " << rate << " split " << split[0]);
-            Chorus fast;
-            fast.reset(rate);
-            ChorusReference reference;
-            reference.reset(rate);
-            std::vector<float> fl = inL, fr = inR, rl = inL, rr = inR;
-            for (size_t pos = 0, b = 0; pos < n; ++b)
+            const size_t n = 120000, segment = 10000; // new settings every segment
+            std::vector<float> inL(n), inR(n);
+            for (size_t i = 0; i < n; ++i)
             {
-                const size_t m = std::min({size_t(split[b % split.size()]), n - pos, segment - pos % segment});
-                const Settings& set = settings[pos / segment];
-                fast.setParams(set.rate, set.depth, set.mix, set.type);
-                reference.setParams(set.rate, set.depth, set.mix, set.type);
-                fast.process(&fl[pos], &fr[pos], int(m));
-                reference.process(&rl[pos], &rr[pos], int(m));
-                pos += m;
+                inL[i] = dice.uniform(-0.5f, 0.5f);
+                inR[i] = (i / 1000) % 4 == 3 ? 0.0f : dice.uniform(-0.5f, 0.5f);
             }
-            EXPECT_EQ(testsig::firstBitDifference(fl, rl), -1);
-            EXPECT_EQ(testsig::firstBitDifference(fr, rr), -1);
-        }
-    }
+            std::vector<Settings> settings = {{dice.uniform(0.0f, 1.0f), dice.uniform(0.0f, 1.0f), 1.0f, 0.85f}};
+            std::vector<size_t> at = {0};
+            while (at.back() + segment < n)
+            {
+                settings.push_back(changed(settings.back(), dice));
+                at.push_back(at.back() + segment);
+            }
+
+            for (const auto& split : fastpath::splits())
+            {
+                Chorus fast;
+                fast.reset(rate);
+                ChorusReference reference;
+                reference.reset(rate);
+                std::vector<float> fl = inL, fr = inR, rl = inL, rr = inR;
+                fastpath::play(
+                    n, at, split,
+                    [&](size_t k)
+                    {
+                        const Settings& s = settings[k];
+                        fast.setParams(s.rate, s.depth, s.mix, s.type);
+                        reference.setParams(s.rate, s.depth, s.mix, s.type);
+                    },
+                    [&](size_t from, size_t m)
+                    {
+                        fast.process(&fl[from], &fr[from], int(m));
+                        reference.process(&rl[from], &rr[from], int(m));
+                    });
+                EXPECT_EQ(fastpath::firstBitDifference(fl, rl), -1) << fastpath::where(split, rate, seed);
+                EXPECT_EQ(fastpath::firstBitDifference(fr, rr), -1) << fastpath::where(split, rate, seed);
+            }
+        });
 }
 
 } // namespace

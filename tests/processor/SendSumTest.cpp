@@ -4,8 +4,8 @@
 // the same bits: a lane that never sounds, its sends kept gliding, adds nothing but zeros to the
 // plain loop, so a processor whose sends all rest must render exactly what that one renders.
 
+#include "common/FastPathCheck.h"
 #include "common/ProcessorHarness.h"
-#include "common/Signal.h"
 #include "plugin/LaneIds.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,7 @@ TEST(SendSums, RestingSendsSumToTheBitsOfThePlainLoop)
             h.processor().prepareToPlay(h.sampleRate, h.blockSize); // the sends start at their amounts
             render(h, notes, glide ? c.silent : -1, 36000, glide ? gliding : resting);
         }
-        EXPECT_EQ(testsig::firstBitDifference(resting, gliding), -1);
+        EXPECT_EQ(fastpath::firstBitDifference(resting, gliding), -1);
         float peak = 0.0f;
         for (const float v : resting) peak = std::max(peak, std::fabs(v));
         EXPECT_GT(peak, 0.05f) << "the lanes play";

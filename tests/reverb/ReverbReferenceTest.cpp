@@ -1,10 +1,9 @@
 // The Reverb against the plain per-sample reverb of ReverbReference: the same bits for random
-// settings, rates, inputs (with silences, bad samples and settings changes at block boundaries),
+// settings, rates, inputs (with silences, bad samples and settings changes between blocks),
 // stereo and mono, in one block, sample by sample and in odd splits.
 
 #include "ReverbReference.h"
-#include "common/Signal.h"
-#include "engine/dsp/Dsp.h"
+#include "common/FastPathCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -18,105 +17,83 @@ using reverbref::ReverbReference;
 namespace
 {
 
-struct Change
-{
-    size_t at; // a block boundary in every split
-    ReverbParams settings;
-};
-
 struct Scenario
 {
     double rate;
     bool stereo;
     std::vector<float> left, right;
     ReverbParams start;
-    std::vector<Change> changes;
+    std::vector<size_t> changeAt; // sorted
+    std::vector<ReverbParams> changes;
 };
 
-float unit(uint32_t& s)
-{
-    return float(aytumbo::noiseUnit(aytumbo::xorshift32(s)));
-}
-
-ReverbParams randomSettings(uint32_t& s)
+// The ends of each range often (bypass at mix 0, no predelay, no shimmer, the largest room).
+ReverbParams randomSettings(fastpath::Dice& dice)
 {
     ReverbParams p;
-    p.mix = unit(s) < 0.2f ? 0.0f : unit(s);
-    p.size = unit(s);
-    p.decay = unit(s);
-    p.tone = unit(s);
-    p.predelay = unit(s) < 0.2f ? 0.0f : unit(s);
-    p.shimmer = unit(s) < 0.4f ? 0.0f : unit(s);
+    p.mix = dice.corner(0.0f, 1.0f);
+    p.size = dice.corner(0.0f, 1.0f);
+    p.decay = dice.corner(0.0f, 1.0f);
+    p.tone = dice.corner(0.0f, 1.0f);
+    p.predelay = dice.corner(0.0f, 1.0f);
+    p.shimmer = dice.corner(0.0f, 1.0f);
     return p;
 }
 
-// Noise bursts between silences (the first one from the start), a few non-finite
-// samples, and two settings changes.
-Scenario randomScenario(uint32_t seed, size_t n)
+// Noise bursts between silences (the first one from the start: the unit skips its work while
+// it has only ever heard silence), a NaN and an infinity, and two settings changes.
+Scenario randomScenario(double rate, uint32_t seed, fastpath::Dice& dice, size_t n)
 {
-    uint32_t s = seed;
-    const double rates[3] = {44100.0, 48000.0, 96000.0};
-    Scenario r{rates[seed % 3], seed % 4 != 3, std::vector<float>(n, 0.0f), std::vector<float>(n, 0.0f),
-          randomSettings(s), {}};
+    Scenario s{rate, seed % 3 != 0, std::vector<float>(n, 0.0f), std::vector<float>(n, 0.0f),
+               randomSettings(dice), {n / 3, 2 * n / 3}, {randomSettings(dice), randomSettings(dice)}};
     for (size_t i = 0; i < n; ++i)
-    {
-        if ((i / 6000) % 3 == 0) continue; // silent from the start: the unit skips its work
-        r.left[i] = 0.5f * float(aytumbo::noiseBipolar(aytumbo::xorshift32(s)));
-        r.right[i] = 0.5f * float(aytumbo::noiseBipolar(aytumbo::xorshift32(s)));
-    }
-    r.left[n / 5] = std::numeric_limits<float>::quiet_NaN();
-    r.right[n / 3] = std::numeric_limits<float>::infinity();
-    r.changes = {{n / 3 - n / 3 % 4096, randomSettings(s)}, {2 * n / 3 - 2 * n / 3 % 4096, randomSettings(s)}};
-    return r;
+        if ((i / 6000) % 3 != 0)
+        {
+            s.left[i] = dice.uniform(-0.5f, 0.5f);
+            s.right[i] = dice.uniform(-0.5f, 0.5f);
+        }
+    s.left[n / 5] = std::numeric_limits<float>::quiet_NaN();
+    s.right[n / 2] = std::numeric_limits<float>::infinity();
+    return s;
 }
 
-// Runs `unit` over the run in blocks cycling through `split`, cut at every change.
+// The scenario through `unit` following `split` (left, then right when stereo).
 template <typename Unit>
-std::vector<float> render(Unit& unit, const Scenario& r, const std::vector<int>& split)
+std::vector<float> render(Unit& unit, const Scenario& s, const fastpath::Split& split)
 {
-    std::vector<float> left = r.left, right = r.right;
-    size_t pos = 0, block = 0, next = 0;
-    while (pos < left.size())
-    {
-        while (next < r.changes.size() && r.changes[next].at <= pos) unit.target = r.changes[next++].settings;
-        size_t m = std::min(size_t(split[block++ % split.size()]), left.size() - pos);
-        if (next < r.changes.size()) m = std::min(m, r.changes[next].at - pos);
-        unit.process(left.data() + pos, r.stereo ? right.data() + pos : nullptr, int(m));
-        pos += m;
-    }
-    if (r.stereo) left.insert(left.end(), right.begin(), right.end());
+    std::vector<float> left = s.left, right = s.right;
+    fastpath::play(
+        left.size(), s.changeAt, split, [&](size_t k) { unit.target = s.changes[k]; },
+        [&](size_t from, size_t m)
+        { unit.process(left.data() + from, s.stereo ? right.data() + from : nullptr, int(m)); });
+    if (s.stereo) left.insert(left.end(), right.begin(), right.end());
     return left;
+}
+
+std::vector<float> renderFast(const Scenario& s, const fastpath::Split& split)
+{
+    Reverb fast;
+    fast.target = s.start;
+    fast.prepare(s.rate);
+    return render(fast, s, split);
 }
 
 TEST(ReverbReference, FastPathRendersTheReferenceBits)
 {
-    const std::vector<std::vector<int>> splits = {{1 << 20}, {1}, {37, 113, 7, 401}, {128}, {4096, 3, 64}};
-    const size_t n = 24000;
-    for (uint32_t seed = 1; seed <= 8; ++seed)
-    {
-        const Scenario run = randomScenario(seed * 2654435761u, n);
-        for (const auto& split : splits)
+    fastpath::forEachCase(
+        7919u,
+        [](double rate, uint32_t seed, fastpath::Dice& dice)
         {
-            SCOPED_TRACE(testing::Message() << "seed " << seed << " rate " << run.rate << " stereo "
-                                            << run.stereo << " split " << split[0]);
-            Reverb fast;
-            fast.target = run.start;
-            fast.prepare(run.rate);
-            ReverbReference reference;
-            reference.prepare(run.rate, run.start);
-            const auto expected = render(reference, run, split);
-            const auto got = render(fast, run, split);
-            const long at = testsig::firstBitDifference(got, expected);
-            EXPECT_EQ(at, -1) << "got " << got[size_t(std::max(at, 0L))] << " expected "
-                              << expected[size_t(std::max(at, 0L))];
-        }
-    }
+            const Scenario s = randomScenario(rate, seed, dice, 24000);
+            for (const auto& split : fastpath::splits())
+            {
+                ReverbReference reference;
+                reference.prepare(s.rate, s.start);
+                EXPECT_EQ(fastpath::firstBitDifference(renderFast(s, split), render(reference, s, split)), -1)
+                    << fastpath::where(split, rate, seed) << (s.stereo ? ", stereo" : ", mono");
+            }
+        });
 }
-
-} // namespace
-
-namespace
-{
 
 // A line read whose position lies a fraction of a sample below 0 wraps to just below the line
 // length, and can round up to the length itself: that is slot 0 with no fraction. Here (48 kHz,
@@ -129,19 +106,18 @@ TEST(ReverbReference, DISABLED_AReadRoundingUpToTheLineLengthReadsSlotZero)
     ReverbParams p;
     p.mix = 1.0f;
     p.size = 23.0f / 3000.0f;
-    Scenario run{48000.0, true, std::vector<float>(400 * 128, 0.0f), {}, p, {}};
-    uint32_t s = 1;
-    for (size_t i = 0; i < 40 * 128; ++i) run.left[i] = 0.3f * float(aytumbo::noiseBipolar(aytumbo::xorshift32(s)));
-    run.right = run.left;
+    const size_t n = 400 * 128;
+    Scenario s{48000.0, true, std::vector<float>(n, 0.0f), {}, p, {}, {}};
+    fastpath::Dice dice(1);
+    for (size_t i = 0; i < 40 * 128; ++i) s.left[i] = dice.uniform(-0.3f, 0.3f);
+    s.right = s.left;
 
-    Reverb fast;
-    fast.target = p;
-    fast.prepare(run.rate);
+    const fastpath::Split blocks{"blocks of 128", {128}};
     ReverbReference reference;
-    reference.prepare(run.rate, p);
-    const auto expected = render(reference, run, {128});
+    reference.prepare(s.rate, p);
+    const auto expected = render(reference, s, blocks);
     ASSERT_GT(reference.roundedToSize, 0) << "the case reads at the wrap";
-    EXPECT_EQ(testsig::firstBitDifference(render(fast, run, {128}), expected), -1);
+    EXPECT_EQ(fastpath::firstBitDifference(renderFast(s, blocks), expected), -1);
 }
 
 } // namespace
