@@ -1,5 +1,7 @@
 #include "common/Signal.h"
 
+#include "library/Fft.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -72,37 +74,6 @@ double zeroCrossingFrequency(const std::vector<float>& x, size_t from, size_t to
     return count > 0 ? sampleRate * count / (last - first) : 0.0;
 }
 
-namespace
-{
-void fft(std::vector<std::complex<double>>& a)
-{
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1)
-    {
-        const double ang = -2.0 * M_PI / double(len);
-        const std::complex<double> wl(std::cos(ang), std::sin(ang));
-        for (size_t i = 0; i < n; i += len)
-        {
-            std::complex<double> w(1.0);
-            for (size_t j = 0; j < len / 2; ++j)
-            {
-                const auto u = a[i + j], v = a[i + j + len / 2] * w;
-                a[i + j] = u + v;
-                a[i + j + len / 2] = u - v;
-                w *= wl;
-            }
-        }
-    }
-}
-} // namespace
-
 std::vector<double> magnitudeSpectrum(const std::vector<float>& x, size_t from, size_t fftSize)
 {
     std::vector<std::complex<double>> a(fftSize);
@@ -112,7 +83,7 @@ std::vector<double> magnitudeSpectrum(const std::vector<float>& x, size_t from, 
         const double v = from + i < x.size() ? double(x[from + i]) : 0.0;
         a[i] = w * v;
     }
-    fft(a);
+    aytumbo::fft(a);
     std::vector<double> mag(fftSize / 2 + 1);
     for (size_t i = 0; i < mag.size(); ++i) mag[i] = std::abs(a[i]);
     return mag;
