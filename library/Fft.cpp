@@ -15,6 +15,13 @@ bool isPowerOfTwo(size_t n) noexcept
     return n != 0 && (n & (n - 1)) == 0;
 }
 
+// The plain product: std::complex's operator* also repairs infinite and NaN results, which
+// finite input never produces, at several times the cost.
+std::complex<double> times(std::complex<double> a, std::complex<double> b) noexcept
+{
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
 void bitReverse(std::vector<std::complex<double>>& a) noexcept
 {
     const size_t n = a.size();
@@ -45,10 +52,10 @@ void fft(std::vector<std::complex<double>>& data)
             for (size_t j = 0; j < half; ++j)
             {
                 const std::complex<double> u = data[i + j];
-                const std::complex<double> v = data[i + j + half] * w;
+                const std::complex<double> v = times(data[i + j + half], w);
                 data[i + j] = u + v;
                 data[i + j + half] = u - v;
-                w *= step;
+                w = times(w, step);
             }
         }
     }

@@ -52,7 +52,10 @@ public:
         for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = {reader.at(start + i) * window[i], 0.0};
         fft(buffer);
         magnitudes.resize(kAnalysisBins);
-        for (size_t b = 0; b < magnitudes.size(); ++b) magnitudes[b] = float(std::abs(buffer[b]));
+        // sqrt(re^2 + im^2) rather than std::abs's hypot: the read-out scaling keeps the squares
+        // finite, and hypot's care costs more than the transform.
+        for (size_t b = 0; b < magnitudes.size(); ++b)
+            magnitudes[b] = float(std::sqrt(std::norm(buffer[b])));
     }
 
 private:
