@@ -3,6 +3,8 @@
 // Reading a loaded sound's samples for analysis and preparation: a sample that is not finite
 // counts as silence. Message thread.
 
+#include "engine/dsp/Finite.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -12,7 +14,7 @@ namespace aytumbo
 
 inline double finiteSample(float x) noexcept
 {
-    return std::isfinite(x) ? double(x) : 0.0;
+    return finiteOr(x, 0.0);
 }
 
 // Largest |sample| of the n samples at x; 0 for none.
