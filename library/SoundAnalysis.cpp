@@ -17,7 +17,7 @@ namespace aytumbo
 namespace
 {
 // Sounds louder than this (full scale is 1) are read scaled to a peak of 1, so their spectra
-// stay finite in float; the analysis compares levels only, so the scale changes nothing else.
+// stay finite in float. The analysis compares levels, so only its 1e-12 floors notice the scale.
 constexpr double kLoudestReadAsIs = 1.0e6;
 
 // Reads the sound from its onset: 0 past the end, non-finite samples 0.
