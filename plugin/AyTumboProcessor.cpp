@@ -9,6 +9,7 @@ AyTumboProcessor::AyTumboProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       parameters(*this, nullptr, "AYTUMBO", createParameterLayout()), paramCache(parameters)
 {
+    installFactoryContentOnce();
     for (auto* p : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p))
             paramSpecs.push_back(paramSpec(*ranged));

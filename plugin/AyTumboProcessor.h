@@ -151,6 +151,24 @@ public:
     // so it does nothing.
     void mutateYours(int kind, float amount);
 
+    // ---- kits and the factory content (Kits.cpp). Message thread; failures are reported by the
+    // result only.
+    static juce::File kitsFolder();                                    // the Presets root/"KITS"
+    static juce::Array<juce::File> listKits();                         // factory kits, then the user's
+    static juce::Array<juce::File> listKitFiles(const juce::File& folder); // "*.atkit", natural order
+    // Unpacks the built-in factory files that are missing below presetsRoot; the number written,
+    // -1 for an archive without entries. The constructor runs it once per process.
+    static int installFactoryContent(const juce::File& presetsRoot);
+    // Writes the state document, named `name` (trimmed), to kitsFolder()/<legal name>.atkit
+    // atomically. False for a name with nothing legal in it or a failed write; kitName then
+    // stays as it was.
+    bool saveKit(const juce::String& name);
+    // Replaces the whole state by the kit's document and clears the lanes' undo histories.
+    // False, nothing changed, for a file that is unreadable, too large, not XML or whose root
+    // is not AYTUMBO (a lane preset among them).
+    bool loadKit(const juce::File& file);
+    juce::String currentKitName() const; // "" when no kit is named
+
     // ---- the pattern (message thread): whole copies out, edits as closures under the lock
     aytumbo::seq::Pattern copyPattern() const;
     void editPattern(const std::function<void(aytumbo::seq::Pattern&)>& edit);
@@ -193,6 +211,8 @@ public:
 
 private:
     void timerCallback() override { runMaintenance(); }
+    // Runs installFactoryContent on the Presets root the first time it is called in the process.
+    static void installFactoryContentOnce();
 
     // ---- the lane sound data inside a lane preset, one pair per kind (LanePresetContent.cpp)
     void writePresetSoundData(int lane, juce::XmlElement& preset);

@@ -21,6 +21,9 @@ class FreshHome : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The first processor of a process unpacks the factory content into HOME: it happens
+        // here, in the program's own HOME, so each test's folders start empty.
+        AyTumboProcessor{};
         oldHome = juce::SystemStats::getEnvironmentVariable("HOME", {});
         home = juce::File::createTempFile("home");
         ASSERT_TRUE(home.createDirectory());
