@@ -7,6 +7,9 @@
 #include "library/MaterialXml.h"
 #include "library/XmlFile.h"
 #include "library/XmlGuard.h"
+#include "seq/Styles.h"
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -18,10 +21,26 @@ using aytumbo::kNumLanes;
 
 namespace
 {
-// Where a kit starts before its design is applied: a fresh instrument. This is the place for
-// the kit generator's output for the kit's style and seed once the generator exists; the
-// design's values and steps below then override what they name.
-void startingPoint(AyTumboProcessor&, const KitDesign&) {}
+// Where a kit starts before its design is applied: the generator's kit for the design's style
+// and seed, at the kit's tempo, with little wildness so the style's own choices stay. The
+// design's values and steps then override what they name.
+void startingPoint(AyTumboProcessor& processor, const KitDesign& kit)
+{
+    const auto& all = aytumbo::seq::styles();
+    const auto style = std::find_if(all.begin(), all.end(), [&kit](const aytumbo::seq::Style& s) {
+        return juce::String(s.name) == kit.style;
+    });
+    if (style == all.end()) throw std::invalid_argument(std::string(kit.name) + ": no style " + kit.style);
+    aytumbo::seq::GeneratorOptions options;
+    options.style = int(style - all.begin());
+    options.tempo = kit.bpm;
+    options.busy = 0.5f;
+    options.flying = 0.3f;
+    options.wild = 0.15f;
+    processor.generatorOptions = options;
+    if (processor.generate(kit.seed) != 0)
+        throw std::invalid_argument(std::string(kit.name) + ": the generator met problems");
+}
 
 void applySteps(AyTumboProcessor& processor, const KitDesign& kit)
 {

@@ -19,6 +19,10 @@ struct KitDesign
     // Optional semitone offsets of the lane's steps, one character per step ("" for none).
     const char* pitches[5];
     std::vector<std::pair<const char*, float>> params; // real values, as a host would set them
+    // Where the kit starts: the generator's kit for this style and seed, which the values and
+    // steps above then override.
+    const char* style = "Techno";
+    int seed = 1;
 };
 
 // The sixteen kits in the archive's order.

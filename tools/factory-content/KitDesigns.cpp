@@ -297,14 +297,25 @@ KitDesign noiseCathedral()
              {"m_send_reverb", 0.6f}, {"x_send_reverb", 0.6f}, {"h_send_reverb", 0.4f},
              {"reverb_size", 0.98f}, {"reverb_decay", 0.9f}, {"reverb_shimmer", 0.25f}}};
 }
+KitDesign startingFrom(KitDesign kit, const char* style, int seed)
+{
+    kit.style = style;
+    kit.seed = seed;
+    return kit;
+}
 } // namespace
 
 const std::vector<KitDesign>& kitDesigns()
 {
     static const std::vector<KitDesign> kits = {
-        steelFactory(), brokenClock(), voxHouse(),  electroWire(), trapSpiral(),   swingShop(),
-        tribalEngine(), hyperPulse(),  gabberGhost(), liquidDrum(), acidRain(),     arcadeCrush(),
-        glassGarden(),  rustBelt(),    dubChamber(), noiseCathedral()};
+        startingFrom(steelFactory(), "Industrial", 101), startingFrom(brokenClock(), "Broken", 103),
+        startingFrom(voxHouse(), "House", 105),          startingFrom(electroWire(), "Electro", 107),
+        startingFrom(trapSpiral(), "Trap", 109),         startingFrom(swingShop(), "Broken", 111),
+        startingFrom(tribalEngine(), "Techno", 113),     startingFrom(hyperPulse(), "Techno", 115),
+        startingFrom(gabberGhost(), "Hard", 117),        startingFrom(liquidDrum(), "Drum & Bass", 119),
+        startingFrom(acidRain(), "Techno", 121),         startingFrom(arcadeCrush(), "Chip", 123),
+        startingFrom(glassGarden(), "Ambient", 125),     startingFrom(rustBelt(), "Industrial", 127),
+        startingFrom(dubChamber(), "Dub", 129),          startingFrom(noiseCathedral(), "Ambient", 131)};
     return kits;
 }
 
