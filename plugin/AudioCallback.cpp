@@ -51,6 +51,7 @@ void AyTumboProcessor::growLaneBuffers(int n)
     for (auto* buffer :
          {&bodyBuffer, &metalBuffer, &machineLeft, &machineRight, &snareLeft, &snareRight, &hatBuffer})
         buffer->resize(size_t(n), 0.0f);
+    for (auto& buffer : sampleBuffers) buffer.resize(size_t(n), 0.0f);
 }
 
 float AyTumboProcessor::velocityGain(int lane, float velocity) noexcept
@@ -98,6 +99,7 @@ void AyTumboProcessor::renderSegment(int from, int to) noexcept
     machineLane.render(machineLeft.data() + from, machineRight.data() + from, n);
     snareLane.render(snareLeft.data() + from, snareRight.data() + from, n);
     hatLane.render(hatBuffer.data() + from, n);
+    renderSamplePlayers(from, to);
 }
 
 void AyTumboProcessor::startNote(int lane, int note, int c, float velocity, int offset) noexcept
@@ -106,10 +108,10 @@ void AyTumboProcessor::startNote(int lane, int note, int c, float velocity, int 
     switch (lane)
     {
     case 0:
-        bodyLane.trigger(makeBodyHit(note, c), gain, offset);
+        if (!startSampleNote(lane, note, gain, offset)) bodyLane.trigger(makeBodyHit(note, c), gain, offset);
         break;
     case 1:
-        snareLane.trigger(makeSnareHit(note, c), gain);
+        if (!startSampleNote(lane, note, gain, offset)) snareLane.trigger(makeSnareHit(note, c), gain);
         break;
     case 2:
         machineLane.trigger(makeMachineHit(note, c), gain);
@@ -118,7 +120,8 @@ void AyTumboProcessor::startNote(int lane, int note, int c, float velocity, int 
         metalLane.trigger(makeMetalHit(note, c), gain);
         break;
     case 4:
-        hatLane.trigger(makeHatHit(note, c), gain, paramValue("h_choke"));
+        if (!startSampleNote(lane, note, gain, offset))
+            hatLane.trigger(makeHatHit(note, c), gain, paramValue("h_choke"));
         break;
     default:
         break;
@@ -143,6 +146,7 @@ void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     if (bodyBuffer.size() < size_t(n)) growLaneBuffers(n);
     for (auto* lane : {&hatBuffer, &metalBuffer, &machineLeft, &machineRight, &snareLeft, &snareRight})
         std::fill_n(lane->data(), n, 0.0f);
+    for (auto& player : sampleBuffers) std::fill_n(player.data(), n, 0.0f);
     noteCount = 0;
 
     for (int lane = 0; lane < kNumLanes; ++lane)
@@ -192,7 +196,8 @@ void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     bodyLane.setGrowl({paramValue("growl"), paramValue("growl_type"), paramValue("growl_cut"),
                        paramValue("growl_reso"), paramValue("growl_hold")});
     std::fill_n(bodyBuffer.data(), n, 0.0f);
-    bodyLane.render(bodyBuffer.data(), n, nullptr);
+    bodyLane.render(bodyBuffer.data(), n, sampleBuffers[0].data());
+    addSamplePlayers(n);
 
     applyLaneEnvelopes(n);
     guardLanes(n);
@@ -207,4 +212,5 @@ void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
 
     master.process(outLeft, stereo ? outRight : nullptr, n, sampleRate);
     for (int ch = 0; ch < channels; ++ch) MasterStage::softClip(buffer.getWritePointer(ch), n);
+    advanceAudioClock(n);
 }

@@ -77,6 +77,11 @@ void AyTumboProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSa
         for (int e = 0; e < kNumSendEffects; ++e) sendLevels[lane][e] = sendParams[lane][e]->get();
     sendSmoothing = float(1.0 - std::exp(-1.0 / (0.003 * sampleRate)));
     for (auto* buffer : {&bodyBuffer, &hatBuffer, &metalBuffer}) buffer->assign(work, 0.0f);
+    for (int slot = 0; slot < kSampleSlots; ++slot)
+    {
+        samplePlayers[slot].reset(sampleRate);
+        sampleBuffers[slot].assign(work, 0.0f);
+    }
 
     // A lane restored muted must not leak its first 5 ms: the mute gains start at their targets.
     bool anySolo = false;
@@ -146,6 +151,7 @@ void AyTumboProcessor::runMaintenance()
                       std::abs(paramValue("stretch") - lastStretch) > 0.0001f;
     }
     if (sourceMoved) refreshYours();
+    freeRetiredSamples(juce::Time::getMillisecondCounter());
 }
 
 void AyTumboProcessor::refreshYours()

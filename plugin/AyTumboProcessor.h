@@ -11,15 +11,18 @@
 #include "engine/waves/MaterialWaves.h"
 #include "engine/metal/MetalLane.h"
 #include "engine/metal/MetalMaterial.h"
+#include "engine/sample/SamplePlayer.h"
 #include "engine/envelope/NoteEvent.h"
 #include "engine/snare/SnareLane.h"
 #include "engine/waves/WaveBank.h"
 #include "library/LaneHistory.h"
+#include "library/LaneSampleFile.h"
 #include "library/ParamState.h"
 #include "library/StateText.h"
 #include "plugin/LaneIds.h"
 #include "plugin/LaneRandomRanges.h"
 #include "plugin/ParamCache.h"
+#include "plugin/RetiredList.h"
 #include "seq/GeneratorOptions.h"
 #include "seq/KitWriter.h"
 #include "seq/Motion.h"
@@ -201,6 +204,34 @@ public:
     std::unique_ptr<aytumbo::seq::KitWriter> makeKitWriter();
     aytumbo::seq::GeneratorOptions generatorOptions; // written directly by the generator pop-up
 
+    // ---- lane samples (BODY, SNARE, HIHAT; plugin/LaneSamples.cpp). lane 0..4, slot 0..2
+    // (sampleSlotOfLane); a lane or slot without a sample slot does nothing and gives false,
+    // empty or null. Message thread unless noted.
+    // Reads, cleans up and installs a WAV, AIFF or FLAC file, then sets the lane's source to
+    // Sample in one change gesture. False, with nothing changed, when it cannot be used.
+    bool loadLaneSample(int lane, const juce::File& file);
+    // Publishes `sample` (or none) for the slot; the one it replaces is retired, not freed.
+    void installSample(int slot, std::unique_ptr<aytumbo::LaneSample> sample, const juce::String& name);
+    // The slot's sample as "name", "sr" and "pcm" on `element` (a preset's SAMPLE, a state's
+    // LANE); nothing when the slot is empty.
+    void writeSampleXml(int slot, juce::XmlElement& element);
+    // Installs the sample `element` describes, or empties the slot when it is not valid.
+    void readSampleXml(int slot, const juce::XmlElement& element);
+    juce::String laneSampleName(int lane);
+    // n bucket peaks of the lane's sample; empty without one or for n <= 0.
+    std::vector<float> laneSampleOverview(int lane, int n);
+    // A copy of the 128 samples the lane's Wave source plays, whatever its source.
+    std::vector<float> laneWaveFrame(int lane);
+    // The lane's Wave frame when its source is Wave, else null. Any thread.
+    const float* laneWave(int lane) noexcept;
+    // The slot's live sample when the lane's source is Sample, else null. Any thread.
+    const aytumbo::LaneSample* laneSample(int lane) noexcept;
+    // Frees the retired samples that are old enough at `nowMs` (JUCE's millisecond counter): a
+    // minute after their retirement and once more audio has been rendered since than any voice
+    // can play. The timer calls it with the current time.
+    void freeRetiredSamples(uint32_t nowMs);
+    size_t retiredSampleCount();
+
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
 
@@ -266,6 +297,18 @@ private:
     const float* sourceWaveFrame(const char* sourceId, const char* waveId) noexcept;
     aytumbo::HatHit makeHatHit(int note, int c) noexcept;
 
+    // ---- lane samples on the audio thread (plugin/LaneSamples.cpp, plugin/HitBuilders.cpp)
+    // The note of a lane whose source is Sample with a sample loaded: starts the lane's player
+    // and returns true; false (nothing done) otherwise.
+    bool startSampleNote(int lane, int note, float gain, int offset) noexcept;
+    aytumbo::SampleHit makeSampleHit(int lane, int note, const aytumbo::LaneSample* sample) noexcept;
+    void renderSamplePlayers(int from, int to) noexcept;
+    // Adds the SNARE and HIHAT players' output into their lanes (BODY's goes through the growl).
+    void addSamplePlayers(int n) noexcept;
+    void resetSamplePlayer(int lane) noexcept;
+    // Advances the rendered-audio clock the retired samples are freed by.
+    void advanceAudioClock(int n) noexcept;
+
     // ---- host-facing
     juce::MidiKeyboardState keyboardState;
     std::function<void()> editorNotify;
@@ -285,6 +328,18 @@ private:
     std::vector<float> sendLeft[aytumbo::kNumSendEffects], sendRight[aytumbo::kNumSendEffects];
     std::vector<float> fxMonoLeft, fxMonoRight; // effect returns when the output has one channel
     const ParamRef* sendParams[aytumbo::kNumLanes][aytumbo::kNumSendEffects] = {};
+
+    // ---- lane samples: the players of slots 0..2 (BODY, SNARE, HIHAT) and their samples.
+    // liveSamples is all the audio thread sees of a slot; ownedSamples, sampleNames and
+    // retiredSamples are the message thread's, under contentLock.
+    aytumbo::SamplePlayer samplePlayers[aytumbo::kSampleSlots];
+    std::vector<float> sampleBuffers[aytumbo::kSampleSlots];
+    std::atomic<aytumbo::LaneSample*> liveSamples[aytumbo::kSampleSlots] = {};
+    std::unique_ptr<aytumbo::LaneSample> ownedSamples[aytumbo::kSampleSlots];
+    juce::String sampleNames[aytumbo::kSampleSlots];
+    RetiredList<aytumbo::LaneSample> retiredSamples;
+    std::atomic<double> renderedSeconds{0.0};     // audio rendered since construction
+    std::atomic<double> longestBlockSeconds{0.0}; // the longest block rendered so far
 
     // ---- transport, names and the dots
     aytumbo::seq::TransportState transport; // tempo, freeBeats, clockBeats, the previous block's states

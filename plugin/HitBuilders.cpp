@@ -121,3 +121,46 @@ MachineHit AyTumboProcessor::makeMachineHit(int note, int c) noexcept
     return buildMachineHit(k, hitWeights(c, dotX[2], dotY[2]), note, nextHitSeed(rngState),
                            normalisedWaves.data(), materialWaves().data(), nullptr, 0);
 }
+
+SampleHit AyTumboProcessor::makeSampleHit(int lane, int note, const LaneSample* sample) noexcept
+{
+    SampleHit hit;
+    hit.sample = sample;
+    switch (lane)
+    {
+    case 0:
+    {
+        hit.pitch = std::exp2((float(note) - 36.0f + paramValue("b_tune")) / 12.0f);
+        // The sample's duration at this pitch; a decay below 0.5 shortens the note from 0.08 s
+        // (decay 0) up to nearly the whole sample.
+        const float seconds = float(double(sample->samples.size()) / sample->sampleRate) / hit.pitch;
+        const float decay = paramValue("b_decay");
+        hit.length = decay >= 0.5f ? 100.0f : (1.84f * decay + 0.08f) * seconds;
+        hit.tone = paramValue("b_tone");
+        hit.drive = paramValue("b_drive");
+        hit.level = paramValue("b_level");
+        break;
+    }
+    case 1:
+    {
+        hit.pitch = std::exp2((float(note) - 48.0f + paramValue("s_tune")) / 12.0f);
+        const float length = paramValue("s_length");
+        hit.length = length >= 3.5f ? 100.0f : length;
+        hit.tone = paramValue("s_tone");
+        hit.drive = paramValue("s_drive");
+        hit.level = paramValue("s_level");
+        break;
+    }
+    default:
+    {
+        hit.pitch = std::exp2((float(note) - 84.0f + paramValue("h_tune")) / 12.0f);
+        const float decay = paramValue("h_decay");
+        hit.length = decay >= 2.9f ? 100.0f : decay;
+        hit.tone = paramValue("h_tone");
+        hit.drive = paramValue("h_drive");
+        hit.level = paramValue("h_level");
+        break;
+    }
+    }
+    return hit;
+}

@@ -37,8 +37,14 @@ void AyTumboProcessor::getStateInformation(juce::MemoryBlock& destData)
     for (int lane = 0; lane < kNumLanes; ++lane)
         presets->setAttribute(juce::String(kLaneIds[lane].name) + "_BANK", laneBankNames[lane]);
 
-    // No lane samples can be loaded in this build, so the element is always empty.
-    root->createNewChildElement("SAMPLES");
+    auto* samples = root->createNewChildElement("SAMPLES");
+    for (int slot = 0; slot < kSampleSlots; ++slot)
+    {
+        if (ownedSamples[slot] == nullptr) continue;
+        auto* lane = samples->createNewChildElement("LANE");
+        lane->setAttribute("slot", slot);
+        writeSampleXml(slot, *lane);
+    }
 
     MotionPaths paths;
     for (int lane = 0; lane < kNumLanes; ++lane)
@@ -101,8 +107,16 @@ void AyTumboProcessor::setStateInformation(const void* data, int sizeInBytes)
         }
     }
 
-    // MACHINE wave frames (MWAVE) and lane samples (SAMPLES) cannot be loaded in this build;
-    // their elements are ignored.
+    // MACHINE wave frames (MWAVE) cannot be loaded in this build; the element is ignored.
+
+    // Every slot is emptied, then each LANE of SAMPLES with a slot 0..2 fills its slot.
+    for (int slot = 0; slot < kSampleSlots; ++slot) installSample(slot, nullptr, {});
+    if (const auto* samples = firstChildWithTag(*root, "SAMPLES"))
+        for (auto* e = samples->getFirstChildElement(); e != nullptr; e = e->getNextElement())
+        {
+            const int slot = hasTag(*e, "LANE") ? readIntAttribute(*e, "slot", -1) : -1;
+            if (slot >= 0 && slot < kSampleSlots) readSampleXml(slot, *e);
+        }
 
     // The parameter tree is rebuilt from the PARAM values only: nothing else of the document
     // reaches ValueTree::fromXml, whose binary attributes JUCE decodes without checks.

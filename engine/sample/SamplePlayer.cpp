@@ -1,0 +1,29 @@
+#include "engine/sample/SamplePlayer.h"
+
+#include <cmath>
+
+namespace aytumbo
+{
+
+void SamplePlayer::reset(double rate) noexcept
+{
+    sampleRate = std::isfinite(rate) && rate > 0.0 ? rate : 48000.0;
+    for (SampleVoice& v : voices) v.clear(sampleRate);
+}
+
+void SamplePlayer::trigger(const SampleHit& hit, float velocityGain, double chokeSeconds) noexcept
+{
+    if (chokeSeconds >= 0.0) // false for NaN: no choke
+        for (SampleVoice& v : voices)
+            if (v.active) v.chokeIn(chokeSeconds);
+
+    voices[next].start(hit, velocityGain);
+    next = (next + 1) % kVoices;
+}
+
+void SamplePlayer::render(float* out, int n) noexcept
+{
+    for (SampleVoice& v : voices) v.render(out, n);
+}
+
+} // namespace aytumbo
