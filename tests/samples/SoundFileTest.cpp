@@ -1,0 +1,94 @@
+// The one sound-file reader: every format, channels averaged, the length asked for, and the files
+// it must refuse without allocating for what a header claims.
+
+#include "SoundFiles.h"
+#include "library/SoundFile.h"
+
+#include <gtest/gtest.h>
+
+using namespace aytumbo;
+using namespace soundfiles;
+
+TEST(SoundFile, ReadsEachFormatAsTheMeanOfItsChannelsAtItsOwnRate)
+{
+    struct Case
+    {
+        Kind kind;
+        double rate;
+        std::vector<float> levels; // one constant per channel
+        float mean;
+    };
+    const Case cases[] = {
+        {Kind::wav, 44100.0, {0.5f}, 0.5f},
+        {Kind::aiff, 48000.0, {0.5f, -0.1f}, 0.2f},
+        {Kind::flac, 96000.0, {0.1f, 0.2f, 0.3f, 0.4f}, 0.25f},
+        {Kind::wav, 8000.0, {0.1f, 0.2f, 0.3f, 0.4f}, 0.25f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << extensionOf(c.kind) << " " << c.levels.size() << " channels");
+        Channels channels;
+        for (float level : c.levels) channels.push_back(std::vector<float>(1000, level));
+        const auto file = write("mean", c.kind, c.rate, channels);
+        const SoundFile sound = readSoundFile(file, 10.0);
+        ASSERT_TRUE(sound.ok) << sound.error;
+        EXPECT_EQ(sound.sampleRate, c.rate);
+        EXPECT_EQ(sound.fileLength, 1000);
+        ASSERT_EQ(sound.samples.size(), 1000u);
+        for (size_t i : {size_t(0), size_t(500), size_t(999)}) EXPECT_NEAR(sound.samples[i], c.mean, 1e-6);
+    }
+}
+
+TEST(SoundFile, ReadsAtMostTheLengthItIsAskedFor)
+{
+    const auto file = writeMono("long", Kind::wav, 8000.0, std::vector<float>(24000, 0.25f));
+    const SoundFile sound = readSoundFile(file, 1.0);
+    ASSERT_TRUE(sound.ok);
+    EXPECT_EQ(sound.samples.size(), 8000u);
+    EXPECT_EQ(sound.fileLength, 24000);
+
+    // A header that claims 4 GB of data: only the seconds asked for are allocated.
+    const auto liar = writeRawWav("liar", 1, 8000, std::vector<int16_t>(100, 8000), 0xfffffff0u);
+    const SoundFile bounded = readSoundFile(liar, 6.0);
+    ASSERT_TRUE(bounded.ok) << bounded.error;
+    EXPECT_EQ(bounded.samples.size(), 48000u);
+}
+
+TEST(SoundFile, RefusesWhatItCannotReadAndSaysWhy)
+{
+    const auto garbage = scratch("garbage.wav");
+    garbage.replaceWithText("this is not a sound file at all, only some words");
+    const auto empty = scratch("empty.wav");
+    empty.replaceWithText("");
+
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"a missing file", scratch("missing.wav"), 6.0},
+        {"text named .wav", garbage, 6.0},
+        {"a file of no bytes", empty, 6.0},
+        {"a header without samples", writeRawWav("headerOnly", 1, 44100, {}), 6.0},
+        {"65 channels", writeRawWav("channels65", 65, 44100, std::vector<int16_t>(65 * 10, 1000)), 6.0},
+        {"768001 Hz", writeRawWav("fast", 1, 768001, std::vector<int16_t>(100, 1000)), 6.0},
+        {"0 Hz", writeRawWav("still", 1, 0, std::vector<int16_t>(100, 1000)), 6.0},
+        {"no length asked for", writeRawWav("fine", 1, 44100, std::vector<int16_t>(100, 1000)), 0.0},
+        {"a NaN length", writeRawWav("fine", 1, 44100, std::vector<int16_t>(100, 1000)),
+         std::numeric_limits<double>::quiet_NaN()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const SoundFile sound = readSoundFile(c.file, c.seconds);
+        EXPECT_FALSE(sound.ok);
+        EXPECT_FALSE(sound.error.isEmpty());
+        EXPECT_TRUE(sound.samples.empty());
+    }
+
+    // The limits themselves are accepted.
+    EXPECT_TRUE(readSoundFile(writeRawWav("channels64", 64, 44100, std::vector<int16_t>(64 * 10, 1000)), 1.0).ok);
+    EXPECT_TRUE(readSoundFile(writeRawWav("fastest", 1, 768000, std::vector<int16_t>(100, 1000)), 1.0).ok);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+// Sound files the lane-sample tests write for themselves into the test's private HOME: through
+// JUCE's own writers, or byte by byte where a header must say what no writer would.
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace soundfiles
+{
+
+using Channels = std::vector<std::vector<float>>;
+
+inline juce::File scratch(const juce::String& name)
+{
+    const auto dir = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("sounds");
+    dir.createDirectory();
+    return dir.getChildFile(name);
+}
+
+enum class Kind
+{
+    wav,
+    aiff,
+    flac
+};
+
+inline const char* extensionOf(Kind kind)
+{
+    return kind == Kind::wav ? ".wav" : kind == Kind::aiff ? ".aiff" : ".flac";
+}
+
+// Writes the channels (all of one length) with JUCE's writer of that kind, 24-bit.
+inline juce::File write(const juce::String& stem, Kind kind, double rate, const Channels& channels)
+{
+    const auto file = scratch(stem + extensionOf(kind));
+    file.deleteFile();
+    std::unique_ptr<juce::AudioFormat> format;
+    if (kind == Kind::wav) format = std::make_unique<juce::WavAudioFormat>();
+    if (kind == Kind::aiff) format = std::make_unique<juce::AiffAudioFormat>();
+    if (kind == Kind::flac) format = std::make_unique<juce::FlacAudioFormat>();
+    auto stream = std::make_unique<juce::FileOutputStream>(file);
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        format->createWriterFor(stream.get(), rate, unsigned(channels.size()), 24, {}, 0));
+    if (writer == nullptr) return {};
+    stream.release(); // the writer owns it now
+    std::vector<const float*> pointers;
+    for (const auto& c : channels) pointers.push_back(c.data());
+    writer->writeFromFloatArrays(pointers.data(), int(pointers.size()), int(channels[0].size()));
+    return file;
+}
+
+inline juce::File writeMono(const juce::String& stem, Kind kind, double rate, const std::vector<float>& x)
+{
+    return write(stem, kind, rate, Channels{x});
+}
+
+// A 16-bit PCM WAV written byte by byte: `frames` interleaved frames of `channels` values,
+// with the data chunk claiming `claimedBytes` (the true size when 0).
+inline juce::File writeRawWav(const juce::String& stem, int channels, uint32_t rate, const std::vector<int16_t>& frames,
+                              uint32_t claimedBytes = 0)
+{
+    const auto file = scratch(stem + ".wav");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    const auto dataBytes = uint32_t(frames.size() * 2);
+    out.write("RIFF", 4);
+    out.writeInt(int(36 + dataBytes));
+    out.write("WAVEfmt ", 8);
+    out.writeInt(16);
+    out.writeShort(1); // PCM
+    out.writeShort(short(channels));
+    out.writeInt(int(rate));
+    out.writeInt(int(rate * uint32_t(channels) * 2));
+    out.writeShort(short(channels * 2));
+    out.writeShort(16);
+    out.write("data", 4);
+    out.writeInt(int(claimedBytes != 0 ? claimedBytes : dataBytes));
+    for (int16_t v : frames) out.writeShort(v);
+    return file;
+}
+
+// A mono recording: `silence` samples of zeros, then a decaying 440 Hz tone of peak `peak`.
+inline std::vector<float> hitAfterSilence(double rate, size_t silence, double seconds, float peak)
+{
+    std::vector<float> x(silence + size_t(rate * seconds), 0.0f);
+    for (size_t i = silence; i < x.size(); ++i)
+    {
+        const double t = double(i - silence) / rate;
+        x[i] = float(peak * std::exp(-3.0 * t) * std::cos(2.0 * M_PI * 440.0 * t));
+    }
+    return x;
+}
+
+} // namespace soundfiles
