@@ -1,0 +1,142 @@
+// A replaced sample outlives every voice that may read it: it is freed by the timer only after a
+// minute of wall-clock time and more rendered audio than any voice can play.
+
+#include "common/AllocCounter.h"
+#include "common/ProcessorHarness.h"
+#include "common/Signal.h"
+#include "library/LaneSampleFile.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using namespace aytumbo;
+using testproc::ProcessorHarness;
+
+namespace
+{
+constexpr double kRate = 48000.0;
+
+std::unique_ptr<LaneSample> sineSample(double hz, double seconds)
+{
+    auto s = std::make_unique<LaneSample>();
+    s->sampleRate = kRate;
+    s->samples.resize(size_t(seconds * kRate));
+    for (size_t i = 0; i < s->samples.size(); ++i)
+        s->samples[i] = float(0.9 * std::sin(2.0 * M_PI * hz * double(i) / kRate));
+    return s;
+}
+
+uint32_t now()
+{
+    return juce::Time::getMillisecondCounter();
+}
+} // namespace
+
+TEST(RetiredSamples, AVoiceKeepsPlayingTheSampleItStartedAfterAReplacement)
+{
+    ProcessorHarness h(kRate, 512);
+    auto& proc = h.processor();
+    proc.installSample(1, sineSample(1000.0, 1.0), "first");
+    h.set("s_source", 2.0f);
+    h.set("s_length", 4.0f);
+    h.render(4800, {{0, 48}});
+
+    proc.installSample(1, sineSample(3000.0, 1.0), "second");
+    EXPECT_EQ(proc.retiredSampleCount(), 1u);
+    EXPECT_EQ(proc.laneSampleName(1), "second");
+    const auto out = h.render(8192);
+    EXPECT_NEAR(testsig::spectralPeak(out.left, 0, 8192, kRate), 1000.0, 10.0);
+
+    // The next note plays the new sample.
+    const auto next = h.render(8192 + 48000, {{48000, 48}});
+    EXPECT_NEAR(testsig::spectralPeak(next.left, 48000, 8192, kRate, 2000.0), 3000.0, 30.0);
+}
+
+TEST(RetiredSamples, AreFreedOnlyAfterAMinuteAndMoreAudioThanAVoiceCanLast)
+{
+    ProcessorHarness h(kRate, 4096);
+    auto& proc = h.processor();
+    proc.installSample(0, sineSample(500.0, 1.0), "a");
+    proc.installSample(0, sineSample(600.0, 1.0), "b"); // retires a
+    proc.installSample(0, nullptr, {});                 // retires b
+    ASSERT_EQ(proc.retiredSampleCount(), 2u);
+
+    const uint32_t t = now();
+    proc.runMaintenance(); // the timer's own tick: far too early
+    proc.freeRetiredSamples(t + 61000);
+    EXPECT_EQ(proc.retiredSampleCount(), 2u) << "a minute passed but hardly any audio";
+
+    const auto life = SampleVoice::kMaxLifeSeconds;
+    h.render(long((life + 1.0) * kRate));
+    proc.freeRetiredSamples(t + 1000);
+    EXPECT_EQ(proc.retiredSampleCount(), 2u) << "enough audio but not a minute";
+    proc.freeRetiredSamples(t + 61000);
+    EXPECT_EQ(proc.retiredSampleCount(), 0u);
+}
+
+TEST(RetiredSamples, SamplesReplacedWhileLowNotesPlayAreNeverReadAfterTheyAreFreed)
+{
+    // Run under the sanitizer build to see a use after free. The audio thread plays every sample
+    // lane at its lowest pitch (a 1 s sample lasts 32 s) while this thread replaces the samples
+    // every 2 ms and frees with the wall clock pushed past its delay.
+    ProcessorHarness h(kRate, 256);
+    auto& proc = h.processor();
+    for (const char* id : {"b_source", "s_source", "h_source"}) h.set(id, 2.0f);
+    for (const char* id : {"b_tune", "s_tune", "h_tune"}) h.set(id, -24.0f);
+    h.set("b_decay", 1.0f);
+    h.set("s_length", 4.0f);
+    h.set("h_decay", 3.0f);
+    h.set("h_choke", 1.0f);
+    for (int slot = 0; slot < kSampleSlots; ++slot) proc.installSample(slot, sineSample(400.0, 1.0), "start");
+    h.render(256, {{0, 12}, {0, 48}, {0, 84}}); // warm the parameter cache
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> allocations{0}, blocks{0};
+    std::atomic<bool> finite{true};
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, 256);
+            juce::MidiBuffer midi;
+            midi.ensureSize(1024);
+            testalloc::ScopedAllocationCounter counter;
+            while (!stop.load())
+            {
+                midi.clear();
+                const int k = int(blocks.load() % 8);
+                midi.addEvent(juce::MidiMessage::noteOn(1, 0, 0.9f), k * 31);
+                midi.addEvent(juce::MidiMessage::noteOn(1, 48, 0.9f), k * 17);
+                midi.addEvent(juce::MidiMessage::noteOn(1, 84, 0.9f), k * 7);
+                proc.processBlock(buffer, midi);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 256; ++i)
+                        if (!std::isfinite(buffer.getSample(ch, i))) finite.store(false);
+                ++blocks;
+            }
+            allocations.store(counter.count());
+        });
+
+    const uint32_t t = now();
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 1500.0;
+    int replaced = 0;
+    size_t mostRetired = 0;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        proc.installSample(replaced % kSampleSlots, sineSample(300.0 + replaced % 50, 1.0), "next");
+        ++replaced;
+        mostRetired = std::max(mostRetired, proc.retiredSampleCount());
+        proc.freeRetiredSamples(t + 120000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    stop.store(true);
+    audio.join();
+
+    EXPECT_GT(replaced, 100);
+    EXPECT_GT(blocks.load(), 100);
+    EXPECT_GT(mostRetired, 50u); // the pushed clock alone frees nothing while voices may read
+    EXPECT_TRUE(finite.load());
+    EXPECT_EQ(allocations.load(), 0);
+}
