@@ -122,45 +122,44 @@ MachineHit AyTumboProcessor::makeMachineHit(int note, int c) noexcept
                            normalisedWaves.data(), materialWaves().data(), nullptr, 0);
 }
 
+namespace
+{
+// The knobs a lane's sample hit reads, by sample slot (BODY, SNARE, HIHAT).
+struct SampleKnobIds
+{
+    const char* tune;
+    float baseNote;  // the note that plays the sample as recorded
+    const char* length;
+    float noDecayAt; // a length knob at or above this lets the note ring to the sample's end
+    const char* tone;
+    const char* drive;
+    const char* level;
+};
+const SampleKnobIds kSampleKnobs[kSampleSlots] = {
+    {"b_tune", 36.0f, "b_decay", 0.5f, "b_tone", "b_drive", "b_level"},
+    {"s_tune", 48.0f, "s_length", 3.5f, "s_tone", "s_drive", "s_level"},
+    {"h_tune", 84.0f, "h_decay", 2.9f, "h_tone", "h_drive", "h_level"},
+};
+} // namespace
+
 SampleHit AyTumboProcessor::makeSampleHit(int lane, int note, const LaneSample* sample) noexcept
 {
+    const int slot = std::max(sampleSlotOfLane(lane), 0);
+    const SampleKnobIds& ids = kSampleKnobs[slot];
     SampleHit hit;
     hit.sample = sample;
-    switch (lane)
-    {
-    case 0:
-    {
-        hit.pitch = std::exp2((float(note) - 36.0f + paramValue("b_tune")) / 12.0f);
-        // The sample's duration at this pitch; a decay below 0.5 shortens the note from 0.08 s
-        // (decay 0) up to nearly the whole sample.
-        const float seconds = float(double(sample->samples.size()) / sample->sampleRate) / hit.pitch;
-        const float decay = paramValue("b_decay");
-        hit.length = decay >= 0.5f ? 100.0f : (1.84f * decay + 0.08f) * seconds;
-        hit.tone = paramValue("b_tone");
-        hit.drive = paramValue("b_drive");
-        hit.level = paramValue("b_level");
-        break;
-    }
-    case 1:
-    {
-        hit.pitch = std::exp2((float(note) - 48.0f + paramValue("s_tune")) / 12.0f);
-        const float length = paramValue("s_length");
-        hit.length = length >= 3.5f ? 100.0f : length;
-        hit.tone = paramValue("s_tone");
-        hit.drive = paramValue("s_drive");
-        hit.level = paramValue("s_level");
-        break;
-    }
-    default:
-    {
-        hit.pitch = std::exp2((float(note) - 84.0f + paramValue("h_tune")) / 12.0f);
-        const float decay = paramValue("h_decay");
-        hit.length = decay >= 2.9f ? 100.0f : decay;
-        hit.tone = paramValue("h_tone");
-        hit.drive = paramValue("h_drive");
-        hit.level = paramValue("h_level");
-        break;
-    }
-    }
+    hit.pitch = std::exp2((float(note) - ids.baseNote + paramValue(ids.tune)) / 12.0f);
+    const float length = paramValue(ids.length);
+    if (length >= ids.noDecayAt)
+        hit.length = 100.0f;
+    else if (slot == 0)
+        // BODY's decay knob is relative to the sample's duration at this pitch: from 0.08 of it
+        // (decay 0) up to nearly all of it.
+        hit.length = (1.84f * length + 0.08f) * float(double(sample->samples.size()) / sample->sampleRate) / hit.pitch;
+    else
+        hit.length = length; // seconds
+    hit.tone = paramValue(ids.tone);
+    hit.drive = paramValue(ids.drive);
+    hit.level = paramValue(ids.level);
     return hit;
 }

@@ -8,7 +8,7 @@ namespace aytumbo
 void SamplePlayer::reset(double rate) noexcept
 {
     sampleRate = std::isfinite(rate) && rate > 0.0 ? rate : 48000.0;
-    for (SampleVoice& v : voices) v.clear(sampleRate);
+    for (SampleVoice& v : voices) v.reset(sampleRate);
 }
 
 void SamplePlayer::trigger(const SampleHit& hit, float velocityGain, double chokeSeconds) noexcept

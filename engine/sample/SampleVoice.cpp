@@ -1,6 +1,7 @@
 #include "engine/sample/SampleVoice.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/Finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,15 +9,7 @@
 namespace aytumbo
 {
 
-namespace
-{
-float finiteOr(float v, float fallback) noexcept
-{
-    return std::isfinite(v) ? v : fallback;
-}
-} // namespace
-
-void SampleVoice::clear(double rate) noexcept
+void SampleVoice::reset(double rate) noexcept
 {
     *this = SampleVoice{};
     sampleRate = std::isfinite(rate) && rate > 0.0 ? rate : 48000.0;
@@ -27,11 +20,11 @@ void SampleVoice::start(const SampleHit& h, float velocityGain) noexcept
     hit = h;
     hit.pitch = std::isfinite(h.pitch) && h.pitch > 0.0f ? h.pitch : 1.0f;
     hit.length = std::isnan(h.length) ? 100.0f : h.length;
-    hit.tone = std::clamp(finiteOr(h.tone, 0.5f), 0.0f, 1.0f);
-    hit.drive = std::clamp(finiteOr(h.drive, 0.0f), 0.0f, 1.0f);
-    hit.level = finiteOr(h.level, 0.0f);
+    hit.tone = float(std::clamp(finiteOr(h.tone, 0.5), 0.0, 1.0));
+    hit.drive = float(std::clamp(finiteOr(h.drive, 0.0), 0.0, 1.0));
+    hit.level = float(finiteOr(h.level, 0.0));
     position = 0.0;
-    velocity = finiteOr(velocityGain, 0.0f);
+    velocity = float(finiteOr(velocityGain, 0.0));
     env = 1.0;
     choke = 1.0;
     chokeCoeff = 1.0;
