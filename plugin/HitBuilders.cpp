@@ -128,9 +128,9 @@ namespace
 struct SampleKnobIds
 {
     const char* tune;
-    float baseNote;  // the note that plays the sample as recorded
+    float baseNote;
     const char* length;
-    float noDecayAt; // a length knob at or above this lets the note ring to the sample's end
+    float noDecayAt;
     const char* tone;
     const char* drive;
     const char* level;
@@ -146,20 +146,14 @@ SampleHit AyTumboProcessor::makeSampleHit(int lane, int note, const LaneSample* 
 {
     const int slot = std::max(sampleSlotOfLane(lane), 0);
     const SampleKnobIds& ids = kSampleKnobs[slot];
-    SampleHit hit;
-    hit.sample = sample;
-    hit.pitch = std::exp2((float(note) - ids.baseNote + paramValue(ids.tune)) / 12.0f);
-    const float length = paramValue(ids.length);
-    if (length >= ids.noDecayAt)
-        hit.length = 100.0f;
-    else if (slot == 0)
-        // BODY's decay knob is relative to the sample's duration at this pitch: from 0.08 of it
-        // (decay 0) up to nearly all of it.
-        hit.length = (1.84f * length + 0.08f) * float(double(sample->samples.size()) / sample->sampleRate) / hit.pitch;
-    else
-        hit.length = length; // seconds
-    hit.tone = paramValue(ids.tone);
-    hit.drive = paramValue(ids.drive);
-    hit.level = paramValue(ids.level);
-    return hit;
+    SampleKnobs k;
+    k.baseNote = ids.baseNote;
+    k.tune = paramValue(ids.tune);
+    k.length = paramValue(ids.length);
+    k.noDecayAt = ids.noDecayAt;
+    k.relativeLength = slot == 0; // BODY's decay follows the sample's duration
+    k.tone = paramValue(ids.tone);
+    k.drive = paramValue(ids.drive);
+    k.level = paramValue(ids.level);
+    return buildSampleHit(k, note, sample);
 }
