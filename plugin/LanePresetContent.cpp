@@ -10,18 +10,10 @@
 // A reader finds its element with firstChildWithTag and keeps the current content when the
 // element is missing or refused. Elements no reader knows are ignored. Message thread.
 
+#include "library/XmlGuard.h"
 #include "plugin/AyTumboProcessor.h"
 
 using namespace aytumbo;
-
-namespace
-{
-// The sample slot of BODY, SNARE and HIHAT (lanes 0, 1, 4).
-int sampleSlot(int lane)
-{
-    return lane == 4 ? 2 : lane;
-}
-} // namespace
 
 void AyTumboProcessor::writePresetSoundData(int lane, juce::XmlElement& preset)
 {
@@ -30,7 +22,7 @@ void AyTumboProcessor::writePresetSoundData(int lane, juce::XmlElement& preset)
     else if (lane == 3)
         writePresetYours(preset);
     else
-        writePresetSample(sampleSlot(lane), preset);
+        writePresetSample(sampleSlotOfLane(lane), preset);
 }
 
 void AyTumboProcessor::readPresetSoundData(int lane, const juce::XmlElement& preset)
@@ -40,13 +32,21 @@ void AyTumboProcessor::readPresetSoundData(int lane, const juce::XmlElement& pre
     else if (lane == 3)
         readPresetYours(preset);
     else
-        readPresetSample(sampleSlot(lane), preset);
+        readPresetSample(sampleSlotOfLane(lane), preset);
 }
 
-// Lane samples cannot be loaded in this build: no slot ever holds one, so there is nothing to
-// write, and a SAMPLE element is ignored.
-void AyTumboProcessor::writePresetSample(int, juce::XmlElement&) {}
-void AyTumboProcessor::readPresetSample(int, const juce::XmlElement&) {}
+void AyTumboProcessor::writePresetSample(int slot, juce::XmlElement& preset)
+{
+    if (slot < 0 || slot >= kSampleSlots) return;
+    const juce::ScopedLock lock(contentLock);
+    if (ownedSamples[slot] != nullptr) writeSampleXml(slot, *preset.createNewChildElement("SAMPLE"));
+}
+
+// Without SAMPLE the lane keeps its sample; an invalid SAMPLE empties the slot.
+void AyTumboProcessor::readPresetSample(int slot, const juce::XmlElement& preset)
+{
+    if (const auto* sample = firstChildWithTag(preset, "SAMPLE")) readSampleXml(slot, *sample);
+}
 
 // The Yours material travels with the METAL preset once loaded sounds and mutations exist;
 // until then a YOURS element is neither written nor read.
