@@ -1,6 +1,7 @@
 #include "library/LaneSampleFile.h"
 
 #include "library/SoundFile.h"
+#include "library/SoundSamples.h"
 
 #include <cmath>
 #include <new>
@@ -36,9 +37,7 @@ std::unique_ptr<LaneSample> makeLaneSample(const std::vector<float>& mono, doubl
 {
     if (!(rate >= kMinLaneSampleRate && rate <= kMaxLaneSampleRate)) return nullptr;
 
-    float peak = 0.0f;
-    for (float x : mono)
-        if (std::isfinite(x)) peak = std::max(peak, std::abs(x));
+    const auto peak = float(largestMagnitude(mono.data(), mono.size()));
     if (peak < 0.00001f) return nullptr;
 
     const auto n = juce::int64(mono.size());
@@ -54,7 +53,7 @@ std::unique_ptr<LaneSample> makeLaneSample(const std::vector<float>& mono, doubl
     for (juce::int64 i = start; i < end; ++i)
     {
         const float x = mono[size_t(i)];
-        s.push_back(std::isfinite(x) ? x / peak * 0.9f : 0.0f);
+        s.push_back(finiteOrZero(x) / peak * 0.9f);
     }
 
     const int size = int(s.size());

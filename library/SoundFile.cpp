@@ -1,5 +1,7 @@
 #include "library/SoundFile.h"
 
+#include "engine/dsp/Finite.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -47,7 +49,7 @@ SoundFile readWith(juce::AudioFormatReader& reader, double maxSeconds)
         {
             float sum = 0.0f;
             for (int c = 0; c < channels; ++c) sum += block.getSample(c, j) / float(channels);
-            f.samples[size_t(start + j)] = std::isfinite(sum) ? sum : 0.0f;
+            f.samples[size_t(start + j)] = finiteOrZero(sum);
         }
     }
     f.ok = true;
