@@ -1,5 +1,7 @@
 #include "plugin/AyTumboProcessor.h"
 
+#include "editor/AyTumboPanel.h"
+#include "editor/ScaledEditor.h"
 #include "library/MaterialFromWave.h"
 #include "plugin/ParameterLayout.h"
 
@@ -100,7 +102,8 @@ void AyTumboProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSa
 
 juce::AudioProcessorEditor* AyTumboProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    // The editor shares the parameter tree (not a copy): the scale it stores is saved with the state.
+    return new ScaledEditor<AyTumboPanel, AyTumboProcessor>(*this, parameters.state);
 }
 
 bool AyTumboProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

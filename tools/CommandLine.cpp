@@ -185,6 +185,42 @@ bool parseStress(const juce::StringArray& args, StressOptions& options, juce::St
     return true;
 }
 
+bool parseSnapshot(const juce::StringArray& args, SnapshotOptions& options, juce::String& error)
+{
+    bool haveOut = false;
+    for (int i = 2; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const bool takesValue = arg == "--out" || arg == "--scale" || arg == "--state-in";
+        juce::String value;
+        if (!takeValue(args, i, takesValue, value, error)) return false;
+
+        if (arg == "--out")
+        {
+            options.out = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+            haveOut = true;
+        }
+        else if (arg == "--scale")
+        {
+            if (!parseNumber(value, options.scale) || options.scale < 0.5 || options.scale > 2.0)
+            {
+                error = arg + " " + value + ": expected a scale 0.5..2";
+                return false;
+            }
+        }
+        else if (arg == "--state-in")
+        {
+            options.stateIn = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+        }
+    }
+    if (!haveOut)
+    {
+        error = "snapshot needs --out FILE.png";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool parseCommandLine(const juce::StringArray& args, Command& command, juce::String& error)
@@ -202,6 +238,8 @@ bool parseCommandLine(const juce::StringArray& args, Command& command, juce::Str
         command.kind = Command::Kind::render;
     else if (args[0] == "stress")
         command.kind = Command::Kind::stress;
+    else if (args[0] == "snapshot")
+        command.kind = Command::Kind::snapshot;
     else
     {
         error = "unknown command: " + args[0];
@@ -225,6 +263,7 @@ bool parseCommandLine(const juce::StringArray& args, Command& command, juce::Str
         return true;
     }
     if (command.kind == Command::Kind::stress) return parseStress(args, command.stress, error);
+    if (command.kind == Command::Kind::snapshot) return parseSnapshot(args, command.snapshot, error);
     return parseRender(args, command.render, error);
 }
 
@@ -236,6 +275,7 @@ juce::String usageText()
            "               [--bpm 120] [--play] [--midi FILE.mid] [--param ID=VALUE]...\n"
            "               [--state-in FILE] [--state-out FILE] [--trace]\n"
            "  aytumbo-host stress BUNDLE [--seed 1] [--seconds 10] [--rate 48000]\n"
+           "  aytumbo-host snapshot BUNDLE --out FILE.png [--scale S] [--state-in FILE]\n"
            "\n"
            "BUNDLE is a .vst3 folder. --param takes a normalised value 0..1 and an identifier that is\n"
            "either the numeric VST3 parameter id that `info` prints or the plug-in's string id.\n"
@@ -244,7 +284,11 @@ juce::String usageText()
            "stress plays the plug-in as a demanding host would (random block sizes, automation, notes,\n"
            "transport jumps, new sample rates, state saves and loads), checks every output sample, the\n"
            "allocations inside each block and that sound returns after every reset, and exits\n"
-           "non-zero on any failure. The same seed makes the same run.\n";
+           "non-zero on any failure. The same seed makes the same run.\n"
+           "snapshot opens the plug-in's editor in its own window on the X display (DISPLAY), lets it\n"
+           "paint and writes a PNG of what the screen shows there. --scale S (0.5..2) resizes the\n"
+           "window to S times the panel's 1780 x 1082. The display needs a 24-bit screen large enough\n"
+           "for the window, e.g. xvfb-run -a -s \"-screen 0 3600x2200x24\".\n";
 }
 
 } // namespace aytumbo::host

@@ -1,7 +1,7 @@
 #pragma once
 
-// The host's command line: `info BUNDLE`, `render BUNDLE --out FILE --seconds S [options]` and
-// `stress BUNDLE [options]`.
+// The host's command line: `info BUNDLE`, `render BUNDLE --out FILE --seconds S [options]`,
+// `stress BUNDLE [options]` and `snapshot BUNDLE --out FILE.png [options]`.
 
 #include <juce_core/juce_core.h>
 
@@ -40,6 +40,13 @@ struct StressOptions
     juce::String debugInject;
 };
 
+struct SnapshotOptions
+{
+    juce::File out;      // PNG written with what the screen shows of the editor
+    double scale = 0.0;  // > 0: the window is resized to this multiple of the panel's size
+    juce::File stateIn;  // host state block loaded before the editor opens, or none
+};
+
 struct Command
 {
     enum class Kind
@@ -47,13 +54,15 @@ struct Command
         help,
         info,
         render,
-        stress
+        stress,
+        snapshot
     };
 
     Kind kind = Kind::help;
     juce::File bundle;
     RenderOptions render;
     StressOptions stress;
+    SnapshotOptions snapshot;
 };
 
 // Parses the arguments after the program name. Returns false and sets `error` on bad input.

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "InfoCommand.h"
 #include "RenderCommand.h"
+#include "SnapshotCommand.h"
 #include "StressCommand.h"
 
 #include <juce_events/juce_events.h>
@@ -33,5 +34,7 @@ int main(int argc, char** argv)
     if (command.kind == aytumbo::host::Command::Kind::info) return aytumbo::host::runInfo(command.bundle);
     if (command.kind == aytumbo::host::Command::Kind::stress)
         return aytumbo::host::runStress(command.bundle, command.stress);
+    if (command.kind == aytumbo::host::Command::Kind::snapshot)
+        return aytumbo::host::runSnapshot(command.bundle, command.snapshot);
     return aytumbo::host::runRender(command.bundle, command.render);
 }

@@ -50,4 +50,24 @@ juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& instance
     return nullptr;
 }
 
+bool loadStateFile(juce::AudioPluginInstance& instance, const juce::File& file, juce::String& error)
+{
+    juce::MemoryBlock block;
+    if (!file.loadFileAsData(block))
+    {
+        error = "cannot read state file " + file.getFullPathName();
+        return false;
+    }
+    // JUCE's hosting silently ignores a block it cannot parse; a test must hear about it.
+    const auto xml =
+        juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+    if (xml == nullptr || !xml->hasTagName("VST3PluginState"))
+    {
+        error = "not a host state block: " + file.getFullPathName();
+        return false;
+    }
+    instance.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    return true;
+}
+
 } // namespace aytumbo::host

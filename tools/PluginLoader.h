@@ -25,4 +25,8 @@ LoadedPlugin loadPlugin(const juce::File& bundle, double sampleRate, int blockSi
 // from the string ids as the 31-bit String hash, so the string form is hashed the same way.
 juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& instance, const juce::String& id);
 
+// Loads a host state block (as render's --state-out writes it) into the plug-in. False, with
+// `error` set, when the file cannot be read or is not a host state block.
+bool loadStateFile(juce::AudioPluginInstance& instance, const juce::File& file, juce::String& error);
+
 } // namespace aytumbo::host

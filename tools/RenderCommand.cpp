@@ -20,26 +20,6 @@ int fail(const juce::String& message)
     return 1;
 }
 
-bool loadState(juce::AudioPluginInstance& instance, const juce::File& file, juce::String& error)
-{
-    juce::MemoryBlock block;
-    if (!file.loadFileAsData(block))
-    {
-        error = "cannot read state file " + file.getFullPathName();
-        return false;
-    }
-    // JUCE's hosting silently ignores a block it cannot parse; a test must hear about it.
-    const auto xml =
-        juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
-    if (xml == nullptr || !xml->hasTagName("VST3PluginState"))
-    {
-        error = "not a host state block: " + file.getFullPathName();
-        return false;
-    }
-    instance.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
-    return true;
-}
-
 bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
               juce::String& error)
 {
@@ -105,7 +85,7 @@ int runRender(const juce::File& bundle, const RenderOptions& options)
     if (loaded.instance == nullptr) return fail(error);
     auto& plugin = *loaded.instance;
 
-    if (options.stateIn != juce::File() && !loadState(plugin, options.stateIn, error)) return fail(error);
+    if (options.stateIn != juce::File() && !loadStateFile(plugin, options.stateIn, error)) return fail(error);
 
     for (const auto& [id, value] : options.params)
     {

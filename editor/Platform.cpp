@@ -1,0 +1,75 @@
+#include "editor/Platform.h"
+
+#include <memory>
+
+namespace
+{
+
+class DesktopPlatform final : public EditorPlatform
+{
+public:
+    void showAlert(const juce::String& title, const juce::String& message) override
+    {
+        juce::AlertWindow::showAsync(juce::MessageBoxOptions()
+                                         .withIconType(juce::MessageBoxIconType::WarningIcon)
+                                         .withTitle(title)
+                                         .withMessage(message)
+                                         .withButton("OK"),
+                                     nullptr);
+    }
+
+    void askOkCancel(const juce::String& title, const juce::String& message,
+                     std::function<void(bool)> answer) override
+    {
+        // With two buttons the window answers 1 for the first and 0 for the second (or Escape).
+        juce::AlertWindow::showAsync(juce::MessageBoxOptions()
+                                         .withIconType(juce::MessageBoxIconType::QuestionIcon)
+                                         .withTitle(title)
+                                         .withMessage(message)
+                                         .withButton("OK")
+                                         .withButton("Cancel"),
+                                     [answer = std::move(answer)](int result)
+                                     {
+                                         if (answer) answer(result == 1);
+                                     });
+    }
+
+    void chooseFile(const juce::String& title, const juce::File& start, const juce::String& patterns,
+                    bool forSaving, std::function<void(const juce::File&)> chosen) override
+    {
+        // The chooser must live while its window is open; a new one replaces an older one.
+        chooser = std::make_unique<juce::FileChooser>(title, start, patterns);
+        const auto flags = (forSaving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                                      : juce::FileBrowserComponent::openMode) |
+                           juce::FileBrowserComponent::canSelectFiles;
+        chooser->launchAsync(flags, [chosen = std::move(chosen)](const juce::FileChooser& fc)
+                             {
+                                 if (chosen) chosen(fc.getResult());
+                             });
+    }
+
+    bool moveToTrash(const juce::File& file) override { return file.moveToTrash(); }
+
+    void revealFolder(const juce::File& folder) override
+    {
+        if (folder.isDirectory()) folder.startAsProcess();
+    }
+
+private:
+    std::unique_ptr<juce::FileChooser> chooser;
+};
+
+EditorPlatform* installed = nullptr;
+
+} // namespace
+
+EditorPlatform& editorPlatform()
+{
+    static DesktopPlatform desktop;
+    return installed != nullptr ? *installed : desktop;
+}
+
+void installEditorPlatform(EditorPlatform* platform)
+{
+    installed = platform;
+}

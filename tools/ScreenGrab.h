@@ -1,0 +1,22 @@
+#pragma once
+
+// What the X server shows, read back from the display the host runs on (DISPLAY), and the host's
+// answer to X protocol errors.
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace aytumbo::host
+{
+
+// Makes X protocol errors counted and ignored. Without a window manager (Xvfb in tests) the
+// server answers some window properties JUCE sets with BadAtom, and Xlib's own handler would end
+// the process. JUCE installs a handler only in a stand-alone application, never in a host tool
+// or a plug-in, so the host installs this one before any window exists.
+void ignoreXErrors();
+int ignoredXErrorCount();
+
+// The pixels of the screen under the top-level native window `nativeHandle` (an X Window), w x h
+// from its top-left corner, children included. An invalid image, with `error` set, on failure.
+juce::Image grabScreenUnder(void* nativeHandle, int w, int h, juce::String& error);
+
+} // namespace aytumbo::host
