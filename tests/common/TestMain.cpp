@@ -1,6 +1,9 @@
 // Test entry point: every test program gets a private, empty HOME before anything that could
 // create a processor (which reads and writes the user's application-data folder), and JUCE's
-// message manager for the processors' timers.
+// message manager for the processors' timers. X errors are counted and ignored, as in the host:
+// without a window manager Xvfb refuses some of the properties JUCE sets on a new window.
+#include "tools/ScreenGrab.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -15,6 +18,7 @@ int main(int argc, char** argv)
     setenv("HOME", dir.c_str(), 1);
 
     testing::InitGoogleTest(&argc, argv);
+    aytumbo::host::ignoreXErrors();
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;

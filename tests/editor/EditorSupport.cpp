@@ -1,0 +1,34 @@
+#include "EditorSupport.h"
+
+#include <cstdlib>
+
+namespace juce
+{
+// The Linux message loop's single step (juce_linux_Messaging.cpp); JUCE's public loop runs until
+// it is told to stop for good, so the tests step it instead.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+void runPendingMessages()
+{
+    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue(true); ++i) {}
+}
+
+void ThemeFixture::resetThemes()
+{
+    getThemeFile().getParentDirectory().deleteRecursively();
+    currentThemeIndex() = 0;
+    Palette::take(getThemes()[0]);
+}
+
+bool near(juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs(int(a.getRed()) - int(b.getRed())) <= tolerance &&
+           std::abs(int(a.getGreen()) - int(b.getGreen())) <= tolerance &&
+           std::abs(int(a.getBlue()) - int(b.getBlue())) <= tolerance;
+}
+
+juce::Image paintOf(juce::Component& c)
+{
+    return c.createComponentSnapshot(c.getLocalBounds(), false, 1.0f);
+}
