@@ -1,0 +1,51 @@
+// The built bundle's editor as a host opens it: the headless host's snapshot of its window on an
+// X display of its own (a 24-bit screen large enough for the window at double size).
+
+#include "EditorSupport.h"
+
+#include "common/HostRun.h"
+
+namespace
+{
+
+hostrun::Result snapshot(const juce::File& out, const juce::String& scale)
+{
+    juce::StringArray command{"xvfb-run", "-a", "-s", "-screen 0 3600x2200x24", AYTUMBO_HOST_EXE, "snapshot"};
+    command.addArray({hostrun::bundle().getFullPathName(), "--out", out.getFullPathName(), "--scale", scale});
+    return hostrun::runProgram(command);
+}
+
+} // namespace
+
+using EditorSnapshot = ThemeFixture;
+
+TEST_F(EditorSnapshot, BundleOpensItsPanelWithTheDefaultThemesColours)
+{
+    hostrun::ScratchDir scratch;
+    struct Case
+    {
+        const char* scale;
+        int width, height;
+    } cases[] = {{"1", 1780, 1082}, {"0.5", 890, 541}};
+    const auto& graphite = getThemes()[0];
+    for (const auto& c : cases)
+    {
+        const auto png = scratch.file(juce::String("editor-") + c.scale + ".png");
+        const auto run = snapshot(png, c.scale);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const auto image = juce::ImageFileFormat::loadFrom(png);
+        ASSERT_TRUE(image.isValid()) << run.output;
+        EXPECT_EQ(image.getWidth(), c.width);
+        EXPECT_EQ(image.getHeight(), c.height);
+
+        const double s = c.width / 1780.0;
+        const auto at = [&](int x, int y) { return image.getPixelAt(int(x * s), int(y * s)); };
+        EXPECT_TRUE(near(at(5, 5), graphite.background)) << at(5, 5).toDisplayString(true);
+        EXPECT_TRUE(near(at(800, 900), graphite.background));
+        EXPECT_TRUE(near(at(150, 560), graphite.surface, 4)); // the BODY box below its knobs
+        EXPECT_TRUE(near(at(100, 61), laneColours[0], 12));
+        EXPECT_TRUE(near(at(1000, 61), laneColours[3], 12));
+        // The Steel dot's right half in the header.
+        EXPECT_TRUE(near(at(1605 + 50 + 16, 28), getThemes()[2].accent, 12));
+    }
+}
