@@ -50,8 +50,8 @@ juce::File getThemeFile()
 int readThemeFile()
 {
     const auto file = getThemeFile();
-    // A theme name is a few bytes; anything large is not ours and is not read.
-    if (!file.existsAsFile() || file.getSize() > 4096) return 0;
+    // A theme name is a few bytes; a large file is not ours and is not read into memory.
+    if (!file.existsAsFile() || file.getSize() > kMaxThemeFileBytes) return 0;
     const auto name = file.loadFileAsString().trim();
     const auto& themes = getThemes();
     for (size_t i = 0; i < themes.size(); ++i)

@@ -25,8 +25,9 @@ int& currentThemeIndex();
 juce::File getThemeFile();
 
 // The index of the theme the file names (whole name, case-sensitive, blanks around it ignored);
-// 0 when the file is missing, unreadable or names no theme.
+// 0 when the file is missing, unreadable, larger than kMaxThemeFileBytes or names no theme.
 int readThemeFile();
+constexpr juce::int64 kMaxThemeFileBytes = 64 * 1024;
 
 // Replaces the file's content with the theme's name, atomically. False when that failed.
 bool writeThemeFile(int index);

@@ -41,6 +41,15 @@ TEST_F(EditorThemes, FileNamesATheme)
         if (c.content != nullptr) writeRaw(juce::String::fromUTF8(c.content));
         EXPECT_EQ(readThemeFile(), c.index) << (c.content != nullptr ? c.content : "(no file)");
     }
+    // A file too large to be a theme name is not read at all.
+    writeRaw("Steel" + juce::String::repeatedString(" ", int(kMaxThemeFileBytes)));
+    EXPECT_EQ(readThemeFile(), 0);
+    writeRaw("Steel" + juce::String::repeatedString(" ", int(kMaxThemeFileBytes) - 5));
+    EXPECT_EQ(readThemeFile(), 2);
+    // A folder where the file should be.
+    getThemeFile().deleteFile();
+    ASSERT_TRUE(getThemeFile().createDirectory().wasOk());
+    EXPECT_EQ(readThemeFile(), 0);
 }
 
 TEST_F(EditorThemes, PickWritesTheNameAloneAndAsksForARebuild)

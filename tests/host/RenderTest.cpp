@@ -110,6 +110,12 @@ TEST(Render, RefusesBadInputWithoutWritingAFile)
         {{"info"}, "needs a BUNDLE"},
         {{"info", scratch.file("Missing.vst3").getFullPathName()}, "no module"},
         {{"mix", bundle}, "unknown command"},
+        {{"snapshot", bundle}, "needs --out"},
+        {{"snapshot", bundle, "--out", outPath, "--scale", "3"}, "--scale"},
+        {{"snapshot", bundle, "--out", outPath, "--scale", "wide"}, "--scale"},
+        {{"snapshot", bundle, "--out", outPath, "--seconds", "1"}, "unknown option"},
+        {{"snapshot", bundle, "--out", outPath, "--state-in", garbage.getFullPathName()},
+         "not a host state block"},
     };
 
     for (const auto& c : cases)
