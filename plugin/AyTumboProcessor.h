@@ -166,7 +166,8 @@ public:
     // atomically. False for a name with nothing legal in it or a failed write; kitName then
     // stays as it was.
     bool saveKit(const juce::String& name);
-    // Replaces the whole state by the kit's document and clears the lanes' undo histories.
+    // Replaces the whole state by the kit's document and clears the lanes' undo histories. The
+    // editor's "ui_scale" is kept as it was.
     // False, nothing changed, for a file that is unreadable, too large, not XML or whose root
     // is not AYTUMBO (a lane preset among them).
     bool loadKit(const juce::File& file);

@@ -75,9 +75,16 @@ bool AyTumboProcessor::loadKit(const juce::File& file)
     const auto document = readXmlFile(file);
     if (document == nullptr || !hasTag(*document, parameters.state.getType().toString())) return false;
 
+    // A kit is a sound, not a window: the editor's scale stays what it is now, whatever scale
+    // the kit was saved at.
+    const auto scale = parameters.state.getProperty("ui_scale");
     juce::MemoryBlock block;
     writeStateBlock(*document, block);
     setStateInformation(block.getData(), int(block.getSize()));
+    if (scale.isVoid())
+        parameters.state.removeProperty("ui_scale", nullptr);
+    else
+        parameters.state.setProperty("ui_scale", scale, nullptr);
     {
         const juce::ScopedLock lock(contentLock);
         if (kitName.isEmpty()) kitName = file.getFileNameWithoutExtension();

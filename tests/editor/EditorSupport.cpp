@@ -16,7 +16,8 @@ void runPendingMessages()
 
 void ThemeFixture::resetThemes()
 {
-    getThemeFile().getParentDirectory().deleteRecursively();
+    // Only the theme file: its folder is the content root, which holds the factory content too.
+    getThemeFile().deleteRecursively();
     currentThemeIndex() = 0;
     Palette::take(getThemes()[0]);
 }

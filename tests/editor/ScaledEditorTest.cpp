@@ -140,6 +140,36 @@ TEST_F(EditorWindow, ScaleSurvivesAStateRoundTripAndAStateLoadedWhileOpen)
     EXPECT_EQ(reopened.getHeight(), 812);
 }
 
+TEST_F(EditorWindow, KitLoadKeepsTheWindowsScale)
+{
+    // A kit saved while the window was at double size.
+    AyTumboProcessor saver;
+    saver.getParameterTree().state.setProperty("ui_scale", 2.0, nullptr);
+    ASSERT_TRUE(saver.saveKit("Wide"));
+    const auto kit = AyTumboProcessor::kitsFolder().getChildFile("Wide.atkit");
+    ASSERT_TRUE(kit.existsAsFile());
+
+    for (const bool scaleStored : {true, false})
+    {
+        AyTumboProcessor processor;
+        auto tree = processor.getParameterTree().state;
+        if (scaleStored) tree.setProperty("ui_scale", 0.75, nullptr);
+        {
+            Editor editor(processor, tree);
+            const auto opened = processor.getParameterTree().state.getProperty("ui_scale");
+            ASSERT_TRUE(processor.loadKit(kit));
+            EXPECT_EQ(processor.getParameterTree().state.getProperty("ui_scale"), opened) << scaleStored;
+            editor.setBoundsConstrained({0, 0, 890, 541});
+        }
+        // The resize after the load reached the state a host saves.
+        EXPECT_EQ(storedScale(processor), 0.5) << scaleStored;
+    }
+    // Without an open editor a kit leaves the absence of a scale as it is.
+    AyTumboProcessor closed;
+    ASSERT_TRUE(closed.loadKit(kit));
+    EXPECT_FALSE(closed.getParameterTree().state.hasProperty("ui_scale"));
+}
+
 TEST_F(EditorWindow, ThemePickRebuildsThePanelLaterAtTheSameScale)
 {
     AyTumboProcessor processor;

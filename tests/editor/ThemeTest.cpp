@@ -76,24 +76,27 @@ TEST_F(EditorThemes, PickWritesTheNameAloneAndAsksForARebuild)
         EXPECT_EQ(readThemeFile(), c.picked);
         EXPECT_EQ(rebuilds, before + 1);
     }
-    // Written through a temporary file and a rename: nothing else is left in the folder.
-    EXPECT_EQ(getThemeFile().getParentDirectory().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
+    // Written through a temporary file and a rename: no temporary file is left beside it.
+    const auto left = getThemeFile().getParentDirectory().findChildFiles(juce::File::findFiles, false, "*");
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0], getThemeFile());
 }
 
 TEST_F(EditorThemes, PickThatCannotBeWrittenStillApplies)
 {
-    // A plain file where the folder should be: the write fails, the old content stays.
-    auto folder = getThemeFile().getParentDirectory();
-    ASSERT_TRUE(folder.getParentDirectory().createDirectory().wasOk());
-    ASSERT_TRUE(folder.replaceWithText("not a folder"));
+    // A folder where the file should be: the write fails and changes nothing.
     AyTumboProcessor processor;
+    const auto inside = getThemeFile().getChildFile("keep.txt");
+    ASSERT_TRUE(getThemeFile().createDirectory().wasOk());
+    ASSERT_TRUE(inside.replaceWithText("kept"));
     AyTumboPanel panel(processor);
     bool asked = false;
     panel.onLookChanged = [&] { asked = true; };
     pickTheme(3, panel);
     EXPECT_EQ(currentThemeIndex(), 3);
     EXPECT_TRUE(asked);
-    EXPECT_EQ(folder.loadFileAsString(), "not a folder");
+    EXPECT_TRUE(getThemeFile().isDirectory());
+    EXPECT_EQ(inside.loadFileAsString(), "kept");
     EXPECT_EQ(readThemeFile(), 0);
 }
 
