@@ -3,29 +3,40 @@
 // The one component that holds the whole user interface, at a fixed logical size of 1780 x 1082
 // (the editor scales it). Its colours are taken when it is built; a theme pick asks the editor,
 // through onLookChanged, to build a new panel.
+//
+// Threads: message thread only, except the processor's editorNotify call, which only posts a
+// message holding a weak reference to the panel.
 
 #include "editor/AyTumboLook.h"
+#include "editor/EnvCurve.h"
 #include "editor/Knob.h"
+#include "editor/PlaceholderView.h"
 #include "editor/ThemeDots.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class AyTumboProcessor;
 
-class AyTumboPanel : public juce::Component
+class AyTumboPanel : public juce::Component, private juce::Timer
 {
 public:
     using Knob = ::Knob;
 
     static constexpr int kWidth = 1780, kHeight = 1082;
+    static constexpr int kRefreshHz = 30;
 
     explicit AyTumboPanel(AyTumboProcessor& processor);
     ~AyTumboPanel() override;
 
     void paint(juce::Graphics&) override;
     void resized() override;
+
+    // Brings up to date what changes only when the processor reports a change or after one of the
+    // panel's own actions (the lanes' undo buttons).
+    void refreshFromProcessor();
 
     // Makes, owns and shows a knob for the parameter; the caller places it.
     Knob* makeKnob(const juce::String& id);
@@ -38,31 +49,74 @@ public:
     std::function<void()> onLookChanged; // set by the editor; called after a theme pick
 
 private:
-    struct PlacedKnob
+
+    struct LaneInfo
     {
-        Knob* knob;
-        juce::Rectangle<int> bounds;
-    };
-    struct PlacedBox
-    {
-        juce::ComboBox* box;
-        juce::Rectangle<int> bounds;
+        juce::String name, keys;
+        juce::Colour colour;
+        juce::Rectangle<int> box;
+        std::vector<Knob*> knobs, envKnobs;
     };
 
-    void buildLaneControls(int lane);
-    void buildEffectKnobs();
-    void place(Knob* knob, juce::Rectangle<int> bounds) { placedKnobs.push_back({knob, bounds}); }
-    void place(juce::ComboBox* box, juce::Rectangle<int> bounds) { placedBoxes.push_back({box, bounds}); }
+    void timerCallback() override;
+    void refreshCaptions();
+    void buildLaneRow(int lane);
+    void buildLaneBody(int lane);
+    void buildLaneExtras(int lane);
+    void buildMotionRow(int lane);
+    void buildSendsAndEnvelope(int lane);
+    void buildEffects();
+    void buildHeader();
+    void setupBar(juce::Slider& slider, juce::Colour track);
+    void setupButton(juce::TextButton& button, const juce::String& text, const juce::String& tip,
+                     juce::Rectangle<int> bounds);
+    void setupLabel(juce::Label& label, float fontHeight, juce::Colour colour, juce::Rectangle<int> bounds);
+    void place(juce::Component& c, juce::Rectangle<int> bounds) { placed.push_back({&c, bounds}); }
 
     AyTumboProcessor& processor;
     AyTumboLook look;
     juce::TooltipWindow tooltipWindow{this, 500};
     std::vector<std::unique_ptr<Knob>> ownedKnobs;
+    std::vector<std::unique_ptr<EnvCurve>> envCurves;
+    LaneInfo lanes[5];
+    juce::TextButton playButtons[5], mutateButtons[5], undoButtons[5], muteButtons[5], soloButtons[5];
+    std::unique_ptr<juce::ButtonParameterAttachment> muteAttachments[5], soloAttachments[5];
+    std::unique_ptr<PlaceholderView> pads[5];
+    juce::ComboBox* cornerBoxes[5][4] = {};
+    juce::ComboBox *motionBoxes[5] = {}, *motionRateBoxes[5] = {};
+    juce::Slider depthSliders[5];
+    std::unique_ptr<juce::SliderParameterAttachment> depthAttachments[5];
+    juce::TextButton recButtons[5];
+    juce::TextButton presetPrevButtons[5], presetNextButtons[5], presetNameButtons[5], presetSaveButtons[5];
+    juce::TextButton kitPrevButton, kitNextButton, kitNameButton, saveKitButton, generatorButton;
     std::unique_ptr<ThemeDots> themeDots;
+    juce::Label snareHelp, keysLabel;
+    Knob *grindKnob = nullptr, *grindToneKnob = nullptr;
+    Knob* sends[5][4] = {};
+    std::array<std::vector<Knob*>, 4> fxKnobs;
     juce::OwnedArray<juce::ComboBox> boxes;
     juce::OwnedArray<juce::ComboBoxParameterAttachment> boxAttachments;
-    std::vector<PlacedKnob> placedKnobs;
-    std::vector<PlacedBox> placedBoxes;
+    juce::ComboBox *growlTypeBox = nullptr, *sourceBox = nullptr;
+    juce::TextButton loadWavButton;
+    juce::Label yoursLabel;
+    juce::TextButton resetButton;
+    std::unique_ptr<PlaceholderView> waveView;
+    std::unique_ptr<PlaceholderView> laneSources[3];
+    std::unique_ptr<PlaceholderView> cornerThumbs[4];
+    juce::TextButton loadFileButton;
+    juce::Label waveFileLabel;
+    juce::TextButton transportButton;
+    juce::Slider bpmSlider, swingSlider, gateSlider;
+    std::unique_ptr<juce::SliderParameterAttachment> bpmAttachment, swingAttachment, gateAttachment;
+    std::unique_ptr<PlaceholderView> seqView;
+    PlaceholderView nameAsk{"name dialog", false}; // covers the panel while a name is asked for
+
+    struct Placed
+    {
+        juce::Component* component;
+        juce::Rectangle<int> bounds;
+    };
+    std::vector<Placed> placed; // every control's fixed place, set by resized
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AyTumboPanel)
 };
@@ -70,3 +124,9 @@ private:
 // Makes theme `index` (clamped) current, writes it to the theme file and asks the panel to be
 // rebuilt. A failed write is ignored: the pick still holds for this process.
 void pickTheme(int index, AyTumboPanel& panel);
+
+// The captions the panel's refresh writes: "KIT:  " and the kit's name or "- none -"; the lane's
+// bank and " / " (when it has one), then its preset or "- no preset -"; the clock button's word.
+juce::String kitCaption(const juce::String& kitName);
+juce::String presetCaption(const juce::String& bankName, const juce::String& presetName);
+juce::String transportCaption(bool clockRunning, bool playing);
