@@ -56,6 +56,7 @@ void AyTumboPanel::refreshCaptions()
 
 void AyTumboPanel::refreshFromProcessor()
 {
+    refreshCaptions(); // a load or a kit change shows its names at once, not a tick later
     for (int lane = 0; lane < aytumbo::kNumLanes; ++lane)
         undoButtons[lane].setEnabled(!processor.laneHistories[lane].empty());
 }
