@@ -67,7 +67,9 @@ private:
     void buildSendsAndEnvelope(int lane);
     void buildEffects();
     void buildHeader();
-    void setupBar(juce::Slider& slider, juce::Colour track);
+    // A value bar bound to the parameter `id`, its track in `track`.
+    std::unique_ptr<juce::SliderParameterAttachment> setupBar(juce::Slider& slider, const char* id,
+                                                              juce::Colour track);
     void setupButton(juce::TextButton& button, const juce::String& text, const juce::String& tip,
                      juce::Rectangle<int> bounds);
     void setupLabel(juce::Label& label, float fontHeight, juce::Colour colour, juce::Rectangle<int> bounds);

@@ -82,10 +82,8 @@ void AyTumboPanel::buildHeader()
     };
     for (const auto& bar : bars)
     {
-        setupBar(bar.slider, Palette::accent);
+        bar.attachment = setupBar(bar.slider, bar.id, Palette::accent);
         bar.slider.setTooltip(bar.tip);
         place(bar.slider, {bar.x, 15, 120, 26});
-        bar.attachment = std::make_unique<juce::SliderParameterAttachment>(
-            *processor.getParameterTree().getParameter(bar.id), bar.slider);
     }
 }

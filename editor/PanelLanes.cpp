@@ -36,13 +36,19 @@ void AyTumboPanel::setupLabel(juce::Label& label, float fontHeight, juce::Colour
     place(label, bounds);
 }
 
-void AyTumboPanel::setupBar(juce::Slider& slider, juce::Colour track)
+std::unique_ptr<juce::SliderParameterAttachment> AyTumboPanel::setupBar(juce::Slider& slider, const char* id,
+                                                                        juce::Colour track)
 {
     slider.setSliderStyle(juce::Slider::LinearBar);
     slider.setColour(juce::Slider::trackColourId, track.withAlpha(0.45f));
     slider.setColour(juce::Slider::backgroundColourId, Palette::surface.brighter(0.08f));
-    slider.setNumDecimalPlacesToDisplay(2); // until the bars get value texts of their own
     addAndMakeVisible(slider);
+    auto* param = processor.getParameterTree().getParameter(id);
+    auto attachment = std::make_unique<juce::SliderParameterAttachment>(*param, slider);
+    // The knobs' value texts until the bars get texts of their own.
+    slider.textFromValueFunction = [param, key = juce::String(id)](double v) { return knobValueText(*param, key, v); };
+    slider.updateText();
+    return attachment;
 }
 
 void AyTumboPanel::buildLaneRow(int lane)
@@ -195,11 +201,9 @@ void AyTumboPanel::buildMotionRow(int lane)
     motionRateBoxes[lane]->setTooltip("How long one cycle of the motion takes.");
     place(*motionRateBoxes[lane], {x + 113, 232, 60, 22});
 
-    setupBar(depthSliders[lane], lanes[lane].colour);
+    depthAttachments[lane] = setupBar(depthSliders[lane], ids.motionDepth, lanes[lane].colour);
     depthSliders[lane].setTooltip("How far the motion moves the dot.");
     place(depthSliders[lane], {x + 176, 232, 76, 22});
-    depthAttachments[lane] = std::make_unique<juce::SliderParameterAttachment>(
-        *processor.getParameterTree().getParameter(ids.motionDepth), depthSliders[lane]);
 
     setupButton(recButtons[lane], "REC",
                 "Record a motion: switch on, then draw a path on the pad with the mouse. It loops once per Rate.",

@@ -55,5 +55,13 @@ TEST_F(EditorSnapshot, BundleOpensItsPanelWithTheDefaultThemesColours)
         EXPECT_TRUE(near(at(1000, 61), laneColours[3], 12));
         // The Steel dot's right half in the header.
         EXPECT_TRUE(near(at(1605 + 50 + 16, 28), getThemes()[2].accent, 12));
+        if (c.width != 1780) continue;
+        // Every lane's lit MUTATE in its colour and its envelope picture's well, the GENERATOR lit.
+        for (int lane = 0; lane < 5; ++lane)
+        {
+            EXPECT_TRUE(near(at(294 * lane + 130, 78), laneColours[lane].darker(0.15f), 12)) << lane;
+            EXPECT_TRUE(near(at(294 * lane + 241, 740), graphite.deepBackground, 4)) << lane;
+        }
+        EXPECT_TRUE(near(at(1082, 28), graphite.accent.darker(0.15f), 12));
     }
 }
