@@ -47,12 +47,18 @@ void loadNames(AyTumboProcessor& processor, const juce::String& kit, const juce:
     processor.setStateInformation(block.getData(), int(block.getSize()));
 }
 
-// Lets the 30 Hz timer run at least twice.
-void runTicks()
+// Lets the 30 Hz timer run until the button reads `text`, for at most two seconds (a loaded
+// machine may be slow to deliver the ticks); then lets it run twice more.
+void runTicksUntil(juce::Button& button, const juce::String& text)
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 80 && button.getButtonText() != text; ++i)
     {
         juce::Thread::sleep(25);
+        runPendingMessages();
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        juce::Thread::sleep(35);
         runPendingMessages();
     }
 }
@@ -92,6 +98,12 @@ TEST_F(PanelRefresh, CaptionsAreRightAtConstructionAndAfterStateLoads)
         runPendingMessages();
         EXPECT_EQ(kitButton(panel)->getButtonText(), "KIT:  - none -");
         EXPECT_EQ(presetButton(panel, 0)->getButtonText(), "Snap");
+
+        // A lane's Init names its preset and can be undone.
+        processor.initLane(3);
+        runPendingMessages();
+        EXPECT_EQ(presetButton(panel, 3)->getButtonText(), "Init");
+        EXPECT_TRUE(undoButton(panel, 3)->isEnabled());
     }
     // The panel is gone: a change call now posts nothing and nothing breaks.
     loadNames(processor, "Later", "", "");
@@ -106,11 +118,11 @@ TEST_F(PanelRefresh, ClockButtonFollowsTheInternalClock)
     ASSERT_NE(transport, nullptr);
     EXPECT_EQ(transport->getButtonText(), "PLAY");
     processor.setClockRunning(true);
-    runTicks();
+    runTicksUntil(*transport, "STOP");
     EXPECT_EQ(transport->getButtonText(), "STOP");
     EXPECT_FALSE(bool(transport->getProperties()["hot"])) << "lit only while playing";
     processor.setClockRunning(false);
-    runTicks();
+    runTicksUntil(*transport, "PLAY");
     EXPECT_EQ(transport->getButtonText(), "PLAY");
 }
 
