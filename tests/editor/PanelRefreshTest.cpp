@@ -3,6 +3,8 @@
 
 #include "EditorSupport.h"
 
+#include "editor/EnvCurve.h"
+
 #include <thread>
 
 namespace
@@ -170,4 +172,23 @@ TEST_F(PanelRefresh, ClosingThePanelDismissesItsOpenLists)
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     runPendingMessages();
     EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus()) << "no list outlives the panel";
+}
+
+TEST_F(PanelRefresh, EnvelopePictureFollowsAHostChangeWithinATick)
+{
+    AyTumboProcessor processor;
+    AyTumboPanel panel(processor);
+    EnvCurve* curve = nullptr;
+    for (auto* child : panel.getChildren())
+        if (child->getBounds() == juce::Rectangle<int>(294 + 238, 712, 54, 56)) curve = dynamic_cast<EnvCurve*>(child);
+    ASSERT_NE(curve, nullptr);
+    auto* sustain = processor.getParameterTree().getParameter("s_env_s");
+    sustain->setValueNotifyingHost(0.25f);
+    for (int i = 0; i < 80 && curve->shown[2] != sustain->getValue(); ++i)
+    {
+        juce::Thread::sleep(25);
+        runPendingMessages();
+    }
+    EXPECT_EQ(curve->shown[2], sustain->getValue());
+    EXPECT_EQ(curve->params[2], sustain) << "SNARE's picture reads SNARE's sustain";
 }
