@@ -124,7 +124,6 @@ public:
     void initLane(int lane);
     juce::String lanePresetName(int lane) const; // "" for none, "Init" after initLane
     juce::String laneBankName(int lane) const;   // "" for the User bank
-    juce::String currentKitName() const;         // "" when no kit is named
 
     // {id, real value} of every parameter of the lane, in the parameter layout's order.
     aytumbo::LaneSnapshot laneSnapshot(int lane) const;

@@ -63,12 +63,6 @@ juce::String AyTumboProcessor::laneBankName(int lane) const
     return laneBankNames[juce::jlimit(0, kNumLanes - 1, lane)];
 }
 
-juce::String AyTumboProcessor::currentKitName() const
-{
-    const juce::ScopedLock lock(contentLock);
-    return kitName;
-}
-
 std::unique_ptr<juce::XmlElement> AyTumboProcessor::lanePresetXml(int lane)
 {
     if (!isLane(lane)) return nullptr;
