@@ -3,6 +3,7 @@
 // The lanes' undo histories: each entry one snapshot of all of a lane's parameters, newest at
 // the back. Message thread only.
 
+#include "engine/metal/MetalMaterial.h"
 #include "library/ParamState.h"
 
 #include <cstddef>
@@ -16,6 +17,20 @@ namespace aytumbo
 // One entry: {id, real value} for each of the lane's parameters, in the parameter layout's order.
 using LaneSnapshot = std::vector<ParamValue>;
 using LaneHistory = std::deque<LaneSnapshot>;
+
+// One entry of METAL's material history: the material that was playing, whether it carried
+// mutations, and the raw values of the eight knobs a mutation sets (kMaterialKnobs order).
+struct MaterialSnapshot
+{
+    MetalMaterial material;
+    bool mutated = false;
+    std::vector<ParamValue> params;
+};
+using MaterialHistory = std::deque<MaterialSnapshot>;
+
+// The METAL knobs a material mutation sets, in the order it sets them.
+inline constexpr const char* kMaterialKnobs[] = {"damping", "position", "hardness", "drop",
+                                                 "rattle",  "drive",    "ring",     "ring_hz"};
 
 // Entries an undo history keeps; pushing one more drops the oldest.
 constexpr std::size_t kMaxHistoryEntries = 32;

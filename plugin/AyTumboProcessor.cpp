@@ -95,6 +95,14 @@ void AyTumboProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSa
         muteGains[lane] = silent ? 0.0f : 1.0f;
     }
 
+    // The loaded sound is played at the new rate from the first block: an offline render may
+    // start before any timer tick. The voices dropped their pointers into the old copy above.
+    {
+        const juce::ScopedLock lock(contentLock);
+        playableRate = sampleRate;
+        rebuildSound();
+    }
+
     // Content derived from parameters (the Yours material) otherwise follows on the next timer
     // tick; a host that sets parameters and renders at once must hear them from the first note.
     runMaintenance();
@@ -155,21 +163,28 @@ void AyTumboProcessor::runMaintenance()
     }
     if (sourceMoved) refreshYours();
     freeRetiredSamples(juce::Time::getMillisecondCounter());
+    freeRetiredSounds(juce::Time::getMillisecondCounter());
 }
 
 void AyTumboProcessor::refreshYours()
 {
-    {
-        const juce::ScopedLock lock(contentLock);
-        lastSource = int(paramValue("source"));
-        lastWave = int(paramValue("wave"));
-        lastStretch = paramValue("stretch");
-        yoursMaterial = materialFromWave(waveBank.wave(std::clamp(lastWave, 0, kBankWaveCount - 1)),
-                                         kFrameSize, lastStretch);
-        yoursMutated = false;
-        publishMaterial(yoursMaterial);
-    }
+    deriveYours();
     notifyEditor();
+}
+
+void AyTumboProcessor::deriveYours()
+{
+    const juce::ScopedLock lock(contentLock);
+    lastSource = int(paramValue("source"));
+    lastWave = int(paramValue("wave"));
+    lastStretch = paramValue("stretch");
+    if (lastSource == 1 && sound.loaded)
+        yoursMaterial = sound.material;
+    else
+        yoursMaterial =
+            materialFromWave(waveBank.wave(std::clamp(lastWave, 0, kBankWaveCount - 1)), kFrameSize, lastStretch);
+    yoursMutated = false;
+    publishMaterial(yoursMaterial);
 }
 
 void AyTumboProcessor::publishMaterial(const MetalMaterial& m)

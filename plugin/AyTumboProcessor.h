@@ -17,6 +17,7 @@
 #include "engine/waves/WaveBank.h"
 #include "library/LaneHistory.h"
 #include "library/LaneSampleFile.h"
+#include "library/LoadedSound.h"
 #include "library/ParamState.h"
 #include "library/StateText.h"
 #include "plugin/LaneIds.h"
@@ -148,11 +149,52 @@ public:
     // are loaded.
     int waveFileFrameCount() const;
 
-    // ---- the METAL Yours mutations (YoursMutation.cpp)
-    // MUTATE on METAL calls it after the knobs moved: kind 0..6, amount 0.3..1. It will turn Yours
-    // into a variation and re-roll the material knobs; Yours cannot be mutated in this build yet,
-    // so it does nothing.
+    // ---- the METAL Yours mutations (YoursMutation.cpp). Message thread only.
+    // Pushes a material snapshot, then plays a fresh variation of the unmutated Yours material and
+    // sets the eight material knobs (and "tune" for a pitch move), one gesture each. kind 0..6
+    // (Any, Brighter, Darker, Shorter, Longer, Weirder, Cleaner), amount 0..1. MUTATE on METAL
+    // calls it after the knobs moved.
     void mutateYours(int kind, float amount);
+    // Takes the newest material snapshot back (knobs, material, mutated flag); false when the
+    // material history is empty.
+    bool undoMutate();
+    // Forgets every mutation: the material history is emptied and Yours rebuilt from its source.
+    void resetYours();
+    bool isYoursMutated();
+    // Newest at the back, at most 32. Message thread only.
+    aytumbo::MaterialHistory materialHistory;
+
+    // ---- the METAL loaded sound (YoursSound.cpp). Message thread, or a host thread for a state
+    // load and prepare; every function takes the content lock.
+    // Analyses mono samples at `rate` into the Yours material, cuts their excerpt, switches
+    // "source" to "Loaded sound" (one gesture) and refreshes Yours. False, changing nothing, when
+    // the analysis finds no partial (silence, for one).
+    bool loadSound(const std::vector<float>& mono, double rate, const juce::String& name,
+                   const juce::String& path);
+    // Cuts the excerpt from the samples (empty below 8000 Hz or for silence) and republishes it.
+    void setSoundExcerpt(const std::vector<float>& samples, double rate);
+    // Publishes the excerpt at the processor's rate for the audio thread (or withdraws it when
+    // there is none); the replaced copy is retired, never freed here.
+    void rebuildSound();
+    void dropPlayableSound();
+    // Unloads the sound: no material, name, path or excerpt, no playable copy.
+    void forgetSound();
+    // The SOUND element's attributes; nothing is written while no sound is loaded.
+    void writeSoundXml(juce::XmlElement& element);
+    // Loads the sound a SOUND element describes: its material always, its excerpt from "pcm", or
+    // else from the sound file at "path" (a regular file with a sound file extension only), or
+    // else none.
+    void readSoundXml(const juce::XmlElement& element);
+    // The caption of the Yours source: the loaded sound's name and base frequency, or the wave's
+    // name and number, with "  - mutated" after a mutation.
+    juce::String yoursSourceText();
+    aytumbo::LoadedSound loadedSound();
+    size_t retiredSoundCount();
+    // Frees the retired copies 15 s after their retirement (nowMs: JUCE's millisecond counter)
+    // once more audio has been rendered since than a voice reads from one (2 s and a block): a
+    // host may stop rendering for longer than any wall-clock delay while a voice still holds a
+    // pointer. The timer runs it with the current time.
+    void freeRetiredSounds(uint32_t nowMs);
 
     // ---- kits and the factory content (Kits.cpp). Message thread; failures are reported by the
     // result only.
@@ -257,8 +299,13 @@ private:
     void readPresetWave(const juce::XmlElement& preset);
     void pushMaterialSnapshot();
     // Takes the newest material snapshot and plays it again (material, mutated flag, the material
-    // knobs); false when the material history is empty. Undo of METAL runs it.
+    // knobs); false when the material history is empty. Undo of METAL runs it. Neither it nor the
+    // two below tell the editor: their callers do, once per action.
     bool restoreMaterialSnapshot();
+    // mutateYours without the editor notice (MUTATE on METAL runs it).
+    void applyMutation(int kind, float amount);
+    // refreshYours without the editor notice.
+    void deriveYours();
     void mutateParamInRange(const aytumbo::RandomRange& range, float amount, juce::Random& random);
     void resetYoursMutations();
     // Stores 64 points as the lane's recorded path, the flag set after the last one.
@@ -385,6 +432,19 @@ private:
     };
     Overflow overflow[aytumbo::kNumLanes];
     bool anyOverflow = false;
+
+    // ---- the METAL loaded sound: `sound`, `ownedPlayable` and `retiredSounds` under contentLock;
+    // playableSound is all the audio thread sees of it (the owned copy, or null).
+    aytumbo::LoadedSound sound;
+    std::atomic<std::vector<float>*> playableSound{nullptr};
+    std::unique_ptr<std::vector<float>> ownedPlayable;
+    RetiredList<std::vector<float>> retiredSounds;
+    // A retired playable copy is freed this long after it was replaced (ms): far longer than any
+    // block, and longer than the 2 s a voice reads from it.
+    static constexpr uint32_t kRetiredSoundMs = 15000;
+    double playableRate = 48000.0; // the rate of the playable copy: sampleRate as prepare set it
+    // Publishes `copy` (may be null) as the playable sound and retires the one it replaces.
+    void swapPlayable(std::unique_ptr<std::vector<float>> copy);
 
     // ---- tables, the Yours material, shared state
     aytumbo::WaveBank waveBank;

@@ -74,7 +74,11 @@ MetalHit AyTumboProcessor::makeMetalHit(int note, int c) noexcept
     p.ring_hz = paramValue("ring_hz");
     p.drive = paramValue("drive");
     p.level = paramValue("level");
-    return buildMetalHit(p, hitWeights(c, dotX[3], dotY[3]), note, &blockYours, nullptr, 0);
+    // The playable copy is never changed once published and outlives any block that loaded it.
+    const std::vector<float>* playable = playableSound.load(std::memory_order_acquire);
+    return buildMetalHit(p, hitWeights(c, dotX[3], dotY[3]), note, &blockYours,
+                         playable != nullptr ? playable->data() : nullptr,
+                         playable != nullptr ? int(playable->size()) : 0);
 }
 
 SnareHit AyTumboProcessor::makeSnareHit(int note, int c) noexcept

@@ -59,8 +59,11 @@ void AyTumboProcessor::randomizeLane(int lane, float amount)
 
     if (lane == 3)
     {
+        // "wave" and "stretch" may have moved: Yours is derived again now, so the timer does not
+        // rebuild it (and drop the mutation) on its next tick.
+        deriveYours();
         const int kind = std::clamp(random.nextInt(7), 0, 6);
-        mutateYours(kind, std::clamp(a + 0.2f, 0.3f, 1.0f));
+        applyMutation(kind, std::clamp(a + 0.2f, 0.3f, 1.0f));
     }
     notifyEditor();
 }
@@ -98,11 +101,17 @@ void AyTumboProcessor::mutateParamInRange(const RandomRange& range, float a, juc
 bool AyTumboProcessor::undoLane(int lane)
 {
     if (!isLane(lane) || laneHistories[lane].empty()) return false;
-    if (lane == 3) restoreMaterialSnapshot();
 
     const LaneSnapshot entry = std::move(laneHistories[lane].back());
     laneHistories[lane].pop_back();
     for (const auto& v : entry) setParam(v.id, float(v.value)); // setParam skips unknown ids
+    if (lane == 3)
+    {
+        // Yours follows the restored source, wave and stretch at once, then the snapshot's
+        // material replaces it; the timer has nothing left to rebuild.
+        deriveYours();
+        restoreMaterialSnapshot();
+    }
     notifyEditor();
     return true;
 }

@@ -10,6 +10,8 @@
 // A reader finds its element with firstChildWithTag and keeps the current content when the
 // element is missing or refused. Elements no reader knows are ignored. Message thread.
 
+#include "library/MaterialXml.h"
+#include "library/NumberText.h"
 #include "library/XmlGuard.h"
 #include "plugin/AyTumboProcessor.h"
 
@@ -48,21 +50,42 @@ void AyTumboProcessor::readPresetSample(int slot, const juce::XmlElement& preset
     if (const auto* sample = firstChildWithTag(preset, "SAMPLE")) readSampleXml(slot, *sample);
 }
 
-// The Yours material travels with the METAL preset once loaded sounds and mutations exist;
-// until then a YOURS element is neither written nor read.
-void AyTumboProcessor::writePresetYours(juce::XmlElement&) {}
-void AyTumboProcessor::readPresetYours(const juce::XmlElement&) {}
+// YOURS carries the played material on itself (no PLAYED child) and the loaded sound as SOUND.
+// Reading it sets the loaded sound only when SOUND is there, derives Yours from its source and
+// then plays the stored material, so a preset brings back its mutated sound even when the file
+// of its loaded sound is gone.
+void AyTumboProcessor::writePresetYours(juce::XmlElement& preset)
+{
+    auto* yours = preset.createNewChildElement("YOURS");
+    {
+        const juce::ScopedLock lock(contentLock);
+        yours->setAttribute("mutated", yoursMutated ? 1 : 0);
+        writeMaterialXml(*yours, playedMaterial);
+    }
+    if (loadedSound().loaded) writeSoundXml(*yours->createNewChildElement("SOUND"));
+}
+
+void AyTumboProcessor::readPresetYours(const juce::XmlElement& preset)
+{
+    const auto* yours = firstChildWithTag(preset, "YOURS");
+    if (yours == nullptr) return;
+    if (const auto* soundElement = firstChildWithTag(*yours, "SOUND")) readSoundXml(*soundElement);
+    deriveYours(); // the preset's reader tells the editor once, at its end
+
+    MetalMaterial material = makeMaterial(kMaterialBar, 1);
+    readMaterialXml(*yours, material);
+    const juce::ScopedLock lock(contentLock);
+    yoursMutated = readIntAttribute(*yours, "mutated", 0) != 0;
+    publishMaterial(material);
+}
 
 // MACHINE wave frames from a file cannot be installed in this build; MWAVE is ignored.
 void AyTumboProcessor::writePresetWave(juce::XmlElement&) {}
 void AyTumboProcessor::readPresetWave(const juce::XmlElement&) {}
 
-// The METAL half of pushLaneHistory: the played material, its mutated flag and the eight
-// material knobs go to the material history, which comes with the mutations.
-void AyTumboProcessor::pushMaterialSnapshot() {}
-
-// Init of METAL: the mutations are dropped and Yours is rebuilt unmutated from its source.
+// Init of METAL: Yours is rebuilt unmutated from its source. initLane cleared the material
+// history before it pushed the snapshot of the lane as it was, so undo can bring that back.
 void AyTumboProcessor::resetYoursMutations()
 {
-    refreshYours();
+    deriveYours(); // initLane tells the editor once, at its end
 }

@@ -126,6 +126,9 @@ bool AyTumboProcessor::applyLanePreset(int lane, const juce::XmlElement& preset,
 void AyTumboProcessor::initLane(int lane)
 {
     if (!isLane(lane)) return;
+    // Init of METAL forgets the mutations: the history is emptied first, so the one snapshot of
+    // the lane as it was (mutated or not) is what undo brings back.
+    if (lane == 3) materialHistory.clear();
     pushLaneHistory(lane);
     for (const auto& spec : laneParamSpecs(lane)) setParam(spec.id, float(spec.defaultValue));
     pathRecorded[lane].store(false);

@@ -27,6 +27,7 @@ void AyTumboProcessor::getStateInformation(juce::MemoryBlock& destData)
     auto* yours = root->createNewChildElement("YOURS");
     yours->setAttribute("mutated", yoursMutated ? 1 : 0);
     writeMaterialXml(*yours->createNewChildElement("PLAYED"), playedMaterial);
+    if (sound.loaded) writeSoundXml(*yours->createNewChildElement("SOUND"));
 
     writeSeqXml(*root, copyPattern());
 
@@ -122,8 +123,13 @@ void AyTumboProcessor::setStateInformation(const void* data, int sizeInBytes)
     // reaches ValueTree::fromXml, whose binary attributes JUCE decodes without checks.
     parameters.replaceState(makeParamTree(readParamState(*root, paramSpecs), kStateType));
 
-    refreshYours();
     const auto* yours = firstChildWithTag(*root, "YOURS");
+    const auto* soundElement = yours != nullptr ? firstChildWithTag(*yours, "SOUND") : nullptr;
+    if (soundElement != nullptr)
+        readSoundXml(*soundElement);
+    else
+        forgetSound();
+    refreshYours();
     const auto* played = yours != nullptr ? firstChildWithTag(*yours, "PLAYED") : nullptr;
     if (played != nullptr && readIntAttribute(*yours, "mutated", 0) != 0)
     {

@@ -36,6 +36,18 @@ std::set<juce::String> listedIds(int lane)
     return ids;
 }
 
+// What MUTATE may move: the listed parameters, and on METAL the knobs the material mutation sets.
+std::set<juce::String> movableIds(int lane)
+{
+    auto ids = listedIds(lane);
+    if (lane == 3)
+    {
+        for (const char* id : aytumbo::kMaterialKnobs) ids.insert(id);
+        ids.insert("tune");
+    }
+    return ids;
+}
+
 bool isTune(const aytumbo::RandomRange& range)
 {
     return juce::String(range.id).endsWith("tune");
@@ -98,7 +110,7 @@ TEST_F(LaneMutation, OnlyTheListedParametersChangeAndEachOfThemDoes)
             for (const auto& [id, value] : normalisedValues(p, -2))
                 if (std::abs(value - before.at(id)) > kTolerance) moved.insert(id);
         }
-        EXPECT_EQ(moved, listedIds(lane)) << lane;
+        EXPECT_EQ(moved, movableIds(lane)) << lane;
     }
 }
 
@@ -295,7 +307,8 @@ TEST_F(LaneMutation, EveryChangeIsOneClosedGestureAndTheEditorHearsOncePerAction
         {"MUTATE METAL", [&] { p.randomizeLane(3, 0.6f); }, -1, 1},
         {"MUTATE HIHAT", [&] { p.randomizeLane(4, 0.2f); }, -1, 1},
         {"undo HIHAT", [&] { EXPECT_TRUE(p.undoLane(4)); }, int(p.laneSnapshot(4).size()), 1},
-        {"undo METAL", [&] { EXPECT_TRUE(p.undoLane(3)); }, int(p.laneSnapshot(3).size()), 1},
+        // METAL's undo also takes back the material snapshot MUTATE pushed: its eight knobs.
+        {"undo METAL", [&] { EXPECT_TRUE(p.undoLane(3)); }, int(p.laneSnapshot(3).size()) + 8, 1},
         {"undo with no history", [&] { EXPECT_FALSE(p.undoLane(2)); }, 0, 0},
         {"MUTATE lane -1", [&] { p.randomizeLane(-1, 0.6f); }, 0, 0},
         {"MUTATE lane 5", [&] { p.randomizeLane(5, 0.6f); }, 0, 0},

@@ -1,0 +1,36 @@
+#include "library/SoundXml.h"
+
+#include "library/MaterialXml.h"
+#include "library/NumberText.h"
+#include "library/Pcm16Text.h"
+
+namespace aytumbo
+{
+
+void writeSoundAttributes(juce::XmlElement& element, const LoadedSound& sound)
+{
+    element.setAttribute("name", sound.name);
+    element.setAttribute("path", sound.path);
+    writeMaterialXml(element, sound.material);
+    if (sound.excerpt.empty()) return;
+    element.setAttribute(juce::Identifier("sr"), sound.excerptRate);
+    element.setAttribute("pcm", writePcm16Text(sound.excerpt.data(), sound.excerpt.size()));
+}
+
+LoadedSound readSoundAttributes(const juce::XmlElement& element)
+{
+    LoadedSound sound;
+    sound.name = element.getStringAttribute("name");
+    sound.path = element.getStringAttribute("path");
+    sound.material = makeMaterial(kMaterialBar, 1);
+    readMaterialXml(element, sound.material);
+    sound.loaded = true;
+
+    const double sr = readDoubleAttribute(element, "sr", 0.0);
+    if (!(sr >= kMinExcerptRate && sr <= kMaxExcerptRate)) return sound;
+    if (readPcm16Text(element.getStringAttribute("pcm"), 3, 2 * excerptLimit(sr), sound.excerpt))
+        sound.excerptRate = sr;
+    return sound;
+}
+
+} // namespace aytumbo
