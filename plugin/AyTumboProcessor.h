@@ -189,6 +189,7 @@ public:
     // name and number, with "  - mutated" after a mutation.
     juce::String yoursSourceText();
     aytumbo::LoadedSound loadedSound();
+    size_t playableSoundLength(); // samples of the published copy, 0 without one
     size_t retiredSoundCount();
     // Frees the retired copies 15 s after their retirement (nowMs: JUCE's millisecond counter)
     // once more audio has been rendered since than a voice reads from one (2 s and a block): a

@@ -128,6 +128,12 @@ LoadedSound AyTumboProcessor::loadedSound()
     return sound;
 }
 
+size_t AyTumboProcessor::playableSoundLength()
+{
+    const juce::ScopedLock lock(contentLock);
+    return ownedPlayable != nullptr ? ownedPlayable->size() : 0;
+}
+
 size_t AyTumboProcessor::retiredSoundCount()
 {
     const juce::ScopedLock lock(contentLock);
