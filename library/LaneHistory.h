@@ -19,7 +19,8 @@ using LaneSnapshot = std::vector<ParamValue>;
 using LaneHistory = std::deque<LaneSnapshot>;
 
 // One entry of METAL's material history: the material that was playing, whether it carried
-// mutations, and the raw values of the eight knobs a mutation sets (kMaterialKnobs order).
+// mutations, and the raw values of the knobs a mutation sets (kMaterialKnobs, then "tune": a
+// mutation may move the pitch too, and its undo must bring that back with the rest).
 struct MaterialSnapshot
 {
     MetalMaterial material;

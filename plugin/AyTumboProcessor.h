@@ -303,7 +303,8 @@ private:
     // knobs); false when the material history is empty. Undo of METAL runs it. Neither it nor the
     // two below tell the editor: their callers do, once per action.
     bool restoreMaterialSnapshot();
-    // mutateYours without the editor notice (MUTATE on METAL runs it).
+    // mutateYours without the snapshot and the editor notice: MUTATE on METAL pushes the
+    // snapshot before its knobs move, so that undo brings back what played before.
     void applyMutation(int kind, float amount);
     // refreshYours without the editor notice.
     void deriveYours();

@@ -53,6 +53,7 @@ void AyTumboProcessor::randomizeLane(int lane, float amount)
     if (!isLane(lane)) return;
     const float a = amount > 0.0f ? std::min(amount, 1.0f) : 0.0f; // NaN reads as 0
     pushCapped(laneHistories[lane], laneSnapshot(lane));
+    if (lane == 3) pushMaterialSnapshot(); // the material as it played before anything moved
 
     auto& random = juce::Random::getSystemRandom();
     for (const auto& range : laneRandomRanges(lane)) mutateParamInRange(range, a, random);

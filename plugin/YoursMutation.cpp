@@ -19,18 +19,19 @@ void AyTumboProcessor::pushMaterialSnapshot()
         snapshot.mutated = yoursMutated;
     }
     for (const char* id : kMaterialKnobs) snapshot.params.push_back({id, paramValue(id)});
+    snapshot.params.push_back({"tune", paramValue("tune")});
     pushCapped(materialHistory, std::move(snapshot));
 }
 
 void AyTumboProcessor::mutateYours(int kind, float amount)
 {
+    pushMaterialSnapshot();
     applyMutation(kind, amount);
     notifyEditor();
 }
 
 void AyTumboProcessor::applyMutation(int kind, float amount)
 {
-    pushMaterialSnapshot();
     const auto seed = uint32_t(juce::Random::getSystemRandom().nextInt()) | 1u;
     MetalMaterial source;
     {

@@ -307,8 +307,9 @@ TEST_F(LaneMutation, EveryChangeIsOneClosedGestureAndTheEditorHearsOncePerAction
         {"MUTATE METAL", [&] { p.randomizeLane(3, 0.6f); }, -1, 1},
         {"MUTATE HIHAT", [&] { p.randomizeLane(4, 0.2f); }, -1, 1},
         {"undo HIHAT", [&] { EXPECT_TRUE(p.undoLane(4)); }, int(p.laneSnapshot(4).size()), 1},
-        // METAL's undo also takes back the material snapshot MUTATE pushed: its eight knobs.
-        {"undo METAL", [&] { EXPECT_TRUE(p.undoLane(3)); }, int(p.laneSnapshot(3).size()) + 8, 1},
+        // METAL's undo also takes back the material snapshot MUTATE pushed: its eight knobs and
+        // the tune.
+        {"undo METAL", [&] { EXPECT_TRUE(p.undoLane(3)); }, int(p.laneSnapshot(3).size()) + 9, 1},
         {"undo with no history", [&] { EXPECT_FALSE(p.undoLane(2)); }, 0, 0},
         {"MUTATE lane -1", [&] { p.randomizeLane(-1, 0.6f); }, 0, 0},
         {"MUTATE lane 5", [&] { p.randomizeLane(5, 0.6f); }, 0, 0},
