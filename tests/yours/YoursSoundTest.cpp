@@ -120,7 +120,8 @@ TEST(YoursSound, MetalPlaysThePartialsOfTheLoadedSound)
     yourstest::plainYours(h);
     auto& p = h.processor();
     ASSERT_TRUE(p.loadSound(bell(), 48000.0, "bell", {}));
-    const auto ratio = p.loadedSound().material.ratio;
+    const auto loaded = p.loadedSound();
+    const float* ratio = loaded.material.ratio;
 
     // Note 72 at tune 0 strikes the material at 220 Hz.
     const auto out = h.renderMono(48000, {{0, 72}});
