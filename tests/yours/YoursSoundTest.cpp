@@ -2,7 +2,10 @@
 
 #include "YoursFixture.h"
 #include "common/AllocCounter.h"
+#include "library/LoadedSound.h"
 #include "library/SoundAnalysis.h"
+
+#include <sys/stat.h>
 
 using testproc::ProcessorHarness;
 using yourstest::bell;
@@ -214,4 +217,29 @@ TEST(YoursSound, APrepareAtANewRateRebuildsThePlayableCopyAtOnce)
     EXPECT_EQ(p.playableSoundLength(), 0u);
     EXPECT_FALSE(p.loadedSound().loaded);
     EXPECT_EQ(p.retiredSoundCount(), retired + 2);
+}
+
+TEST(YoursSound, OnlyRegularFilesWithASoundExtensionMayBeOpenedFromAStoredPath)
+{
+    const auto dir = juce::File::createTempFile("paths");
+    ASSERT_TRUE(dir.createDirectory());
+    const auto wav = dir.getChildFile("a.wav");
+    ASSERT_TRUE(wav.replaceWithText("not really a sound"));
+    const auto text = dir.getChildFile("a.txt");
+    ASSERT_TRUE(text.replaceWithText("x"));
+    const auto fifo = dir.getChildFile("pipe.wav");
+    ASSERT_EQ(mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto link = dir.getChildFile("zero.wav");
+    ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(link, true));
+
+    const struct
+    {
+        juce::File file;
+        bool allowed;
+    } cases[] = {
+        {wav, true}, {dir.getChildFile("A.WAV"), false}, {text, false}, {fifo, false},
+        {link, false}, {dir, false}, {juce::File(), false}, {dir.getChildFile("missing.flac"), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(aytumbo::isSoundFilePath(c.file), c.allowed) << c.file.getFullPathName();
+    dir.deleteRecursively();
 }
