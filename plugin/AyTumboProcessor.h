@@ -166,6 +166,10 @@ public:
 
     // ---- the METAL loaded sound (YoursSound.cpp). Message thread, or a host thread for a state
     // load and prepare; every function takes the content lock.
+    // Reads at most 10 s of a sound file (channels averaged) and loads it as loadSound does, named
+    // after the file. False, changing nothing, for a file that cannot be read or as loadSound
+    // refuses.
+    bool loadSoundFile(const juce::File& file);
     // Analyses mono samples at `rate` into the Yours material, cuts their excerpt, switches
     // "source" to "Loaded sound" (one gesture) and refreshes Yours. False, changing nothing, when
     // the analysis finds no partial (silence, for one).

@@ -5,6 +5,7 @@
 
 #include "library/PrepareSample.h"
 #include "library/SoundAnalysis.h"
+#include "library/SoundFile.h"
 #include "library/SoundXml.h"
 #include "plugin/AyTumboProcessor.h"
 #include "plugin/WaveTexts.h"
@@ -12,6 +13,13 @@
 #include <cmath>
 
 using namespace aytumbo;
+
+bool AyTumboProcessor::loadSoundFile(const juce::File& file)
+{
+    const SoundFile read = readSoundFile(file, kSoundReadSeconds);
+    return read.ok && loadSound(read.samples, read.sampleRate, file.getFileNameWithoutExtension(),
+                                file.getFullPathName());
+}
 
 bool AyTumboProcessor::loadSound(const std::vector<float>& mono, double rate, const juce::String& name,
                                  const juce::String& path)
@@ -94,9 +102,27 @@ void AyTumboProcessor::writeSoundXml(juce::XmlElement& element)
     if (sound.loaded) writeSoundAttributes(element, sound);
 }
 
+namespace
+{
+// The excerpt of the sound file a SOUND element names, for an element without a usable "pcm".
+// Only a regular file with a sound file extension is opened. The file is read before the content
+// lock is taken.
+void excerptFromPath(LoadedSound& sound)
+{
+    if (!juce::File::isAbsolutePath(sound.path)) return;
+    const juce::File file(sound.path);
+    if (!isSoundFilePath(file)) return;
+    const SoundFile read = readSoundFile(file, kSoundReadSeconds);
+    if (!read.ok) return;
+    sound.excerpt = cutExcerpt(read.samples, read.sampleRate);
+    sound.excerptRate = read.sampleRate;
+}
+} // namespace
+
 void AyTumboProcessor::readSoundXml(const juce::XmlElement& element)
 {
     LoadedSound read = readSoundAttributes(element);
+    if (read.excerpt.empty()) excerptFromPath(read); // the material read stays either way
     const juce::ScopedLock lock(contentLock);
     sound = std::move(read);
     rebuildSound(); // withdraws the playable copy when there is no excerpt

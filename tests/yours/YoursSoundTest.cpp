@@ -243,3 +243,22 @@ TEST(YoursSound, OnlyRegularFilesWithASoundExtensionMayBeOpenedFromAStoredPath)
     for (const auto& c : cases) EXPECT_EQ(aytumbo::isSoundFilePath(c.file), c.allowed) << c.file.getFullPathName();
     dir.deleteRecursively();
 }
+
+TEST(YoursSound, AReplacedCopyIsFreedOnlyAfter15SecondsAndMoreAudioThanAVoiceReads)
+{
+    ProcessorHarness h;
+    auto& p = h.processor();
+    ASSERT_TRUE(p.loadSound(bell(), 48000.0, "first", {}));
+    const size_t start = p.retiredSoundCount();
+    ASSERT_TRUE(p.loadSound(bell(), 48000.0, "second", {}));
+    ASSERT_EQ(p.retiredSoundCount(), start + 1);
+    const uint32_t now = juce::Time::getMillisecondCounter();
+
+    p.freeRetiredSounds(now + 60000); // a host that stopped rendering: a voice may still hold it
+    EXPECT_EQ(p.retiredSoundCount(), start + 1);
+    h.render(long(2.2 * 48000), {{0, 72}});
+    p.freeRetiredSounds(now + 1000); // enough audio, too little time
+    EXPECT_EQ(p.retiredSoundCount(), start + 1);
+    p.freeRetiredSounds(now + 16000);
+    EXPECT_EQ(p.retiredSoundCount(), 0u);
+}
