@@ -1,5 +1,8 @@
 #include "common/HostRun.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <cerrno>
 #include <spawn.h>
 #include <string>
@@ -111,6 +114,35 @@ ScratchDir::ScratchDir()
 ScratchDir::~ScratchDir()
 {
     dir.deleteRecursively();
+}
+
+std::vector<float> readWavLeft(const juce::File& wav)
+{
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(wav.createInputStream().release(), true));
+    if (reader == nullptr) return {};
+    juce::AudioBuffer<float> buffer(int(reader->numChannels), int(reader->lengthInSamples));
+    reader->read(&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    return {buffer.getReadPointer(0), buffer.getReadPointer(0) + buffer.getNumSamples()};
+}
+
+bool writeHostState(const juce::File& file, const juce::MemoryBlock& instrumentState)
+{
+    juce::XmlElement host("VST3PluginState");
+    host.createNewChildElement("IComponent")->addTextElement(instrumentState.toBase64Encoding());
+    juce::MemoryBlock hostBlock;
+    juce::AudioProcessor::copyXmlToBinary(host, hostBlock);
+    return file.replaceWithData(hostBlock.getData(), hostBlock.getSize());
+}
+
+bool writeMidiFile(const juce::File& file, const juce::MidiMessageSequence& track)
+{
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote(480);
+    midi.addTrack(track);
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    return stream.openedOk() && midi.writeTo(stream, 1);
 }
 
 } // namespace hostrun

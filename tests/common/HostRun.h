@@ -2,9 +2,11 @@
 
 // Runs the built aytumbo-host on the built bundle (or any program) and reads what it prints.
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <vector>
 #include <string>
 
 namespace hostrun
@@ -31,6 +33,16 @@ juce::StringArray linesStartingWith(const std::string& output, const juce::Strin
 
 // The value of `name=` in a line of space-separated name=value fields, or "" when missing.
 juce::String field(const juce::String& line, const juce::String& name);
+
+// The first channel of a WAV file; empty when it cannot be read.
+std::vector<float> readWavLeft(const juce::File& wav);
+
+// Writes a host's project state for the plug-in: the instrument's own block as the component's
+// state, the way JUCE's VST3 hosting keeps it (what `render --state-in` reads).
+bool writeHostState(const juce::File& file, const juce::MemoryBlock& instrumentState);
+
+// Writes a one-track MIDI file at 480 ticks per quarter note.
+bool writeMidiFile(const juce::File& file, const juce::MidiMessageSequence& track);
 
 // A fresh scratch folder, deleted with the object.
 struct ScratchDir

@@ -14,33 +14,17 @@
 
 namespace
 {
-std::vector<float> readLeft(const juce::File& wav)
-{
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(wav.createInputStream().release(), true));
-    if (reader == nullptr) return {};
-    juce::AudioBuffer<float> buffer(int(reader->numChannels), int(reader->lengthInSamples));
-    reader->read(&buffer, 0, buffer.getNumSamples(), 0, true, true);
-    return {buffer.getReadPointer(0), buffer.getReadPointer(0) + buffer.getNumSamples()};
-}
-
 // One SNARE note (48, the sample's own pitch) on beat 2 at 120 BPM: 0.5 s.
 void writeNote(const juce::File& file)
 {
     juce::MidiMessageSequence notes;
     notes.addEvent(juce::MidiMessage::noteOn(1, 48, juce::uint8(100)), 480);
     notes.addEvent(juce::MidiMessage::noteOff(1, 48), 960);
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote(480);
-    midi.addTrack(notes);
-    juce::FileOutputStream stream(file);
-    ASSERT_TRUE(stream.openedOk());
-    ASSERT_TRUE(midi.writeTo(stream, 1));
+    ASSERT_TRUE(hostrun::writeMidiFile(file, notes));
 }
 
 // A host's project state for the plug-in with SNARE set to Sample and a decaying 1 kHz tone in
-// its slot: the instrument's own block as the component's state, the way JUCE's VST3 hosting
-// keeps it.
+// its slot.
 void writeState(const juce::File& file)
 {
     testproc::ProcessorHarness h;
@@ -51,11 +35,7 @@ void writeState(const juce::File& file)
     h.set("s_source", 2.0f);
     juce::MemoryBlock block;
     h.processor().getStateInformation(block);
-    juce::XmlElement host("VST3PluginState");
-    host.createNewChildElement("IComponent")->addTextElement(block.toBase64Encoding());
-    juce::MemoryBlock hostBlock;
-    juce::AudioProcessor::copyXmlToBinary(host, hostBlock);
-    ASSERT_TRUE(file.replaceWithData(hostBlock.getData(), hostBlock.getSize()));
+    ASSERT_TRUE(hostrun::writeHostState(file, block));
 }
 } // namespace
 
@@ -73,7 +53,7 @@ TEST(LaneSampleHost, AStateWithASamplePlaysItAtTheNoteAndSavesItBack)
              "--state-in", scratch.file(stateIn).getFullPathName(), "--state-out",
              scratch.file(stateOut).getFullPathName()});
         EXPECT_EQ(result.exitCode, 0) << result.output;
-        return readLeft(scratch.file(out));
+        return hostrun::readWavLeft(scratch.file(out));
     };
 
     const auto first = render("in.state", "first.wav", "saved.state");

@@ -4,21 +4,6 @@
 #include "YoursFixture.h"
 #include "common/HostRun.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
-namespace
-{
-std::vector<float> readLeft(const juce::File& wav)
-{
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(wav.createInputStream().release(), true));
-    if (reader == nullptr) return {};
-    juce::AudioBuffer<float> buffer(int(reader->numChannels), int(reader->lengthInSamples));
-    reader->read(&buffer, 0, buffer.getNumSamples(), 0, true, true);
-    return {buffer.getReadPointer(0), buffer.getReadPointer(0) + buffer.getNumSamples()};
-}
-} // namespace
-
 TEST(YoursHost, AStateWithASoundPlaysItsPartialsOnMetal)
 {
     hostrun::ScratchDir scratch;
@@ -28,34 +13,22 @@ TEST(YoursHost, AStateWithASoundPlaysItsPartialsOnMetal)
     const auto loaded = h.processor().loadedSound();
     const float* ratio = loaded.material.ratio;
 
-    // The instrument's block as the component's state, the way JUCE's VST3 hosting keeps it.
     juce::MemoryBlock block;
     h.processor().getStateInformation(block);
-    juce::XmlElement host("VST3PluginState");
-    host.createNewChildElement("IComponent")->addTextElement(block.toBase64Encoding());
-    juce::MemoryBlock hostBlock;
-    juce::AudioProcessor::copyXmlToBinary(host, hostBlock);
-    ASSERT_TRUE(scratch.file("in.state").replaceWithData(hostBlock.getData(), hostBlock.getSize()));
+    ASSERT_TRUE(hostrun::writeHostState(scratch.file("in.state"), block));
 
     // One METAL note (72: the material at 220 Hz) at the start.
     juce::MidiMessageSequence notes;
     notes.addEvent(juce::MidiMessage::noteOn(1, 72, juce::uint8(127)), 0);
     notes.addEvent(juce::MidiMessage::noteOff(1, 72), 960);
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote(480);
-    midi.addTrack(notes);
-    {
-        juce::FileOutputStream stream(scratch.file("note.mid"));
-        ASSERT_TRUE(stream.openedOk());
-        ASSERT_TRUE(midi.writeTo(stream, 1));
-    }
+    ASSERT_TRUE(hostrun::writeMidiFile(scratch.file("note.mid"), notes));
 
     const auto result = hostrun::runHost({"render", hostrun::bundle().getFullPathName(), "--out",
                                           scratch.file("out.wav").getFullPathName(), "--seconds", "1", "--midi",
                                           scratch.file("note.mid").getFullPathName(), "--state-in",
                                           scratch.file("in.state").getFullPathName()});
     ASSERT_EQ(result.exitCode, 0) << result.output;
-    const auto out = readLeft(scratch.file("out.wav"));
+    const auto out = hostrun::readWavLeft(scratch.file("out.wav"));
     ASSERT_EQ(out.size(), 48000u);
 
     constexpr size_t kFft = 16384;
