@@ -15,7 +15,9 @@ void AyTumboProcessor::pushMaterialSnapshot()
     MaterialSnapshot snapshot;
     {
         const juce::ScopedLock lock(contentLock);
-        snapshot.material = playedMaterial; // written on this thread only, so read without its lock
+        // Every write of playedMaterial also holds the content lock, so it is read here without
+        // the spin lock the audio thread tries.
+        snapshot.material = playedMaterial;
         snapshot.mutated = yoursMutated;
     }
     for (const char* id : kMaterialKnobs) snapshot.params.push_back({id, paramValue(id)});
