@@ -1,8 +1,107 @@
-// The MACHINE wave frames cut from a sound file. They cannot be loaded in this build yet: the
-// count stays 0, and "m_wave" 95 plays wave 94. The wave-file work fills this in.
+#include "plugin/WaveFileFrames.h"
+
+#include <algorithm>
+
+namespace aytumbo
+{
+
+namespace
+{
+constexpr size_t kBufferSamples = size_t(WaveFileFrames::kMaxFrames) * WaveFileFrames::kFrameSamples;
+} // namespace
+
+WaveFileFrames::WaveFileFrames()
+{
+    for (auto& b : buffers) b.assign(kBufferSamples, 0.0f);
+    pending.assign(kBufferSamples, 0.0f);
+}
+
+WaveFileFrames::Frames WaveFileFrames::acquire() noexcept
+{
+    reading.store(true);
+    const int32_t state = published.load();
+    const int buffer = int(state & 1);
+    const int n = int(state >> 1);
+    if (n > 0) lastUse[buffer].store(clock.load());
+    reading.store(false);
+    return {n > 0 ? buffers[buffer].data() : nullptr, n};
+}
+
+void WaveFileFrames::markReading(const float* frames) noexcept
+{
+    for (int b = 0; b < 2; ++b)
+        if (frames == buffers[b].data()) lastUse[b].store(clock.load());
+}
+
+void WaveFileFrames::advanceClock(double seconds) noexcept
+{
+    clock.store(clock.load() + seconds);
+}
+
+void WaveFileFrames::forgetUse() noexcept
+{
+    for (auto& stamp : lastUse) stamp.store(-1.0);
+}
+
+bool WaveFileFrames::quiet(int buffer) const noexcept
+{
+    if (reading.load()) return false;
+    const double last = lastUse[buffer].load();
+    return last < 0.0 || clock.load() - last >= kQuietSeconds;
+}
+
+bool WaveFileFrames::install(const float* frames, size_t samplesHeld, int frameCount,
+                             const juce::String& name, const juce::String& path, double hz)
+{
+    const int n = std::min({int(samplesHeld / kFrameSamples), frameCount, kMaxFrames});
+    if (frames == nullptr || n <= 0) return false;
+    std::copy_n(frames, size_t(n) * kFrameSamples, pending.data());
+    pendingCount = n;
+    fileName = name;
+    filePath = path;
+    baseHz = hz;
+    return publishPending();
+}
+
+void WaveFileFrames::forget()
+{
+    published.store(published.load() & 1);
+    pendingCount = 0;
+    fileName.clear();
+    filePath.clear();
+    baseHz = 0.0;
+}
+
+bool WaveFileFrames::publishPending()
+{
+    if (pendingCount <= 0 || !quiet(1 - active())) return false;
+    publish();
+    return true;
+}
+
+void WaveFileFrames::publish()
+{
+    const int target = 1 - active();
+    std::copy_n(pending.data(), size_t(pendingCount) * kFrameSamples, buffers[target].data());
+    published.store(int32_t(target) | int32_t(pendingCount) << 1);
+    pendingCount = 0;
+}
+
+int WaveFileFrames::shownCount() const
+{
+    return pendingCount > 0 ? pendingCount : count();
+}
+
+const float* WaveFileFrames::shownFrames() const
+{
+    return pendingCount > 0 ? pending.data() : buffers[active()].data();
+}
+
+} // namespace aytumbo
 
 #include "plugin/AyTumboProcessor.h"
 
+// Frames cannot be loaded yet: the count stays 0.
 int AyTumboProcessor::waveFileFrameCount() const
 {
     return 0;
