@@ -144,6 +144,7 @@ void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     const bool stereo = channels >= 2;
 
     if (bodyBuffer.size() < size_t(n)) growLaneBuffers(n);
+    blockWave = waveFile.acquire();
     for (auto* lane : {&hatBuffer, &metalBuffer, &machineLeft, &machineRight, &snareLeft, &snareRight})
         std::fill_n(lane->data(), n, 0.0f);
     for (auto& player : sampleBuffers) std::fill_n(player.data(), n, 0.0f);
@@ -192,6 +193,9 @@ void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
         }
     }
     renderSegment(rendered, n);
+    for (const auto& voice : machineLane.voices)
+        if (voice.active) waveFile.markReading(voice.hit.fileFrames);
+    waveFile.advanceClock(double(n) / sampleRate);
 
     bodyLane.setGrowl({paramValue("growl"), paramValue("growl_type"), paramValue("growl_cut"),
                        paramValue("growl_reso"), paramValue("growl_hold")});

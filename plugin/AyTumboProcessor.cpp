@@ -57,6 +57,7 @@ void AyTumboProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSa
     metalLane.prepare(sampleRate);
     bodyLane.prepare(sampleRate);
     machineLane.prepare(sampleRate);
+    waveFile.forgetUse(); // the voices are idle: no frames are being read
     snareLane.prepare(sampleRate);
     hatLane.prepare(sampleRate);
 
@@ -164,6 +165,9 @@ void AyTumboProcessor::runMaintenance()
     if (sourceMoved) refreshYours();
     freeRetiredSamples(juce::Time::getMillisecondCounter());
     freeRetiredSounds(juce::Time::getMillisecondCounter());
+
+    const juce::ScopedLock lock(contentLock);
+    waveFile.publishPending();
 }
 
 void AyTumboProcessor::refreshYours()

@@ -24,6 +24,7 @@
 #include "plugin/LaneRandomRanges.h"
 #include "plugin/ParamCache.h"
 #include "plugin/RetiredList.h"
+#include "plugin/WaveFileFrames.h"
 #include "seq/GeneratorOptions.h"
 #include "seq/KitWriter.h"
 #include "seq/Motion.h"
@@ -91,7 +92,8 @@ public:
     aytumbo::MetalMaterial getPlayedMaterial();
 
     // The 15 Hz maintenance the timer runs: refreshes Yours when its source moved and frees
-    // retired objects once they are old enough. Message thread.
+    // retired objects once they are old enough, and publishes wave frames that were waiting for
+    // their buffer to go quiet. Message thread.
     void runMaintenance();
 
     // Sets a parameter to a real value as a host sees automation: one change gesture around a
@@ -145,9 +147,6 @@ public:
     bool undoLane(int lane);
     // Empties all five lane histories (a kit load); the material history stays.
     void clearLaneHistories();
-    // Frames of the MACHINE wave loaded from a sound file ("m_wave" 95 plays them); 0 while none
-    // are loaded.
-    int waveFileFrameCount() const;
 
     // ---- the METAL Yours mutations (YoursMutation.cpp). Message thread only.
     // Pushes a material snapshot, then plays a fresh variation of the unmutated Yours material and
@@ -219,6 +218,27 @@ public:
     // is not AYTUMBO (a lane preset among them).
     bool loadKit(const juce::File& file);
     juce::String currentKitName() const; // "" when no kit is named
+
+    // ---- MACHINE wave frames from a sound file (WaveFileLoad.cpp). Message thread.
+    // The user's load: reads the first 20 s of the file, cuts frames and installs them. False,
+    // changing nothing, when the file gives no frames.
+    bool loadWaveFile(const juce::File& file);
+    // Publishes the frames (see WaveFileFrames), selects them with "m_wave" 95 and, when no corner
+    // plays "From file" yet, puts it on the corner nearest the MACHINE dot (one gesture each).
+    // Nothing happens for no frames.
+    void installWaveFileFrames(const std::vector<float>& frames, int frameCount, const juce::String& name,
+                               const juce::String& path, double hz);
+    // "No file loaded", or the name in quotes, the frame count and the pitch ("(no pitch)").
+    juce::String waveFileText() const;
+    // Frames of the MACHINE wave loaded from a sound file ("m_wave" 95 plays them), pending ones
+    // included; 0 while none are loaded.
+    int waveFileFrameCount() const;
+    // The 16 frames of the MACHINE wave blended from the corners at the lane's dot, or nothing
+    // (frameCount 0) when no corner plays a wave.
+    std::vector<float> machineMorphFrames(int& frameCount);
+    // The frames one MACHINE material plays: 16 for a family, the loaded frames or one bank wave
+    // for "From file", nothing for the textures.
+    std::vector<float> materialFrames(int material, int& frameCount);
 
     // ---- the pattern (message thread): whole copies out, edits as closures under the lock
     aytumbo::seq::Pattern copyPattern() const;
@@ -313,6 +333,10 @@ private:
     // refreshYours without the editor notice.
     void deriveYours();
     void mutateParamInRange(const aytumbo::RandomRange& range, float amount, juce::Random& random);
+    // Installs the frames of an MWAVE element (state or preset): frames only, never "m_wave" or
+    // the corners. False, changing nothing, when the element gives none. contentLock held.
+    bool installWaveXml(const juce::XmlElement& mwave);
+    void writeWaveXml(juce::XmlElement& parent); // MWAVE while frames are loaded; contentLock held
     void resetYoursMutations();
     // Stores 64 points as the lane's recorded path, the flag set after the last one.
     void installMotionPath(int lane, const aytumbo::PathPoints& points);
@@ -455,6 +479,8 @@ private:
     // ---- tables, the Yours material, shared state
     aytumbo::WaveBank waveBank;
     aytumbo::NormalisedWaves normalisedWaves;
+    aytumbo::WaveFileFrames waveFile;              // MACHINE frames from a sound file
+    aytumbo::WaveFileFrames::Frames blockWave;     // the audio thread's frames for this block
     double sampleRate = 48000.0;
     aytumbo::MetalMaterial yoursMaterial;  // Yours as derived from its source; written by refreshYours
     aytumbo::MetalMaterial playedMaterial; // the one the audio thread plays; written under materialLock

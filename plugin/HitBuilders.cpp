@@ -121,9 +121,9 @@ MachineHit AyTumboProcessor::makeMachineHit(int note, int c) noexcept
     k.m_rate = paramValue("m_rate");
     k.m_sweep = paramValue("m_sweep");
     k.m_level = paramValue("m_level");
-    // No wave frames can be loaded from a file in this build: "m_wave" 95 falls back to 94.
+    // "m_wave" 95 plays the frames loaded from a file; without any it falls back to wave 94.
     return buildMachineHit(k, hitWeights(c, dotX[2], dotY[2]), note, nextHitSeed(rngState),
-                           normalisedWaves.data(), materialWaves().data(), nullptr, 0);
+                           normalisedWaves.data(), materialWaves().data(), blockWave.data, blockWave.count);
 }
 
 namespace

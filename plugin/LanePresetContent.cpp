@@ -79,9 +79,20 @@ void AyTumboProcessor::readPresetYours(const juce::XmlElement& preset)
     publishMaterial(material);
 }
 
-// MACHINE wave frames from a file cannot be installed in this build; MWAVE is ignored.
-void AyTumboProcessor::writePresetWave(juce::XmlElement&) {}
-void AyTumboProcessor::readPresetWave(const juce::XmlElement&) {}
+void AyTumboProcessor::writePresetWave(juce::XmlElement& preset)
+{
+    const juce::ScopedLock lock(contentLock);
+    writeWaveXml(preset);
+}
+
+// The preset's own "m_wave" and corners were set with its other values; only the frames change.
+void AyTumboProcessor::readPresetWave(const juce::XmlElement& preset)
+{
+    const auto* mwave = firstChildWithTag(preset, "MWAVE");
+    if (mwave == nullptr) return;
+    const juce::ScopedLock lock(contentLock);
+    installWaveXml(*mwave);
+}
 
 // Init of METAL: Yours is rebuilt unmutated from its source. initLane cleared the material
 // history before it pushed the snapshot of the lane as it was, so undo can bring that back.

@@ -60,6 +60,7 @@ void AyTumboProcessor::getStateInformation(juce::MemoryBlock& destData)
         paths[size_t(lane)] = points;
     }
     writeMotionXml(*root, paths);
+    writeWaveXml(*root);
 
     writeStateBlock(*root, destData);
 }
@@ -106,9 +107,11 @@ void AyTumboProcessor::setStateInformation(const void* data, int sizeInBytes)
                 if (paths[size_t(lane)]) installMotionPath(lane, *paths[size_t(lane)]);
             }
         }
-    }
 
-    // MACHINE wave frames (MWAVE) cannot be loaded in this build; the element is ignored.
+        // The frames only: "m_wave" and the corners come from the PARAMs like every parameter.
+        waveFile.forget();
+        if (const auto* mwave = firstChildWithTag(*root, "MWAVE")) installWaveXml(*mwave);
+    }
 
     // Every slot is emptied, then each LANE of SAMPLES with a slot 0..2 fills its slot.
     for (int slot = 0; slot < kSampleSlots; ++slot) installSample(slot, nullptr, {});

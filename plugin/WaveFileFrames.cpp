@@ -98,11 +98,3 @@ const float* WaveFileFrames::shownFrames() const
 }
 
 } // namespace aytumbo
-
-#include "plugin/AyTumboProcessor.h"
-
-// Frames cannot be loaded yet: the count stays 0.
-int AyTumboProcessor::waveFileFrameCount() const
-{
-    return 0;
-}

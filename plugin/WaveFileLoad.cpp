@@ -1,0 +1,132 @@
+// The MACHINE wave frames from a sound file as the processor serves them: the user's load, the
+// install that selects them, the caption and the frames the editor's wave views draw, and the
+// MWAVE element of states and MACHINE presets. Message thread (state reads on a host thread).
+
+#include "library/StateSections.h"
+#include "library/XmlGuard.h"
+#include "plugin/AyTumboProcessor.h"
+
+using namespace aytumbo;
+
+namespace
+{
+constexpr int kUserWave = 95;     // "m_wave" value that plays the loaded frames
+constexpr int kViewFrames = 16;   // frames of a wave view
+const char* const kCornerIds[4] = {"m_mat_a", "m_mat_b", "m_mat_c", "m_mat_d"};
+
+// A corner's material from the raw parameter value: -1 for the textures (0..3) and anything
+// below, 20 for anything above.
+int waveMaterial(float raw)
+{
+    if (!(raw >= float(kMachineFromFile))) return -1;
+    return int(std::min(raw, float(kMachineLastMaterial)));
+}
+} // namespace
+
+void AyTumboProcessor::installWaveFileFrames(const std::vector<float>& frames, int frameCount,
+                                             const juce::String& name, const juce::String& path, double hz)
+{
+    {
+        const juce::ScopedLock lock(contentLock);
+        const size_t held = frames.size() / size_t(WaveFileFrames::kFrameSamples);
+        if (frameCount <= 0 || held == 0) return;
+        waveFile.install(frames.data(), frames.size(), frameCount, name, path,
+                         std::isfinite(hz) ? std::max(hz, 0.0) : 0.0);
+    }
+    setParam("m_wave", float(kUserWave));
+
+    for (const char* id : kCornerIds)
+        if (int(paramValue(id)) == kMachineFromFile) return;
+    const bool right = paramValue("m_x") >= 0.5f;
+    const bool bottom = paramValue("m_y") >= 0.5f;
+    setParam(kCornerIds[(bottom ? 2 : 0) + (right ? 1 : 0)], float(kMachineFromFile));
+}
+
+juce::String AyTumboProcessor::waveFileText() const
+{
+    const juce::ScopedLock lock(contentLock);
+    const int count = waveFile.shownCount();
+    if (count <= 0) return "No file loaded";
+    const double hz = waveFile.hz();
+    return "\"" + waveFile.name() + "\"  " + juce::String(count) + " frames" +
+           (hz > 0.0 ? "  (" + juce::String(juce::roundToInt(hz)) + " Hz)" : juce::String("  (no pitch)"));
+}
+
+int AyTumboProcessor::waveFileFrameCount() const
+{
+    const juce::ScopedLock lock(contentLock);
+    return waveFile.shownCount();
+}
+
+std::vector<float> AyTumboProcessor::materialFrames(int material, int& frameCount)
+{
+    frameCount = 0;
+    if (material >= kMachineFirstFamily && material <= kMachineLastMaterial)
+    {
+        const float* first = materialFrame(material - kMachineFirstFamily, 0);
+        frameCount = kMaterialFrameCount;
+        return {first, first + size_t(kMaterialFrameCount) * kFrameSize};
+    }
+    if (material != kMachineFromFile) return {};
+
+    const float wave = paramValue("m_wave");
+    const juce::ScopedLock lock(contentLock);
+    const int count = waveFile.shownCount();
+    if (wave >= float(kUserWave) && count > 0)
+    {
+        frameCount = count;
+        return {waveFile.shownFrames(), waveFile.shownFrames() + size_t(count) * kFrameSize};
+    }
+    const float* bank = normalisedWaves.data() + size_t(std::clamp(int(wave), 0, kBankWaveCount - 1)) * kFrameSize;
+    frameCount = 1;
+    return {bank, bank + kFrameSize};
+}
+
+std::vector<float> AyTumboProcessor::machineMorphFrames(int& frameCount)
+{
+    frameCount = 0;
+    float x = 0.0f, y = 0.0f;
+    laneDot(2, x, y);
+    const double weights[4] = {(1.0 - x) * (1.0 - y), x * (1.0 - y), (1.0 - x) * y, double(x) * y};
+
+    std::vector<double> sum(size_t(kViewFrames) * kFrameSize, 0.0);
+    double total = 0.0;
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        const int material = waveMaterial(paramValue(kCornerIds[corner]));
+        if (material < 0) continue;
+        int count = 0;
+        const auto frames = materialFrames(material, count);
+        if (count <= 0) continue;
+        total += weights[corner];
+        for (int k = 0; k < kViewFrames; ++k)
+        {
+            // 16 family frames map one to one, loaded frames spread over 16, one bank wave repeats.
+            const int source = k * (count - 1) / (kViewFrames - 1);
+            for (int s = 0; s < kFrameSize; ++s)
+                sum[size_t(k * kFrameSize + s)] += weights[corner] * frames[size_t(source * kFrameSize + s)];
+        }
+    }
+    if (total <= 1e-4) return {};
+    frameCount = kViewFrames;
+    std::vector<float> out(sum.size());
+    for (size_t i = 0; i < sum.size(); ++i) out[i] = float(sum[i] / total);
+    return out;
+}
+
+bool AyTumboProcessor::installWaveXml(const juce::XmlElement& mwave)
+{
+    const auto frames = readWaveFramesXml(mwave);
+    if (!frames) return false;
+    waveFile.install(frames->samples.data(), frames->samples.size(), frames->frameCount, frames->name,
+                     frames->path, frames->hz);
+    return true;
+}
+
+void AyTumboProcessor::writeWaveXml(juce::XmlElement& parent)
+{
+    const int count = waveFile.shownCount();
+    if (count <= 0) return;
+    writeWaveFramesXml(*parent.createNewChildElement("MWAVE"), waveFile.name(), waveFile.path(), waveFile.hz(),
+                       waveFile.shownFrames(), count);
+}
