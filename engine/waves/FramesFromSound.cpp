@@ -107,6 +107,8 @@ double detectPeriod(const std::vector<float>& x, size_t start, double sr)
         running += d;
         dn[tau] = double(tau) * d / std::max(running, 1e-12);
     }
+    // A window that never changes (silence) would read as a dip at every lag: no period.
+    if (running <= 1e-12) return 0.0;
 
     for (size_t tau = minLag; tau <= maxLag; ++tau)
     {
