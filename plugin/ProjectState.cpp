@@ -109,8 +109,10 @@ void AyTumboProcessor::setStateInformation(const void* data, int sizeInBytes)
         }
 
         // The frames only: "m_wave" and the corners come from the PARAMs like every parameter.
-        waveFile.forget();
-        if (const auto* mwave = firstChildWithTag(*root, "MWAVE")) installWaveXml(*mwave);
+        // Frames that must wait for their buffer replace the old ones when the timer publishes
+        // them; until then the old ones play on, as after a user's load.
+        const auto* mwave = firstChildWithTag(*root, "MWAVE");
+        if (mwave == nullptr || !installWaveXml(*mwave)) waveFile.forget();
     }
 
     // Every slot is emptied, then each LANE of SAMPLES with a slot 0..2 fills its slot.
