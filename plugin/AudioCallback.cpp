@@ -91,6 +91,12 @@ void AyTumboProcessor::queueNoteEvent(int offset, int lane, int note, bool isOn)
     }
 }
 
+void AyTumboProcessor::noteWaveFileReaders() noexcept
+{
+    for (const auto& voice : machineLane.voices)
+        if (voice.active) waveFile.noteReading(voice.hit.fileFrames);
+}
+
 void AyTumboProcessor::renderSegment(int from, int to) noexcept
 {
     if (from >= to) return;
@@ -144,7 +150,8 @@ void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     const bool stereo = channels >= 2;
 
     if (bodyBuffer.size() < size_t(n)) growLaneBuffers(n);
-    blockWave = waveFile.acquire();
+    blockWave = waveFile.beginBlock();
+    noteWaveFileReaders();
     for (auto* lane : {&hatBuffer, &metalBuffer, &machineLeft, &machineRight, &snareLeft, &snareRight})
         std::fill_n(lane->data(), n, 0.0f);
     for (auto& player : sampleBuffers) std::fill_n(player.data(), n, 0.0f);
@@ -193,9 +200,8 @@ void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
         }
     }
     renderSegment(rendered, n);
-    for (const auto& voice : machineLane.voices)
-        if (voice.active) waveFile.markReading(voice.hit.fileFrames);
-    waveFile.advanceClock(double(n) / sampleRate);
+    noteWaveFileReaders();
+    waveFile.endBlock(double(n) / sampleRate);
 
     bodyLane.setGrowl({paramValue("growl"), paramValue("growl_type"), paramValue("growl_cut"),
                        paramValue("growl_reso"), paramValue("growl_hold")});

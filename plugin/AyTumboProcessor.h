@@ -355,6 +355,8 @@ private:
     void queueNoteEvent(int offset, int lane, int note, bool isOn) noexcept;
     void startNote(int lane, int note, int channel, float velocity, int offset) noexcept;
     void renderSegment(int from, int to) noexcept;
+    // Tells waveFile which frame buffers the sounding MACHINE voices read (block start and end).
+    void noteWaveFileReaders() noexcept;
     void applyLaneEnvelopes(int n) noexcept;
     void guardLanes(int n) noexcept;
     void limitLanes(int n) noexcept;

@@ -16,26 +16,36 @@ WaveFileFrames::WaveFileFrames()
     pending.assign(kBufferSamples, 0.0f);
 }
 
-WaveFileFrames::Frames WaveFileFrames::acquire() noexcept
+WaveFileFrames::Frames WaveFileFrames::beginBlock() noexcept
 {
     reading.store(true);
     const int32_t state = published.load();
     const int buffer = int(state & 1);
     const int n = int(state >> 1);
-    if (n > 0) lastUse[buffer].store(clock.load());
+    if (n > 0)
+    {
+        lastUse[buffer].store(clock.load());
+        readInBlock[buffer] = true;
+    }
     reading.store(false);
     return {n > 0 ? buffers[buffer].data() : nullptr, n};
 }
 
-void WaveFileFrames::markReading(const float* frames) noexcept
+void WaveFileFrames::noteReading(const float* frames) noexcept
 {
     for (int b = 0; b < 2; ++b)
-        if (frames == buffers[b].data()) lastUse[b].store(clock.load());
+        if (frames == buffers[b].data()) readInBlock[b] = true;
 }
 
-void WaveFileFrames::advanceClock(double seconds) noexcept
+void WaveFileFrames::endBlock(double seconds) noexcept
 {
-    clock.store(clock.load() + seconds);
+    const double now = clock.load() + seconds;
+    clock.store(now);
+    for (int b = 0; b < 2; ++b)
+    {
+        if (readInBlock[b]) lastUse[b].store(now);
+        readInBlock[b] = false;
+    }
 }
 
 void WaveFileFrames::forgetUse() noexcept

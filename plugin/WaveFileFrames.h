@@ -10,7 +10,8 @@
 //
 // A voice keeps reading the buffer that was active when its note started. The audio thread
 // therefore stamps, on its own clock (seconds of audio rendered), each buffer a note took frames
-// from and each buffer a sounding voice still reads. The inactive buffer is written only once it
+// from and, at the end of every block, each buffer a voice read in it (after the reads, so the
+// message thread that sees the last stamp also sees the last read). The inactive buffer is written only once it
 // has been out of use for kQuietSeconds (or was never used); until then new frames wait as pending
 // and publishPending, run by the timer, installs them when the buffer is quiet. Captions and saved
 // states show the pending frames at once.
@@ -36,18 +37,19 @@ public:
 
     WaveFileFrames();
 
-    // ---- audio thread (no allocation, no lock)
+    // ---- audio thread (no allocation, no lock), once per block in this order
     struct Frames
     {
         const float* data = nullptr; // frame f at data + f * 128
         int count = 0;               // 0: no frames
     };
     // The published frames for this block's notes; stamps their buffer as used.
-    Frames acquire() noexcept;
-    // Stamps the buffer `frames` points into (if it is one of ours) as read by a sounding voice.
-    void markReading(const float* frames) noexcept;
-    // Moves the audio clock on by the block just rendered.
-    void advanceClock(double seconds) noexcept;
+    Frames beginBlock() noexcept;
+    // A sounding voice reads `frames` in this block (called for the voices sounding at the start
+    // and at the end of the block); frames that are not ours are ignored.
+    void noteReading(const float* frames) noexcept;
+    // Moves the audio clock on by the block just rendered, then stamps every buffer read in it.
+    void endBlock(double seconds) noexcept;
     // No voice holds any frames (voices were reset while processing was stopped).
     void forgetUse() noexcept;
 
@@ -88,6 +90,7 @@ private:
     // Set while the audio thread is between reading `published` and stamping the buffer, so the
     // message thread never takes a buffer whose stamp is still on its way.
     std::atomic<bool> reading{false};
+    bool readInBlock[2] = {false, false}; // audio thread only
     static_assert(std::atomic<double>::is_always_lock_free, "the audio thread stamps without locks");
 
     std::vector<float> pending; // frames waiting for the inactive buffer to go quiet

@@ -30,7 +30,7 @@ TEST(WaveFileFrames, FreshHoldsNothing)
     EXPECT_EQ(w.count(), 0);
     EXPECT_EQ(w.shownCount(), 0);
     EXPECT_TRUE(w.name().isEmpty());
-    const auto frames = w.acquire();
+    const auto frames = w.beginBlock();
     EXPECT_EQ(frames.data, nullptr);
     EXPECT_EQ(frames.count, 0);
 }
@@ -58,7 +58,7 @@ TEST(WaveFileFrames, AUsedBufferIsRewrittenOnlyAfterFiveQuietSeconds)
 {
     WaveFileFrames w;
     ASSERT_TRUE(install(w, 4, 1.0f, "first")); // into buffer 1, never used
-    const auto playing = w.acquire();           // a note takes buffer 1
+    const auto playing = w.beginBlock();           // a note takes buffer 1
     ASSERT_EQ(playing.count, 4);
     EXPECT_EQ(playing.data[3 * 128], 4.0f);
 
@@ -76,17 +76,19 @@ TEST(WaveFileFrames, AUsedBufferIsRewrittenOnlyAfterFiveQuietSeconds)
     EXPECT_EQ(w.name(), "third");
     EXPECT_EQ(playing.data[3 * 128], 4.0f); // the sounding voice's frames are untouched
 
-    w.advanceClock(3.0);
-    w.markReading(playing.data);
-    w.advanceClock(4.99);
+    w.endBlock(0.01);
+    w.endBlock(3.0);
+    w.noteReading(playing.data); // still read during the block that ends at 3.01 + 1 s
+    w.endBlock(1.0);
+    w.endBlock(4.99);
     EXPECT_FALSE(w.publishPending());
     EXPECT_EQ(playing.data[0], 1.0f);
-    w.advanceClock(0.02);
+    w.endBlock(0.02);
     EXPECT_TRUE(w.publishPending());
     EXPECT_FALSE(w.hasPending());
     EXPECT_EQ(w.active(), 1);
     EXPECT_EQ(w.count(), 2);
-    const auto now = w.acquire();
+    const auto now = w.beginBlock();
     EXPECT_EQ(now.data, playing.data);
     EXPECT_EQ(now.data[128], 21.0f);
     EXPECT_FALSE(w.publishPending()); // nothing left to publish
@@ -96,7 +98,7 @@ TEST(WaveFileFrames, AStopAndReprepareFreesBothBuffers)
 {
     WaveFileFrames w;
     install(w, 4, 1.0f);
-    w.acquire();
+    w.beginBlock();
     install(w, 4, 2.0f);
     EXPECT_FALSE(install(w, 4, 3.0f));
     w.forgetUse(); // the voices were reset
@@ -108,7 +110,7 @@ TEST(WaveFileFrames, ForgetDropsCountNamePitchAndPendingFrames)
 {
     WaveFileFrames w;
     install(w, 4, 1.0f);
-    w.acquire();
+    w.beginBlock();
     install(w, 4, 2.0f);
     install(w, 5, 3.0f); // pending
     ASSERT_TRUE(w.hasPending());
@@ -119,8 +121,8 @@ TEST(WaveFileFrames, ForgetDropsCountNamePitchAndPendingFrames)
     EXPECT_TRUE(w.name().isEmpty());
     EXPECT_TRUE(w.path().isEmpty());
     EXPECT_EQ(w.hz(), 0.0);
-    EXPECT_EQ(w.acquire().count, 0);
-    w.advanceClock(10.0);
+    EXPECT_EQ(w.beginBlock().count, 0);
+    w.endBlock(10.0);
     EXPECT_FALSE(w.publishPending());
     EXPECT_EQ(w.count(), 0);
 }
