@@ -481,8 +481,8 @@ private:
     // ---- tables, the Yours material, shared state
     aytumbo::WaveBank waveBank;
     aytumbo::NormalisedWaves normalisedWaves;
-    aytumbo::WaveFileFrames waveFile;              // MACHINE frames from a sound file
-    aytumbo::WaveFileFrames::Frames blockWave;     // the audio thread's frames for this block
+    aytumbo::WaveFileFrames waveFile;          // MACHINE frames from a sound file
+    aytumbo::WaveFileFrames::Frames blockWave; // the audio thread's frames for this block
     double sampleRate = 48000.0;
     aytumbo::MetalMaterial yoursMaterial;  // Yours as derived from its source; written by refreshYours
     aytumbo::MetalMaterial playedMaterial; // the one the audio thread plays; written under materialLock

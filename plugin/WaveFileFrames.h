@@ -11,10 +11,10 @@
 // A voice keeps reading the buffer that was active when its note started. The audio thread
 // therefore stamps, on its own clock (seconds of audio rendered), each buffer a note took frames
 // from and, at the end of every block, each buffer a voice read in it (after the reads, so the
-// message thread that sees the last stamp also sees the last read). The inactive buffer is written only once it
-// has been out of use for kQuietSeconds (or was never used); until then new frames wait as pending
-// and publishPending, run by the timer, installs them when the buffer is quiet. Captions and saved
-// states show the pending frames at once.
+// message thread that sees the last stamp also sees the last read). The inactive buffer is written only once
+// it has been out of use for kQuietSeconds (or was never used); until then new frames wait as pending and
+// publishPending, run by the timer, installs them when the buffer is quiet. Captions and saved states show
+// the pending frames at once.
 //
 // Threads: the audio-thread calls are marked; every other call is made on the message thread or a
 // host thread with the processor's contentLock held.

@@ -10,8 +10,8 @@ using namespace aytumbo;
 
 namespace
 {
-constexpr int kUserWave = 95;     // "m_wave" value that plays the loaded frames
-constexpr int kViewFrames = 16;   // frames of a wave view
+constexpr int kUserWave = 95;   // "m_wave" value that plays the loaded frames
+constexpr int kViewFrames = 16; // frames of a wave view
 const char* const kCornerIds[4] = {"m_mat_a", "m_mat_b", "m_mat_c", "m_mat_d"};
 
 // A corner's material from the raw parameter value: -1 for the textures (0..3) and anything
@@ -77,7 +77,8 @@ std::vector<float> AyTumboProcessor::materialFrames(int material, int& frameCoun
         frameCount = count;
         return {waveFile.shownFrames(), waveFile.shownFrames() + size_t(count) * kFrameSize};
     }
-    const float* bank = normalisedWaves.data() + size_t(std::clamp(int(wave), 0, kBankWaveCount - 1)) * kFrameSize;
+    const float* bank =
+        normalisedWaves.data() + size_t(std::clamp(int(wave), 0, kBankWaveCount - 1)) * kFrameSize;
     frameCount = 1;
     return {bank, bank + kFrameSize};
 }
@@ -127,6 +128,6 @@ void AyTumboProcessor::writeWaveXml(juce::XmlElement& parent)
 {
     const int count = waveFile.shownCount();
     if (count <= 0) return;
-    writeWaveFramesXml(*parent.createNewChildElement("MWAVE"), waveFile.name(), waveFile.path(), waveFile.hz(),
-                       waveFile.shownFrames(), count);
+    writeWaveFramesXml(*parent.createNewChildElement("MWAVE"), waveFile.name(), waveFile.path(),
+                       waveFile.hz(), waveFile.shownFrames(), count);
 }

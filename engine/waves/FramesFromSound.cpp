@@ -12,15 +12,15 @@ namespace aytumbo
 namespace
 {
 
-constexpr double kHighestHz = 1500.0;  // shortest period looked for
-constexpr double kLowestHz = 40.0;     // longest period looked for
+constexpr double kHighestHz = 1500.0;   // shortest period looked for
+constexpr double kLowestHz = 40.0;      // longest period looked for
 constexpr double kWindowSeconds = 0.04; // difference window, at most kMaxWindow samples
 constexpr size_t kMaxWindow = 2048;
-constexpr double kDipThreshold = 0.2;   // a normalised difference below this is a period
-constexpr double kNoPitchHz = 110.0;    // frame length when no pitch is found
-constexpr double kTrimLevel = 0.02;     // start and end of the sound, relative to its peak
-constexpr double kSilentFrame = 1e-4;   // a frame below this share of the peak is a silent stretch
-constexpr int kSeamSamples = 16;        // samples bent toward a seamless wrap
+constexpr double kDipThreshold = 0.2; // a normalised difference below this is a period
+constexpr double kNoPitchHz = 110.0;  // frame length when no pitch is found
+constexpr double kTrimLevel = 0.02;   // start and end of the sound, relative to its peak
+constexpr double kSilentFrame = 1e-4; // a frame below this share of the peak is a silent stretch
+constexpr int kSeamSamples = 16;      // samples bent toward a seamless wrap
 
 double sampleAt(const std::vector<float>& x, size_t i) noexcept
 {

@@ -1,5 +1,5 @@
-#include "Sounds.h"
 #include "engine/waves/FramesFromSound.h"
+#include "Sounds.h"
 
 #include <gtest/gtest.h>
 
@@ -125,8 +125,8 @@ TEST(FramesFromSound, SoundsThatGiveNoFramesAreRefused)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     // A burst of 9 ms within silence (trimmed to under 10 ms), and one of 15 ms of noise: over
     // 10 ms but under two 110 Hz periods plus four samples (2 x 437 + 4 = 878 samples).
-    const auto shortBurst = joined(joined(std::vector<float>(4800, 0.0f), saw(220.0, 0.009)),
-                                   std::vector<float>(4800, 0.0f));
+    const auto shortBurst =
+        joined(joined(std::vector<float>(4800, 0.0f), saw(220.0, 0.009)), std::vector<float>(4800, 0.0f));
     struct Case
     {
         const char* what;
@@ -159,8 +159,7 @@ TEST(FramesFromSound, ASilentGapRepeatsTheFrameBeforeIt)
 {
     // 0.4 s of saw, 0.4 s of silence, 0.4 s of sine: the frames that start in the gap are copies
     // of the last saw frame, never silent frames.
-    const auto sound =
-        joined(joined(saw(220.0, 0.4), std::vector<float>(19200, 0.0f)), sine(220.0, 0.4));
+    const auto sound = joined(joined(saw(220.0, 0.4), std::vector<float>(19200, 0.0f)), sine(220.0, 0.4));
     std::vector<float> frames;
     ASSERT_EQ(framesFromSound(sound, 48000.0, frames, 32, nullptr), 32);
     int sawLike = 0, sineLike = 0;
@@ -186,7 +185,8 @@ TEST(FramesFromSound, NonFiniteSamplesCountAsZero)
 {
     auto sound = saw(220.0, 1.0);
     for (size_t i = 1000; i < sound.size(); i += 997)
-        sound[i] = (i / 997) % 2 ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::quiet_NaN();
+        sound[i] =
+            (i / 997) % 2 ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::quiet_NaN();
     std::vector<float> frames;
     double hz = 0.0;
     ASSERT_EQ(framesFromSound(sound, 48000.0, frames, 32, &hz), 32);

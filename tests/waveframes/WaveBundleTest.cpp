@@ -38,10 +38,10 @@ TEST(WaveBundle, AStateWithSawFramesPlaysWave95AtTheNotesPitch)
     writeState(scratch.file("saw.state"));
     writeNotes(scratch.file("notes.mid"));
     const auto out = scratch.file("out.wav");
-    const auto result = hostrun::runHost({"render", hostrun::bundle().getFullPathName(), "--out",
-                                          out.getFullPathName(), "--seconds", "1.5", "--state-in",
-                                          scratch.file("saw.state").getFullPathName(), "--midi",
-                                          scratch.file("notes.mid").getFullPathName()});
+    const auto result =
+        hostrun::runHost({"render", hostrun::bundle().getFullPathName(), "--out", out.getFullPathName(),
+                          "--seconds", "1.5", "--state-in", scratch.file("saw.state").getFullPathName(),
+                          "--midi", scratch.file("notes.mid").getFullPathName()});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const auto left = hostrun::readWavLeft(out);
     ASSERT_EQ(left.size(), 72000u);
@@ -50,7 +50,8 @@ TEST(WaveBundle, AStateWithSawFramesPlaysWave95AtTheNotesPitch)
         const double pitch = 220.0 * std::pow(2.0, (kNotes[i] - 60) / 12.0);
         const size_t from = size_t(i) * 24000 + 1200;
         const auto spectrum = testsig::magnitudeSpectrum(left, from, 16384);
-        EXPECT_NEAR(testsig::spectralPeak(left, from, 16384, 48000.0, 50.0, 5000.0), pitch, pitch * 0.01) << i;
+        EXPECT_NEAR(testsig::spectralPeak(left, from, 16384, 48000.0, 50.0, 5000.0), pitch, pitch * 0.01)
+            << i;
         // The saw's harmonics: the second near half the first, nothing at the file's own 150 Hz.
         const double first = wavetest::levelNear(spectrum, pitch, 16384);
         EXPECT_GT(wavetest::levelNear(spectrum, 2.0 * pitch, 16384) / first, 0.25) << i;

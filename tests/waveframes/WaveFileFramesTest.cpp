@@ -46,7 +46,8 @@ TEST(WaveFileFrames, InstallCountIsTheSmallestOfAskedHeldAnd64)
     {
         WaveFileFrames w;
         const auto f = framesOf(c.held, 0.5f);
-        EXPECT_EQ(w.install(f.data(), f.size(), c.asked, "n", "p", 0.0), c.expected > 0) << c.held << " " << c.asked;
+        EXPECT_EQ(w.install(f.data(), f.size(), c.asked, "n", "p", 0.0), c.expected > 0)
+            << c.held << " " << c.asked;
         EXPECT_EQ(w.count(), c.expected);
         EXPECT_EQ(w.active(), c.expected > 0 ? 1 : 0);
     }
@@ -58,7 +59,7 @@ TEST(WaveFileFrames, AUsedBufferIsRewrittenOnlyAfterFiveQuietSeconds)
 {
     WaveFileFrames w;
     ASSERT_TRUE(install(w, 4, 1.0f, "first")); // into buffer 1, never used
-    const auto playing = w.beginBlock();           // a note takes buffer 1
+    const auto playing = w.beginBlock();       // a note takes buffer 1
     ASSERT_EQ(playing.count, 4);
     EXPECT_EQ(playing.data[3 * 128], 4.0f);
 

@@ -22,7 +22,8 @@ int corners(AyTumboProcessor& p)
 
 std::vector<float> bankWave(int k)
 {
-    static const auto waves = [] {
+    static const auto waves = []
+    {
         aytumbo::WaveBank bank;
         aytumbo::buildWaveBank(bank);
         return aytumbo::buildNormalisedWaves(bank);
@@ -69,13 +70,13 @@ TEST(WaveFileProcessor, AUserLoadSelectsWave95AndPutsFromFileOnTheNearestCornerW
         int cornersBefore, cornersAfter;
     };
     const Case cases[] = {
-        {0.2f, 0.3f, 123, 4123},   // A (the default corners are 0, 1, 2, 3)
-        {0.5f, 0.49f, 123, 423},   // B
-        {0.0f, 0.5f, 123, 143},    // C
-        {0.5f, 0.5f, 123, 124},    // D
-        {0.9f, 0.9f, 5678, 5674},  // D over a family
-        {0.2f, 0.3f, 1432, 1432},  // C already plays the file: no corner changes
-        {0.9f, 0.1f, 5554, 5554},  // D already plays the file
+        {0.2f, 0.3f, 123, 4123},  // A (the default corners are 0, 1, 2, 3)
+        {0.5f, 0.49f, 123, 423},  // B
+        {0.0f, 0.5f, 123, 143},   // C
+        {0.5f, 0.5f, 123, 124},   // D
+        {0.9f, 0.9f, 5678, 5674}, // D over a family
+        {0.2f, 0.3f, 1432, 1432}, // C already plays the file: no corner changes
+        {0.9f, 0.1f, 5554, 5554}, // D already plays the file
     };
     const auto frames = cut(saw(220.0, 1.0), 8);
     for (const auto& c : cases)
@@ -136,19 +137,31 @@ TEST(WaveFileProcessor, MorphFramesBlendTheWaveCornersAtTheDot)
     };
     const Case cases[] = {
         // Three families with equal weights; Steam on D is left out of the sum.
-        {0.5f, 0.5f, {5, 6, 7, 0}, 40.0f,
-         [](const std::vector<float>&, int k, int s) {
+        {0.5f,
+         0.5f,
+         {5, 6, 7, 0},
+         40.0f,
+         [](const std::vector<float>&, int k, int s)
+         {
              return float((double(aytumbo::materialFrame(0, k)[s]) + aytumbo::materialFrame(1, k)[s] +
                            aytumbo::materialFrame(2, k)[s]) /
                           3.0);
          }},
         // A 0.75 x the loaded frames spread over 16 (frame k * 5 / 15), B 0.25 x family 15.
-        {0.25f, 0.0f, {4, 20, 1, 2}, 95.0f,
+        {0.25f,
+         0.0f,
+         {4, 20, 1, 2},
+         95.0f,
          [](const std::vector<float>& user, int k, int s) {
-             return float(0.75 * user[size_t(k * 5 / 15 * 128 + s)] + 0.25 * aytumbo::materialFrame(15, k)[s]);
+             return float(0.75 * user[size_t(k * 5 / 15 * 128 + s)] +
+                          0.25 * aytumbo::materialFrame(15, k)[s]);
          }},
         // Material 4 on a bank wave repeats that wave; a value above 20 counts as 20.
-        {1.0f, 1.0f, {0, 0, 0, 4}, 12.0f, [](const std::vector<float>&, int, int s) { return bankWave(12)[size_t(s)]; }},
+        {1.0f,
+         1.0f,
+         {0, 0, 0, 4},
+         12.0f,
+         [](const std::vector<float>&, int, int s) { return bankWave(12)[size_t(s)]; }},
     };
     for (const auto& c : cases)
     {
@@ -249,7 +262,8 @@ TEST(WaveFileProcessor, TheAudioThreadNeitherAllocatesNorLocksWithFramesLoadedAn
         for (int block = 0; block < 60; ++block)
         {
             midi.clear();
-            midi.addEvent(juce::MidiMessage::noteOn(1 + block % 5, 60 + block % 12, juce::uint8(100)), block % 700);
+            midi.addEvent(juce::MidiMessage::noteOn(1 + block % 5, 60 + block % 12, juce::uint8(100)),
+                          block % 700);
             p.processBlock(buffer, midi);
             energy += buffer.getRMSLevel(0, 0, 1024);
         }

@@ -34,7 +34,8 @@ inline void install(AyTumboProcessor& p, const CutFrames& c, const char* name)
 }
 
 // The lane plays only the "From file" wave part: every corner on material 4, "m_wave" 95 and an
-// open filter, without the lane's space reverb. A note falls 60 dB in 0.5 s and its voice ends 80 dB down, after about 0.67 s.
+// open filter, without the lane's space reverb. A note falls 60 dB in 0.5 s and its voice ends 80 dB down,
+// after about 0.67 s.
 inline void playWavePartOnly(testproc::ProcessorHarness& h)
 {
     for (const char* id : {"m_mat_a", "m_mat_b", "m_mat_c", "m_mat_d"}) h.set(id, 4.0f);
@@ -56,7 +57,7 @@ inline double levelNear(const std::vector<double>& spectrum, double hz, size_t f
 
 struct NoteSound
 {
-    double fundamental = 0.0;   // spectral peak, Hz
+    double fundamental = 0.0;    // spectral peak, Hz
     double secondHarmonic = 0.0; // level at twice the note's pitch relative to the pitch
 };
 

@@ -36,7 +36,8 @@ juce::String mwaveOf(const juce::MemoryBlock& state)
 {
     const auto doc = documentOf(state);
     const auto* e = doc != nullptr ? doc->getChildByName("MWAVE") : nullptr;
-    return e != nullptr ? e->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader()) : juce::String();
+    return e != nullptr ? e->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                        : juce::String();
 }
 
 // A processor with saw frames loaded by the user and then "m_wave" 30 and the corners 0..3 again.
