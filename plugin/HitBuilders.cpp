@@ -123,7 +123,8 @@ MachineHit AyTumboProcessor::makeMachineHit(int note, int c) noexcept
     k.m_level = paramValue("m_level");
     // "m_wave" 95 plays the frames loaded from a file; without any it falls back to wave 94.
     return buildMachineHit(k, hitWeights(c, dotX[2], dotY[2]), note, nextHitSeed(rngState),
-                           normalisedWaves.data(), materialWaves().data(), blockWave.data, blockWave.count);
+                           normalisedWaves.data(), materialWaves().data(), blockWave.data,
+                           blockWave.count);
 }
 
 namespace
