@@ -1,6 +1,7 @@
 // One processor used by a host's threads at once: the host saves (and now and then loads) the
 // state on one, the editor edits the pattern, the motion paths and parameters on another (and runs
-// the processor's maintenance there, as its timer would), and the audio thread plays on a third.
+// the processor's maintenance there, as its timer would, and loads MACHINE wave frames), and the
+// audio thread plays on a third.
 // Under ThreadSanitizer every unguarded access between them is reported; in every build the audio
 // stays finite and every saved state holds a pattern exactly as one edit left it.
 
@@ -112,11 +113,20 @@ TEST(Threads, StateSavesEditsAndAudioRunTogether)
             }
         });
 
+    // Two sets of MACHINE frames the editor loads in turn: 8 and 3 frames of different levels.
+    const std::vector<float> frameSets[2] = {std::vector<float>(8 * 128, 0.5f),
+                                             std::vector<float>(3 * 128, -0.25f)};
+
     std::thread editor(
         [&]
         {
             for (int i = 1; !stop.load(); ++i)
             {
+                if (i % 16 == 0)
+                {
+                    const auto& frames = frameSets[(i / 16) % 2];
+                    proc.installWaveFileFrames(frames, int(frames.size() / 128), "f", "/f.wav", 0.0);
+                }
                 proc.editPattern([i](Pattern& p) { markPattern(p, i); });
                 const float t = float(i % 100) / 100.0f;
                 proc.setMotionPath(i % 5, {{t, 0.0f}, {1.0f - t, 0.5f}, {0.5f, 1.0f - t}});
