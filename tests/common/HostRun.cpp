@@ -135,6 +135,16 @@ bool writeHostState(const juce::File& file, const juce::MemoryBlock& instrumentS
     return file.replaceWithData(hostBlock.getData(), hostBlock.getSize());
 }
 
+juce::MemoryBlock componentState(const juce::File& hostState)
+{
+    juce::MemoryBlock block, ours;
+    if (!hostState.loadFileAsData(block)) return {};
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), int(block.getSize()));
+    const auto* component = xml != nullptr ? xml->getChildByName("IComponent") : nullptr;
+    if (component == nullptr || !ours.fromBase64Encoding(component->getAllSubText())) return {};
+    return ours;
+}
+
 bool writeMidiFile(const juce::File& file, const juce::MidiMessageSequence& track)
 {
     juce::MidiFile midi;

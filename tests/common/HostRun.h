@@ -41,6 +41,9 @@ std::vector<float> readWavLeft(const juce::File& wav);
 // state, the way JUCE's VST3 hosting keeps it (what `render --state-in` reads).
 bool writeHostState(const juce::File& file, const juce::MemoryBlock& instrumentState);
 
+// The instrument's own block inside a state file the host wrote; empty when there is none.
+juce::MemoryBlock componentState(const juce::File& hostState);
+
 // Writes a one-track MIDI file at 480 ticks per quarter note.
 bool writeMidiFile(const juce::File& file, const juce::MidiMessageSequence& track);
 

@@ -1,5 +1,6 @@
 // Through the built bundle in the headless host: a project state that holds MACHINE frames cut
-// from a 150 Hz saw plays MACHINE notes on wave 95 at the notes' pitches, not the file's.
+// from a 150 Hz saw plays MACHINE notes on wave 95 at the notes' pitches, not the file's, and
+// the state the host saves afterwards holds the same frames.
 
 #include "WaveFrameFixture.h"
 #include "common/HostRun.h"
@@ -21,27 +22,37 @@ void writeNotes(const juce::File& file)
     ASSERT_TRUE(hostrun::writeMidiFile(file, notes));
 }
 
-void writeState(const juce::File& file)
+juce::String mwaveOf(const juce::MemoryBlock& ours)
+{
+    const auto doc = juce::AudioProcessor::getXmlFromBinary(ours.getData(), int(ours.getSize()));
+    const auto* e = doc != nullptr ? doc->getChildByName("MWAVE") : nullptr;
+    return e != nullptr ? e->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                        : juce::String();
+}
+
+juce::MemoryBlock writeState(const juce::File& file)
 {
     testproc::ProcessorHarness h;
     wavetest::install(h.processor(), wavetest::cut(wavetest::saw(150.0, 1.0)), "saw150");
     wavetest::playWavePartOnly(h);
     juce::MemoryBlock ours;
     h.processor().getStateInformation(ours);
-    ASSERT_TRUE(hostrun::writeHostState(file, ours));
+    EXPECT_TRUE(hostrun::writeHostState(file, ours));
+    return ours;
 }
 } // namespace
 
 TEST(WaveBundle, AStateWithSawFramesPlaysWave95AtTheNotesPitch)
 {
     hostrun::ScratchDir scratch;
-    writeState(scratch.file("saw.state"));
+    const auto ours = writeState(scratch.file("saw.state"));
     writeNotes(scratch.file("notes.mid"));
     const auto out = scratch.file("out.wav");
     const auto result =
         hostrun::runHost({"render", hostrun::bundle().getFullPathName(), "--out", out.getFullPathName(),
                           "--seconds", "1.5", "--state-in", scratch.file("saw.state").getFullPathName(),
-                          "--midi", scratch.file("notes.mid").getFullPathName()});
+                          "--midi", scratch.file("notes.mid").getFullPathName(), "--state-out",
+                          scratch.file("saved.state").getFullPathName()});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const auto left = hostrun::readWavLeft(out);
     ASSERT_EQ(left.size(), 72000u);
@@ -57,4 +68,7 @@ TEST(WaveBundle, AStateWithSawFramesPlaysWave95AtTheNotesPitch)
         EXPECT_GT(wavetest::levelNear(spectrum, 2.0 * pitch, 16384) / first, 0.25) << i;
         EXPECT_LT(wavetest::levelNear(spectrum, 150.0, 16384) / first, 0.05) << i;
     }
+    const auto saved = mwaveOf(hostrun::componentState(scratch.file("saved.state")));
+    EXPECT_TRUE(saved.contains("name=\"saw150\"")) << saved.substring(0, 200);
+    EXPECT_EQ(saved, mwaveOf(ours));
 }
