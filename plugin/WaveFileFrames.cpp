@@ -1,6 +1,9 @@
 #include "plugin/WaveFileFrames.h"
 
+#include "library/StateSections.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace aytumbo
 {
@@ -65,11 +68,14 @@ bool WaveFileFrames::install(const float* frames, size_t samplesHeld, int frameC
 {
     const int n = std::min({int(samplesHeld / kFrameSamples), frameCount, kMaxFrames});
     if (frames == nullptr || n <= 0) return false;
-    std::copy_n(frames, size_t(n) * kFrameSamples, pending.data());
+    // The audio thread plays these as they are: nothing but finite, bounded samples gets there.
+    std::transform(frames, frames + size_t(n) * kFrameSamples, pending.data(),
+                   [](float v)
+                   { return std::isfinite(v) ? std::clamp(v, -kMaxWaveSample, kMaxWaveSample) : 0.0f; });
     pendingCount = n;
     fileName = name;
     filePath = path;
-    baseHz = hz;
+    baseHz = std::isfinite(hz) ? std::max(hz, 0.0) : 0.0;
     return publishPending();
 }
 

@@ -55,8 +55,9 @@ public:
 
     // ---- message side (contentLock held)
     // Installs the first min(frameCount, frames held, 64) frames with their file's name, path and
-    // base frequency (0: no pitch). Published at once when the inactive buffer is quiet, else kept
-    // pending. Nothing happens for no frames. True when the frames were published at once.
+    // base frequency (0: no pitch). Samples that are not finite read 0, others are held within
+    // +-8; a pitch that is not finite or below 0 reads 0. Published at once when the inactive buffer is
+    // quiet, else kept pending. Nothing happens for no frames. True when the frames were published at once.
     bool install(const float* frames, size_t samplesHeld, int frameCount, const juce::String& name,
                  const juce::String& path, double hz);
     // Forgets the frames (count 0, no name, path or pitch) and drops any pending ones.

@@ -30,8 +30,7 @@ void AyTumboProcessor::installWaveFileFrames(const std::vector<float>& frames, i
         const juce::ScopedLock lock(contentLock);
         const size_t held = frames.size() / size_t(WaveFileFrames::kFrameSamples);
         if (frameCount <= 0 || held == 0) return;
-        waveFile.install(frames.data(), frames.size(), frameCount, name, path,
-                         std::isfinite(hz) ? std::max(hz, 0.0) : 0.0);
+        waveFile.install(frames.data(), frames.size(), frameCount, name, path, hz);
     }
     setParam("m_wave", float(kUserWave));
 

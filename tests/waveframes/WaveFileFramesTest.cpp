@@ -2,17 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 using aytumbo::WaveFileFrames;
 
 namespace
 {
-// n frames of 128 samples, every sample of frame f equal to value + f.
+// n frames of 128 samples, every sample of frame f equal to value + f / 8.
 std::vector<float> framesOf(int n, float value)
 {
     std::vector<float> f(size_t(n) * 128);
-    for (size_t i = 0; i < f.size(); ++i) f[i] = value + float(i / 128);
+    for (size_t i = 0; i < f.size(); ++i) f[i] = value + float(i / 128) / 8.0f;
     return f;
 }
 
@@ -61,21 +62,21 @@ TEST(WaveFileFrames, AUsedBufferIsRewrittenOnlyAfterFiveQuietSeconds)
     ASSERT_TRUE(install(w, 4, 1.0f, "first")); // into buffer 1, never used
     const auto playing = w.beginBlock();       // a note takes buffer 1
     ASSERT_EQ(playing.count, 4);
-    EXPECT_EQ(playing.data[3 * 128], 4.0f);
+    EXPECT_EQ(playing.data[3 * 128], 1.375f);
 
-    ASSERT_TRUE(install(w, 3, 10.0f, "second")); // into buffer 0: no voice has used it
+    ASSERT_TRUE(install(w, 3, -1.0f, "second")); // into buffer 0: no voice has used it
     EXPECT_EQ(w.active(), 0);
     EXPECT_EQ(w.count(), 3);
 
     // Buffer 1 was used at 0 s and a voice still reads it at 3 s.
-    EXPECT_FALSE(install(w, 2, 20.0f, "third"));
+    EXPECT_FALSE(install(w, 2, 2.0f, "third"));
     EXPECT_TRUE(w.hasPending());
     EXPECT_EQ(w.active(), 0);
     EXPECT_EQ(w.count(), 3);
     EXPECT_EQ(w.shownCount(), 2);
-    EXPECT_EQ(w.shownFrames()[128], 21.0f);
+    EXPECT_EQ(w.shownFrames()[128], 2.125f);
     EXPECT_EQ(w.name(), "third");
-    EXPECT_EQ(playing.data[3 * 128], 4.0f); // the sounding voice's frames are untouched
+    EXPECT_EQ(playing.data[3 * 128], 1.375f); // the sounding voice's frames are untouched
 
     w.endBlock(0.01);
     w.endBlock(3.0);
@@ -91,7 +92,7 @@ TEST(WaveFileFrames, AUsedBufferIsRewrittenOnlyAfterFiveQuietSeconds)
     EXPECT_EQ(w.count(), 2);
     const auto now = w.beginBlock();
     EXPECT_EQ(now.data, playing.data);
-    EXPECT_EQ(now.data[128], 21.0f);
+    EXPECT_EQ(now.data[128], 2.125f);
     EXPECT_FALSE(w.publishPending()); // nothing left to publish
 }
 
@@ -126,4 +127,22 @@ TEST(WaveFileFrames, ForgetDropsCountNamePitchAndPendingFrames)
     w.endBlock(10.0);
     EXPECT_FALSE(w.publishPending());
     EXPECT_EQ(w.count(), 0);
+}
+
+TEST(WaveFileFrames, SamplesAndPitchAreMadeSafe)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> frames(128, 0.5f);
+    frames[1] = std::numeric_limits<float>::quiet_NaN();
+    frames[2] = inf;
+    frames[3] = -1e30f;
+    frames[4] = 7.5f;
+    WaveFileFrames w;
+    w.install(frames.data(), frames.size(), 1, "n", "p", double(inf));
+    const auto got = w.beginBlock();
+    const float expected[] = {0.5f, 0.0f, 0.0f, -8.0f, 7.5f, 0.5f};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(got.data[i], expected[i]) << i;
+    EXPECT_EQ(w.hz(), 0.0);
+    w.install(frames.data(), frames.size(), 1, "n", "p", -3.0);
+    EXPECT_EQ(w.hz(), 0.0);
 }
