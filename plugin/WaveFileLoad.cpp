@@ -2,16 +2,22 @@
 // install that selects them, the caption and the frames the editor's wave views draw, and the
 // MWAVE element of states and MACHINE presets. Message thread (state reads on a host thread).
 
+#include "engine/waves/FramesFromSound.h"
+#include "library/SoundFile.h"
 #include "library/StateSections.h"
 #include "library/XmlGuard.h"
 #include "plugin/AyTumboProcessor.h"
+
+#include <new>
 
 using namespace aytumbo;
 
 namespace
 {
-constexpr int kUserWave = 95;   // "m_wave" value that plays the loaded frames
-constexpr int kViewFrames = 16; // frames of a wave view
+constexpr int kUserWave = 95;         // "m_wave" value that plays the loaded frames
+constexpr int kViewFrames = 16;       // frames of a wave view
+constexpr double kLoadSeconds = 20.0; // read from the start of a file; frames spread over it
+constexpr int kLoadFrames = 32;       // frames a user's load cuts
 const char* const kCornerIds[4] = {"m_mat_a", "m_mat_b", "m_mat_c", "m_mat_d"};
 
 // A corner's material from the raw parameter value: -1 for the textures (0..3) and anything
@@ -22,6 +28,28 @@ int waveMaterial(float raw)
     return int(std::min(raw, float(kMachineLastMaterial)));
 }
 } // namespace
+
+bool AyTumboProcessor::loadWaveFile(const juce::File& file)
+{
+    // The reader bounds the channels and the length before it allocates and fails cleanly when
+    // memory runs out; cutting allocates the frames and, at very high rates, a large lag table.
+    const SoundFile read = readSoundFile(file, kLoadSeconds);
+    if (!read.ok) return false;
+    std::vector<float> frames;
+    double hz = 0.0;
+    int count = 0;
+    try
+    {
+        count = framesFromSound(read.samples, read.sampleRate, frames, kLoadFrames, &hz);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    if (count <= 0) return false;
+    installWaveFileFrames(frames, count, file.getFileNameWithoutExtension(), file.getFullPathName(), hz);
+    return true;
+}
 
 void AyTumboProcessor::installWaveFileFrames(const std::vector<float>& frames, int frameCount,
                                              const juce::String& name, const juce::String& path, double hz)
