@@ -29,11 +29,7 @@ juce::MemoryBlock hostStateWith(const juce::MemoryBlock& hostTemplate, const juc
 // The kit name inside a state the host wrote.
 juce::String kitNameIn(const juce::File& hostState)
 {
-    juce::MemoryBlock block, ours;
-    if (!hostState.loadFileAsData(block)) return {};
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), int(block.getSize()));
-    const auto* component = xml != nullptr ? xml->getChildByName("IComponent") : nullptr;
-    if (component == nullptr || !ours.fromBase64Encoding(component->getAllSubText())) return {};
+    const auto ours = hostrun::componentState(hostState);
     const auto state = juce::AudioProcessor::getXmlFromBinary(ours.getData(), int(ours.getSize()));
     const auto* presets = state != nullptr ? state->getChildByName("PRESETS") : nullptr;
     return presets != nullptr ? presets->getStringAttribute("KIT") : juce::String();
