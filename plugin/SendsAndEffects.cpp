@@ -5,7 +5,6 @@
 #include "engine/fx/FxTail.h"
 #include "plugin/AyTumboProcessor.h"
 
-#include <cstring>
 
 using namespace aytumbo;
 
@@ -75,9 +74,8 @@ void AyTumboProcessor::feedSends(int n) noexcept
                 Float4 accL0{}, accL1{}, accR0{}, accR1{};
                 for (int f = 0; f < feeds; ++f)
                 {
-                    Float4 l0, l1;
-                    std::memcpy(&l0, feedLeft[f] + i, sizeof l0);
-                    std::memcpy(&l1, feedLeft[f] + i + 4, sizeof l1);
+                    const Float4 l0 = load4(feedLeft[f] + i);
+                    const Float4 l1 = load4(feedLeft[f] + i + 4);
                     const Float4 pl0 = amount[f] * l0, pl1 = amount[f] * l1;
                     accL0 += pl0;
                     accL1 += pl1;
@@ -87,24 +85,22 @@ void AyTumboProcessor::feedSends(int n) noexcept
                         accR1 += pl1;
                         continue;
                     }
-                    Float4 r0, r1;
-                    std::memcpy(&r0, feedRight[f] + i, sizeof r0);
-                    std::memcpy(&r1, feedRight[f] + i + 4, sizeof r1);
+                    const Float4 r0 = load4(feedRight[f] + i);
+                    const Float4 r1 = load4(feedRight[f] + i + 4);
                     accR0 += amount[f] * r0;
                     accR1 += amount[f] * r1;
                 }
-                std::memcpy(sl + i, &accL0, sizeof accL0);
-                std::memcpy(sl + i + 4, &accL1, sizeof accL1);
-                std::memcpy(sr + i, &accR0, sizeof accR0);
-                std::memcpy(sr + i + 4, &accR1, sizeof accR1);
+                store4(sl + i, accL0);
+                store4(sl + i + 4, accL1);
+                store4(sr + i, accR0);
+                store4(sr + i + 4, accR1);
             }
             for (; i + 4 <= n; i += 4)
             {
                 Float4 accL{}, accR{};
                 for (int f = 0; f < feeds; ++f)
                 {
-                    Float4 l;
-                    std::memcpy(&l, feedLeft[f] + i, sizeof l);
+                    const Float4 l = load4(feedLeft[f] + i);
                     const Float4 pl = amount[f] * l;
                     accL += pl;
                     if (feedRight[f] == nullptr)
@@ -112,12 +108,11 @@ void AyTumboProcessor::feedSends(int n) noexcept
                         accR += pl;
                         continue;
                     }
-                    Float4 r;
-                    std::memcpy(&r, feedRight[f] + i, sizeof r);
+                    const Float4 r = load4(feedRight[f] + i);
                     accR += amount[f] * r;
                 }
-                std::memcpy(sl + i, &accL, sizeof accL);
-                std::memcpy(sr + i, &accR, sizeof accR);
+                store4(sl + i, accL);
+                store4(sr + i, accR);
             }
             for (; i < n; ++i)
             {

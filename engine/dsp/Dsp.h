@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/dsp/Simd.h"
+
 namespace aytumbo
 {
 
@@ -16,8 +18,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 // ln(1000): a level multiplied by exp(-kLn1000 / (T * sr)) per sample falls 60 dB in T seconds.
 constexpr double kLn1000 = 6.907755;
-// The smallest double p for which p + 0.5 rounds to at least 1 (0.5 - 2^-54; see fastSinWrapped).
-constexpr double kHalfRoundsUp = 0.5 - 1.0 / 18014398509481984.0;
 
 // ---------------------------------------------------------------------------------------------
 // Phase wrap: the one rule every oscillator and frame reader uses. A single "-= 1" is not
@@ -345,189 +345,6 @@ inline bool allZero(const float* x, int n) noexcept
         bits |= b;
     }
     return (bits & 0x7fffffffu) == 0;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Four floats processed side by side (GCC/Clang vector extension: SSE on x86-64, NEON on ARM).
-// For independent channels of one unit, such as resonator modes or reverb lines: every lane does
-// exactly the IEEE single-precision operation the scalar code would, so the result is the same to
-// the bit. Lanes are read and written with [].
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = int32_t __attribute__((vector_size(16)));
-
-// std::fabs of four floats: the sign bits cleared.
-inline Float4 abs4(Float4 x) noexcept
-{
-    Int4 bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    bits &= 0x7fffffff;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
-
-// std::floor of four floats, lane by lane, to the bit (SSE2 has no rounding instruction: the
-// integer round trip below is what the compiler emits for the scalar std::floor too).
-inline Float4 floor4(Float4 x) noexcept
-{
-    Int4 bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    const Int4 sign = bits & int32_t(0x80000000u);
-    const Float4 mag = abs4(x);
-    Float4 t = __builtin_convertvector(__builtin_convertvector(x, Int4), Float4);
-    t -= t > x ? 1.0f : 0.0f;
-    Int4 tBits;
-    std::memcpy(&tBits, &t, sizeof tBits);
-    tBits |= sign; // -0 stays -0; (-1, 0) gives -1
-    std::memcpy(&t, &tBits, sizeof t);
-    return mag < 8388608.0f ? t : x; // 2^23 and up (and NaN) are whole already
-}
-
-// fastSin and tanhPade (float) of four values, lane by lane, to the bit.
-inline Float4 fastSin4(Float4 p) noexcept
-{
-    const Float4 x = p - floor4(p + 0.5f);
-    const Float4 y = 8.0f * x - 16.0f * x * abs4(x);
-    return y + 0.225f * (y * abs4(y) - y);
-}
-
-inline Float4 tanhPade4(Float4 t) noexcept
-{
-    const Float4 t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
-    const Float4 r = t * (t6 + 378.0f * t4 + 17325.0f * t2 + 135135.0f) /
-                     (28.0f * t6 + 3150.0f * t4 + 62370.0f * t2 + 135135.0f);
-    return t > 4.97f ? Float4{} + 1.0f : (t < -4.97f ? Float4{} - 1.0f : r);
-}
-
-// The four lanes of four vectors exchanged: rows become columns.
-inline void transpose4(Float4& a, Float4& b, Float4& c, Float4& d) noexcept
-{
-    const Float4 t0 = __builtin_shuffle(a, b, Int4{0, 4, 1, 5});
-    const Float4 t1 = __builtin_shuffle(a, b, Int4{2, 6, 3, 7});
-    const Float4 t2 = __builtin_shuffle(c, d, Int4{0, 4, 1, 5});
-    const Float4 t3 = __builtin_shuffle(c, d, Int4{2, 6, 3, 7});
-    a = __builtin_shuffle(t0, t2, Int4{0, 1, 4, 5});
-    b = __builtin_shuffle(t0, t2, Int4{2, 3, 6, 7});
-    c = __builtin_shuffle(t1, t3, Int4{0, 1, 4, 5});
-    d = __builtin_shuffle(t1, t3, Int4{2, 3, 6, 7});
-}
-
-// True when some sample's magnitude is not below `limit` (NaN counts, as it compares false).
-// For the checks that let a unit skip its per-sample work when a block is quiet.
-inline bool anyNotBelow(const float* x, int n, float limit) noexcept
-{
-    Int4 hit{};
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        Float4 v;
-        std::memcpy(&v, x + i, sizeof v);
-        hit |= ~(abs4(v) < limit);
-    }
-    bool any = (hit[0] | hit[1] | hit[2] | hit[3]) != 0;
-    for (; i < n; ++i) any = any || !(std::fabs(x[i]) < limit);
-    return any;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Two doubles processed side by side (the vector extension again), for the voices of one lane
-// run in vector lanes: every lane does exactly the IEEE double operation the scalar code does, so
-// each voice renders to the bit what it renders alone. Uint4 holds four voices' xorshift32 states.
-using Double2 = double __attribute__((vector_size(16)));
-using Int64x2 = int64_t __attribute__((vector_size(16)));
-using Uint4 = uint32_t __attribute__((vector_size(16)));
-
-// std::fabs of two doubles: the sign bits cleared.
-inline Double2 abs2(Double2 x) noexcept
-{
-    Int64x2 bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    bits &= INT64_MAX;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
-
-// std::floor of two doubles, lane by lane, to the bit (-0 stays -0, NaN and |x| >= 2^52 pass):
-// |x| rounded to a whole number by adding and taking away 2^52, the sign put back, then one
-// taken off where that rounded up.
-inline Double2 floor2(Double2 x) noexcept
-{
-    constexpr double kTwo52 = 4503599627370496.0;
-    const Double2 mag = abs2(x);
-    Double2 r = (mag + kTwo52) - kTwo52;
-    Int64x2 rBits, xBits;
-    std::memcpy(&rBits, &r, sizeof rBits);
-    std::memcpy(&xBits, &x, sizeof xBits);
-    rBits |= xBits & INT64_MIN;
-    std::memcpy(&r, &rBits, sizeof r);
-    r -= r > x ? 1.0 : 0.0;
-    return mag < kTwo52 ? r : x;
-}
-
-// std::floor of two doubles known to lie in 0 .. 2^52 (+0, not -0), to the bit, in fewer steps:
-// rounded by adding and taking away 2^52, then one taken off where that rounded up.
-inline Double2 floorNonNegative2(Double2 x) noexcept
-{
-    constexpr double kTwo52 = 4503599627370496.0;
-    const Double2 r = (x + kTwo52) - kTwo52;
-    return r - (r > x ? 1.0 : 0.0);
-}
-
-// wrapPhase and fastSin (double) of two phases, lane by lane, to the bit.
-inline Double2 wrapPhase2(Double2 p) noexcept
-{
-    return p - floor2(p);
-}
-
-inline Double2 fastSin2(Double2 p) noexcept
-{
-    const Double2 x = p - floor2(p + 0.5);
-    const Double2 y = 8.0 * x - 16.0 * x * abs2(x);
-    return y + 0.225 * (y * abs2(y) - y);
-}
-
-// fastSin2 of phases in 0..1, as wrapPhase leaves them: floor(p + 0.5) is then 0 or 1, and 1
-// exactly where p + 0.5 >= 1, that is where p >= kHalfRoundsUp (see fastSinWrapped). Written as
-// "not below" so the comparison can take the constant from memory; for a NaN p that takes 1 away
-// instead of 0, which leaves the same NaN (a NaN operand is what the subtraction returns).
-inline Double2 fastSinWrapped2(Double2 p) noexcept
-{
-    const Double2 x = p - (p < kHalfRoundsUp ? 0.0 : 1.0);
-    const Double2 y = 8.0 * x - 16.0 * x * abs2(x);
-    return y + 0.225 * (y * abs2(y) - y);
-}
-
-// tanhPade (double) of two values, lane by lane, to the bit.
-inline Double2 tanhPade2(Double2 t) noexcept
-{
-    const Double2 t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
-    const Double2 r =
-        t * (t6 + 378.0 * t4 + 17325.0 * t2 + 135135.0) / (28.0 * t6 + 3150.0 * t4 + 62370.0 * t2 + 135135.0);
-    return t > 4.97 ? Double2{} + 1.0 : (t < -4.97 ? Double2{} - 1.0 : r);
-}
-
-// xorshift32 of four states at once.
-inline Uint4 xorshift32x4(Uint4& x) noexcept
-{
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x;
-}
-
-// noiseBipolar of lanes 2 half and 2 half + 1 of x. The top 24 bits u of each state are placed as
-// the top of the mantissa under the exponent of 2, which makes the double 2 + u 2^-23 exactly;
-// taking 3 away is exact too (both lie in 2..4) and leaves u 2^-23 - 1, noiseBipolar's value, in
-// one subtraction. The two 32-bit halves of each double are built for all four lanes at once
-// (little-endian: the low half first).
-inline Double2 noiseBipolar2(Uint4 x, int half) noexcept
-{
-    const Uint4 lo = (x << 20) & 0xf0000000u; // the low 4 of the 24 bits, at mantissa bits 28..31
-    const Uint4 hi = (x >> 12) | 0x40000000u; // the high 20 bits under the exponent of 2
-    const Uint4 wide =
-        half == 0 ? __builtin_shufflevector(lo, hi, 0, 4, 1, 5) : __builtin_shufflevector(lo, hi, 2, 6, 3, 7);
-    Double2 d;
-    std::memcpy(&d, &wide, sizeof d);
-    return d - 3.0;
 }
 
 // ---------------------------------------------------------------------------------------------

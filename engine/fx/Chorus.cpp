@@ -162,29 +162,29 @@ void Chorus::process(float* left, float* right, int n) noexcept
     // Settled (nothing smoothing, the voice gains on their targets): in stretches whose reads all
     // lie further back than the stretch is long and do not come round to it, the delays and LFOs
     // are worked out first, then the stretch is written, then read and mixed. The LFO phases step
-    // one after another; everything else runs four samples at a time, a sample per vector lane.
+    // one after another; everything else runs four samples at a time, a sample per vector slot.
     // Every value is the sample-by-sample one; a stretch that fails the check runs sample by
     // sample after all.
     if (!smoothing && g2 == gain2Target && g3 == gain3Target)
     {
         constexpr int kStretch = 64;
-        constexpr int kPad = kStretch + 4; // room for the lanes past a stretch's end
+        constexpr int kPad = kStretch + 4; // room for the slots past a stretch's end
         const int voices = g3 > 0.0f ? 3 : (g2 > 0.0f ? 2 : 1);
         alignas(16) float phases[4][kPad];     // [LFO][sample]: the phase after the sample's step
         alignas(16) float values[4][kPad];     // the sine there
         alignas(16) float mods[3][kPad + 4];   // [voice][1 + sample]: the delay factor after it
         alignas(16) float drifts[2][kPad + 4]; // [left, right][1 + sample]: the drift after it, ms
         alignas(16) float delays[2][3][kPad];  // [left, right][voice][sample], samples
-        const Float4 maxDelay = Float4{} + float(kBufferSize - 4);
-        const Float4 maxX = Float4{} + (kTable - 1.0f);
-        const Int4 maxI = Int4{} + (kTableSize - 2);
+        const Float4 maxDelay(float(kBufferSize - 4));
+        const Float4 maxX(kTable - 1.0f);
+        const Int4 maxI(kTableSize - 2);
         float ph[4] = {ph0, ph1, ph2, ph3};
         int done = 0;
         while (done < n)
         {
             const int m = std::min(kStretch, n - done);
             const int rounded = (m + 3) & ~3;
-            // The phases, one step after another as `advance` takes them (the lanes past the end
+            // The phases, one step after another as `advance` takes them (the slots past the end
             // step on and are dropped).
             for (int l = 0; l < 4; ++l)
             {
@@ -209,57 +209,46 @@ void Chorus::process(float* left, float* right, int n) noexcept
                 for (int l = 0; l < 4; ++l)
                 {
                     if (l < 3 && l >= voices) continue;
-                    Float4 p;
-                    std::memcpy(&p, &phases[l][k], sizeof p);
-                    const Int4 i = __builtin_convertvector(p, Int4);
-                    const Float4 s0 = {sine[i[0]], sine[i[1]], sine[i[2]], sine[i[3]]};
-                    const Float4 s1 = {sine[i[0] + 1], sine[i[1] + 1], sine[i[2] + 1], sine[i[3] + 1]};
-                    const Float4 v = s0 + (s1 - s0) * (p - __builtin_convertvector(i, Float4));
-                    std::memcpy(&values[l][k], &v, sizeof v);
+                    const Float4 p = load4(&phases[l][k]);
+                    const Int4 i = truncToInt(p);
+                    const Float4 s0 = gather4(sine, i), s1 = gather4(sine + 1, i);
+                    const Float4 v = s0 + (s1 - s0) * (p - toFloat(i));
+                    store4(&values[l][k], v);
                     if (l == 3)
                     {
                         const Float4 jl = drift * (1.0f + v), jr = drift * (1.0f - v);
-                        std::memcpy(&drifts[0][k + 1], &jl, sizeof jl);
-                        std::memcpy(&drifts[1][k + 1], &jr, sizeof jr);
+                        store4(&drifts[0][k + 1], jl);
+                        store4(&drifts[1][k + 1], jr);
                         continue;
                     }
-                    // depthFactor, lane by lane.
-                    Float4 x = v * dep * 4095.0f + 4095.0f;
-                    x = x < 0.0f ? Float4{} : x;
-                    x = maxX < x ? maxX : x;
-                    Int4 xi = __builtin_convertvector(x, Int4);
-                    xi = maxI < xi ? maxI : xi;
-                    const Float4 t0 = {depthT[xi[0]], depthT[xi[1]], depthT[xi[2]], depthT[xi[3]]};
-                    const Float4 t1 = {depthT[xi[0] + 1], depthT[xi[1] + 1], depthT[xi[2] + 1],
-                                       depthT[xi[3] + 1]};
-                    const Float4 md = t0 + (t1 - t0) * (x - __builtin_convertvector(xi, Float4));
-                    std::memcpy(&mods[l][k + 1], &md, sizeof md);
+                    // depthFactor, slot by slot.
+                    const Float4 x = clampSlots(v * dep * 4095.0f + 4095.0f, Float4{}, maxX);
+                    Int4 xi = truncToInt(x);
+                    xi = select(maxI < xi, maxI, xi);
+                    const Float4 t0 = gather4(depthT, xi), t1 = gather4(depthT + 1, xi);
+                    const Float4 md = t0 + (t1 - t0) * (x - toFloat(xi));
+                    store4(&mods[l][k + 1], md);
                 }
             }
             // The delays each sample reads with: the factor and drift from before its step.
-            Float4 nearV = Float4{} + float(kBufferSize), farV = Float4{};
+            Float4 nearV{float(kBufferSize)}, farV{};
             for (int k = 0; k < rounded; k += 4)
             {
                 const Int4 inside = k + Int4{0, 1, 2, 3} < m;
-                Float4 jl, jr;
-                std::memcpy(&jl, &drifts[0][k], sizeof jl);
-                std::memcpy(&jr, &drifts[1][k], sizeof jr);
+                const Float4 jl = load4(&drifts[0][k]);
+                const Float4 jr = load4(&drifts[1][k]);
                 for (int v = 0; v < voices; ++v)
                 {
-                    Float4 md;
-                    std::memcpy(&md, &mods[v][k], sizeof md);
+                    const Float4 md = load4(&mods[v][k]);
                     const Float4 d = md * base;
-                    Float4 dL = (d + jl) * spm, dR = (d + jr) * spm;
-                    dL = dL < 0.0f ? Float4{} : dL;
-                    dL = maxDelay < dL ? maxDelay : dL;
-                    dR = dR < 0.0f ? Float4{} : dR;
-                    dR = maxDelay < dR ? maxDelay : dR;
-                    std::memcpy(&delays[0][v][k], &dL, sizeof dL);
-                    std::memcpy(&delays[1][v][k], &dR, sizeof dR);
-                    nearV = inside ? (dL < nearV ? dL : nearV) : nearV;
-                    nearV = inside ? (dR < nearV ? dR : nearV) : nearV;
-                    farV = inside ? (farV < dL ? dL : farV) : farV;
-                    farV = inside ? (farV < dR ? dR : farV) : farV;
+                    const Float4 dL = clampSlots((d + jl) * spm, Float4{}, maxDelay);
+                    const Float4 dR = clampSlots((d + jr) * spm, Float4{}, maxDelay);
+                    store4(&delays[0][v][k], dL);
+                    store4(&delays[1][v][k], dR);
+                    nearV = select(inside, minOf(dL, nearV), nearV);
+                    nearV = select(inside, minOf(dR, nearV), nearV);
+                    farV = select(inside, maxOf(dL, farV), farV);
+                    farV = select(inside, maxOf(dR, farV), farV);
                 }
             }
             const float nearest = std::min(std::min(nearV[0], nearV[1]), std::min(nearV[2], nearV[3]));
@@ -279,29 +268,25 @@ void Chorus::process(float* left, float* right, int n) noexcept
                 for (int side = 0; side < 2; ++side)
                     for (int v = 0; v < voices; ++v)
                     {
-                        Float4 d;
-                        std::memcpy(&d, &delays[side][v][k], sizeof d);
-                        const Int4 ki = __builtin_convertvector(d, Int4);
-                        const Float4 f = d - __builtin_convertvector(ki, Float4);
+                        const Float4 d = load4(&delays[side][v][k]);
+                        const Int4 ki = truncToInt(d);
+                        const Float4 f = d - toFloat(ki);
                         const Int4 j0 = (at - ki) & 0xFFFF;
                         Float4 b0, b1, b2;
                         // The delay mostly keeps its whole part over four samples: then the slots
                         // follow each other and three vector loads fetch them (unless they wrap).
-                        const Int4 run = j0 - (j0[0] + Int4{0, 1, 2, 3});
-                        int64_t halves[2];
-                        std::memcpy(halves, &run, sizeof halves);
-                        if ((halves[0] | halves[1]) == 0 && j0[0] >= 2)
+                        if (consecutive(j0) && j0[0] >= 2)
                         {
-                            std::memcpy(&b0, buf + j0[0], sizeof b0);
-                            std::memcpy(&b1, buf + j0[0] - 1, sizeof b1);
-                            std::memcpy(&b2, buf + j0[0] - 2, sizeof b2);
+                            b0 = load4(buf + j0[0]);
+                            b1 = load4(buf + j0[0] - 1);
+                            b2 = load4(buf + j0[0] - 2);
                         }
                         else
                         {
                             const Int4 j1 = (j0 - 1) & 0xFFFF, j2 = (j0 - 2) & 0xFFFF;
-                            b0 = Float4{buf[j0[0]], buf[j0[1]], buf[j0[2]], buf[j0[3]]};
-                            b1 = Float4{buf[j1[0]], buf[j1[1]], buf[j1[2]], buf[j1[3]]};
-                            b2 = Float4{buf[j2[0]], buf[j2[1]], buf[j2[2]], buf[j2[3]]};
+                            b0 = gather4(buf, j0);
+                            b1 = gather4(buf, j1);
+                            b2 = gather4(buf, j2);
                         }
                         const Float4 r = -(0.5f * (1.0f - f) * (1.0f - f) * b0 + (0.5f + f - f * f) * b1 +
                                            0.5f * f * f * b2);
@@ -313,11 +298,11 @@ void Chorus::process(float* left, float* right, int n) noexcept
                 Float4 inL, inR;
                 if (k + 4 <= m)
                 {
-                    std::memcpy(&inL, outL + k, sizeof inL);
-                    std::memcpy(&inR, outR + k, sizeof inR);
+                    inL = load4(outL + k);
+                    inR = load4(outR + k);
                     const Float4 oL = wetSum[0] * wt + inL * dr, oR = wetSum[1] * wt + inR * dr;
-                    std::memcpy(outL + k, &oL, sizeof oL);
-                    std::memcpy(outR + k, &oR, sizeof oR);
+                    store4(outL + k, oL);
+                    store4(outR + k, oR);
                 }
                 else
                     for (int t = 0; k + t < m; ++t)

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace aytumbo
 {
@@ -95,16 +94,14 @@ void DelayLine::process(float* io, int n) noexcept
             const int32_t r = (lw - d) & kMask;
             if (d >= 4 && k + 4 <= n && lw == ((w - 1) & kMask) && r <= kSize - 4 && w <= kSize - 4)
             {
-                Float4 in, g;
-                std::memcpy(&in, io + k, sizeof in);
-                std::memcpy(&g, buf + r, sizeof g);
+                const Float4 in = load4(io + k);
+                const Float4 g = load4(buf + r);
                 Float4 h = fb * g + in;
                 const Int4 bends = ~(abs4(h) <= 4.0f); // NaN too
-                if ((bends[0] | bends[1] | bends[2] | bends[3]) != 0)
-                    for (int j = 0; j < 4; ++j) h[j] = softLimit(h[j]);
-                std::memcpy(buf + w, &h, sizeof h);
+                if (any(bends)) h = Float4(softLimit(h[0]), softLimit(h[1]), softLimit(h[2]), softLimit(h[3]));
+                store4(buf + w, h);
                 const Float4 out = dry * in + wet * g;
-                std::memcpy(io + k, &out, sizeof out);
+                store4(io + k, out);
                 lw = (w + 3) & kMask;
                 w = (w + 4) & kMask;
                 k += 4;

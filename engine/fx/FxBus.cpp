@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace aytumbo
@@ -21,7 +20,7 @@ constexpr float kReturnSnap = 1e-5f;
 constexpr float kReverbPredelay = 0.05f; // 10 ms
 
 // Largest magnitude over n samples of a pair (right may be null); NaN samples are passed over.
-// Four lanes of maxima side by side, merged at the end: the callers only compare the result
+// Four slots of maxima side by side, merged at the end: the callers only compare the result
 // with thresholds, so the order of the comparisons does not matter.
 inline float peakOf(const float* left, const float* right, int n) noexcept
 {
@@ -29,12 +28,11 @@ inline float peakOf(const float* left, const float* right, int n) noexcept
     int k = 0;
     for (; k + 4 <= n; k += 4)
     {
-        Float4 a, b;
-        std::memcpy(&a, left + k, sizeof a);
-        std::memcpy(&b, (right != nullptr ? right : left) + k, sizeof b);
+        const Float4 a = load4(left + k);
+        const Float4 b = load4((right != nullptr ? right : left) + k);
         const Float4 ma = abs4(a), mb = abs4(b);
-        p = ma > p ? ma : p;
-        p = mb > p ? mb : p;
+        p = maxOf(ma, p);
+        p = maxOf(mb, p);
     }
     float peak = std::max({p[0], p[1], p[2], p[3]});
     for (; k < n; ++k)
@@ -51,21 +49,20 @@ inline float checkedPeak(const float* left, const float* right, int n) noexcept
 {
     // std::max(|l|, |r|) four samples at a time: |r| where |l| < |r|, else |l| (so a NaN on the
     // right beside a finite left passes here, as it does one sample at a time).
-    Int4 badLanes{};
+    Int4 badSlots{};
     Float4 p{};
     int k = 0;
     for (; k + 4 <= n; k += 4)
     {
-        Float4 l, r;
-        std::memcpy(&l, left + k, sizeof l);
-        std::memcpy(&r, right + k, sizeof r);
+        const Float4 l = load4(left + k);
+        const Float4 r = load4(right + k);
         const Float4 a = abs4(l), b = abs4(r);
-        const Float4 m = a < b ? b : a;
-        badLanes |= ~(m < kBlowUp);
-        p = a > p ? a : p;
-        p = b > p ? b : p;
+        const Float4 m = maxOf(b, a); // a < b ? b : a
+        badSlots |= ~(m < kBlowUp);
+        p = maxOf(a, p);
+        p = maxOf(b, p);
     }
-    bool bad = (badLanes[0] | badLanes[1] | badLanes[2] | badLanes[3]) != 0;
+    bool bad = any(badSlots);
     for (; k < n; ++k) bad |= !(std::max(std::fabs(left[k]), std::fabs(right[k])) < kBlowUp);
     if (bad) return -1.0f; // NaN fails the comparison
     float peak = std::max({p[0], p[1], p[2], p[3]});

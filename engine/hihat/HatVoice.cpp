@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace aytumbo
 {
@@ -176,10 +175,7 @@ void HatVoice::render(float* buffer, int n) noexcept
             int i = 0;
             for (; i + 2 <= len; i += 2)
             {
-                Double2 y;
-                std::memcpy(&y, yAt + i, sizeof y);
-                y = tanhPade2(y * factor) * norm;
-                std::memcpy(yAt + i, &y, sizeof y);
+                store2(yAt + i, tanhPade2(load2(yAt + i) * factor) * norm);
             }
             if (i < len) yAt[i] = tanhPade(yAt[i] * factor) * norm;
         }

@@ -1,24 +1,12 @@
 #include "engine/machine/MachineSteps.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace aytumbo
 {
 
 namespace
 {
-inline Double2 load(const double* p) noexcept
-{
-    Double2 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void store(double* p, Double2 v) noexcept
-{
-    std::memcpy(p, &v, sizeof v);
-}
 
 // Svf::tickFlushed of two filters side by side.
 struct Svf2
@@ -32,21 +20,21 @@ struct Svf2
         lp = s2 + g * bp;
         s1 = bp + g * hp;
         s2 = lp + g * bp;
-        s1 = abs2(s1) < 1e-30 ? Double2{} : s1;
-        s2 = abs2(s2) < 1e-30 ? Double2{} : s2;
+        s1 = select(abs2(s1) < 1e-30, Double2{}, s1);
+        s2 = select(abs2(s2) < 1e-30, Double2{}, s2);
     }
 };
 
-// Filters filter[0..count-1] (count <= 2 G) in G vectors; a lane beyond count runs on the rows'
+// Filters filter[0..count-1] (count <= 2 G) in G vectors; a slot beyond count runs on the rows'
 // values and is not written back.
 template <int G>
 void loadFilters(Svf2 (&f)[G], Svf* const* filter, int count) noexcept
 {
     for (int l = 0; l < count; ++l)
     {
-        f[l >> 1].s1[l & 1] = filter[l]->s1;
-        f[l >> 1].s2[l & 1] = filter[l]->s2;
-        f[l >> 1].k[l & 1] = filter[l]->k;
+        f[l >> 1].s1.set(l & 1, filter[l]->s1);
+        f[l >> 1].s2.set(l & 1, filter[l]->s2);
+        f[l >> 1].k.set(l & 1, filter[l]->k);
     }
 }
 
@@ -72,7 +60,7 @@ struct BankExtras
 };
 
 // Bank lanes first..first+count-1 (count <= 2 G). Rows: g and a from the rows, else the
-// filters' own (a lane beyond count then runs with 0).
+// filters' own (a slot beyond count then runs with 0).
 template <int G, bool Rows>
 void bankBlock(const MachineBankLane* lanes, int first, int count, MachineScratch& s, int m,
                const BankExtras& extra) noexcept
@@ -85,8 +73,8 @@ void bankBlock(const MachineBankLane* lanes, int first, int count, MachineScratc
     if (!Rows)
         for (int l = 0; l < count; ++l)
         {
-            fixedG[l >> 1][l & 1] = filter[l]->g;
-            fixedA[l >> 1][l & 1] = filter[l]->a;
+            setSlot(fixedG, l, filter[l]->g);
+            setSlot(fixedA, l, filter[l]->a);
         }
 
     // Grind's lanes come first in the bank, so high-pass group q takes the band output of group q.
@@ -97,13 +85,13 @@ void bankBlock(const MachineBankLane* lanes, int first, int count, MachineScratc
     loadFilters(hp, extra.highPass, extra.highPassCount);
     for (int l = 0; l < extra.highPassCount; ++l)
     {
-        hpG[l >> 1][l & 1] = extra.highPass[l]->g;
-        hpA[l >> 1][l & 1] = extra.highPass[l]->a;
+        setSlot(hpG, l, extra.highPass[l]->g);
+        setSlot(hpA, l, extra.highPass[l]->a);
     }
     for (int l = 0; l < extra.steamCount; ++l)
     {
-        slow[l >> 1][l & 1] = extra.steam[l]->steamLp;
-        slowCoeff[l >> 1][l & 1] = kTwoPi * 9.0 * (1.0 / extra.steam[l]->sampleRate);
+        setSlot(slow, l, extra.steam[l]->steamLp);
+        setSlot(slowCoeff, l, kTwoPi * 9.0 * (1.0 / extra.steam[l]->sampleRate));
     }
 
     for (int i = 0; i < m; ++i)
@@ -114,24 +102,24 @@ void bankBlock(const MachineBankLane* lanes, int first, int count, MachineScratc
             const int c = first + 2 * q;
             Double2 high, lowOut;
             if (Rows)
-                f[q].tick(load(&s.input[i][c]), load(&s.g[i][c]), load(&s.a[i][c]), high, band[q], lowOut);
+                f[q].tick(load2(&s.input[i][c]), load2(&s.g[i][c]), load2(&s.a[i][c]), high, band[q], lowOut);
             else
-                f[q].tick(load(&s.input[i][c]), fixedG[q], fixedA[q], high, band[q], lowOut);
-            store(&s.output[i][c], band[q]);
-            store(&s.lowOutput[i][c], lowOut);
+                f[q].tick(load2(&s.input[i][c]), fixedG[q], fixedA[q], high, band[q], lowOut);
+            store2(&s.output[i][c], band[q]);
+            store2(&s.lowOutput[i][c], lowOut);
         }
         for (int q = 0; q < kHighPassGroups; ++q)
             if (q < hpGroups)
             {
                 Double2 high, bp, lp;
                 hp[q].tick(band[q], hpG[q], hpA[q], high, bp, lp);
-                store(&s.highPass[i][2 * q], high);
+                store2(&s.highPass[i][2 * q], high);
             }
         for (int q = 0; q < 3; ++q)
             if (q < steamGroups)
             {
-                slow[q] += (load(&s.steamNoise[i][2 * q]) - slow[q]) * slowCoeff[q];
-                store(&s.steamMod[i][2 * q], 2.0 * slow[q] + 0.7);
+                slow[q] += (load2(&s.steamNoise[i][2 * q]) - slow[q]) * slowCoeff[q];
+                store2(&s.steamMod[i][2 * q], 2.0 * slow[q] + 0.7);
             }
     }
     storeFilters(f, filter, count);

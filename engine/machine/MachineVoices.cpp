@@ -79,7 +79,7 @@ void renderStep(MachineVoice* const* voice, int count, float* out, int m, Machin
     runMachineBank(bank, lanes, highPass, grinds, steamVoices, steams, s, m, coefficientRows);
 
     // Each voice's textures summed in their fixed order, then added voice after voice; two samples
-    // side by side in a vector, each lane the scalar arithmetic of its sample.
+    // side by side in a vector, each slot the scalar arithmetic of its sample.
     for (int k = 0; k < count; ++k)
     {
         MachineVoice& v = *voice[k];

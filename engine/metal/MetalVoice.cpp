@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 namespace aytumbo
@@ -19,17 +18,6 @@ constexpr int kRetuneInterval = 32;
 // arithmetic per sample is the same at any length).
 constexpr int kMaxChunk = MetalVoice::kMaxChunk;
 
-// fastSin4 of phases within -1.5..1.5 (the fold's): floor(p + 0.5) is then -1, 0 or 1, found by
-// two comparisons of the same rounded p + 0.5 instead of floor4's integer round trip. A NaN
-// compares false both ways and p - 0 keeps it, as p - floor4(NaN) does.
-inline Float4 fastSinNear4(Float4 p) noexcept
-{
-    const Float4 q = p + 0.5f;
-    const Float4 x = p - ((q >= 1.0f ? 1.0f : 0.0f) + (q < 0.0f ? -1.0f : 0.0f));
-    const Float4 y = 8.0f * x - 16.0f * x * abs4(x);
-    return y + 0.225f * (y * abs4(y) - y);
-}
-
 // The resonators of `G` groups of four modes over len samples, the groups side by side; the
 // outputs of mode 4 q + j go to ys[q][i][j] (sample i).
 template <int G, bool kInput>
@@ -38,11 +26,11 @@ void resonate(MetalVoice::Resonators& rs, const float* e, Float4 (*ys)[kMaxChunk
     Float4 a1[G], a2[G], g[G], y1[G], y2[G];
     for (int q = 0; q < G; ++q)
     {
-        std::memcpy(&a1[q], rs.a1 + 4 * q, sizeof a1[q]);
-        std::memcpy(&a2[q], rs.a2 + 4 * q, sizeof a2[q]);
-        std::memcpy(&g[q], rs.inGain + 4 * q, sizeof g[q]);
-        std::memcpy(&y1[q], rs.y1 + 4 * q, sizeof y1[q]);
-        std::memcpy(&y2[q], rs.y2 + 4 * q, sizeof y2[q]);
+        a1[q] = load4(rs.a1 + 4 * q);
+        a2[q] = load4(rs.a2 + 4 * q);
+        g[q] = load4(rs.inGain + 4 * q);
+        y1[q] = load4(rs.y1 + 4 * q);
+        y2[q] = load4(rs.y2 + 4 * q);
     }
     for (int i = 0; i < len; ++i)
     {
@@ -58,8 +46,8 @@ void resonate(MetalVoice::Resonators& rs, const float* e, Float4 (*ys)[kMaxChunk
     }
     for (int q = 0; q < G; ++q)
     {
-        std::memcpy(rs.y1 + 4 * q, &y1[q], sizeof y1[q]);
-        std::memcpy(rs.y2 + 4 * q, &y2[q], sizeof y2[q]);
+        store4(rs.y1 + 4 * q, y1[q]);
+        store4(rs.y2 + 4 * q, y2[q]);
     }
 }
 
@@ -75,11 +63,11 @@ void resonatePair(MetalVoice::Resonators& ra, const float* ea, Float4 (*ya)[kMax
     {
         const MetalVoice::Resonators& rs = q < G ? ra : rb;
         const int o = 4 * (q % G);
-        std::memcpy(&a1[q], rs.a1 + o, sizeof a1[q]);
-        std::memcpy(&a2[q], rs.a2 + o, sizeof a2[q]);
-        std::memcpy(&g[q], rs.inGain + o, sizeof g[q]);
-        std::memcpy(&y1[q], rs.y1 + o, sizeof y1[q]);
-        std::memcpy(&y2[q], rs.y2 + o, sizeof y2[q]);
+        a1[q] = load4(rs.a1 + o);
+        a2[q] = load4(rs.a2 + o);
+        g[q] = load4(rs.inGain + o);
+        y1[q] = load4(rs.y1 + o);
+        y2[q] = load4(rs.y2 + o);
     }
     // Two samples per pass, the newest output alternating between y2 and y1, so no state is
     // copied from one to the other.
@@ -110,23 +98,13 @@ void resonatePair(MetalVoice::Resonators& ra, const float* ea, Float4 (*ya)[kMax
     {
         MetalVoice::Resonators& rs = q < G ? ra : rb;
         const int o = 4 * (q % G);
-        std::memcpy(rs.y1 + o, &y1[q], sizeof y1[q]);
-        std::memcpy(rs.y2 + o, &y2[q], sizeof y2[q]);
+        store4(rs.y1 + o, y1[q]);
+        store4(rs.y2 + o, y2[q]);
     }
 }
 
-// Lanes of x where keep is all ones; +0 elsewhere.
-inline Float4 keepLanes(Float4 x, Int4 keep) noexcept
-{
-    Int4 bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    bits &= keep;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
-
 // The sum of the played modes of `G` groups over the whole quads of len samples, in mode order,
-// four samples side by side; returns the samples done. The last group's unplayed modes (lanes
+// four samples side by side; returns the samples done. The last group's unplayed modes (slots
 // where lastKeep is 0) are added as +0, which leaves the sum as it is: it starts at +0 and so is
 // never -0, the one value that adding +0 would change.
 template <int G>
@@ -141,10 +119,10 @@ int sumGroups(const Float4 (*ys)[kMaxChunk], float* m, int len, Int4 lastKeep) n
             Float4 a = ys[q][i], b = ys[q][i + 1], c = ys[q][i + 2], d = ys[q][i + 3];
             if (q == G - 1)
             {
-                a = keepLanes(a, lastKeep);
-                b = keepLanes(b, lastKeep);
-                c = keepLanes(c, lastKeep);
-                d = keepLanes(d, lastKeep);
+                a = keepSlots(a, lastKeep);
+                b = keepSlots(b, lastKeep);
+                c = keepSlots(c, lastKeep);
+                d = keepSlots(d, lastKeep);
             }
             transpose4(a, b, c, d);
             sum += a;
@@ -152,7 +130,7 @@ int sumGroups(const Float4 (*ys)[kMaxChunk], float* m, int len, Int4 lastKeep) n
             sum += c;
             sum += d;
         }
-        std::memcpy(m + i, &sum, sizeof sum);
+        store4(m + i, sum);
     }
     return i;
 }
@@ -378,7 +356,7 @@ void MetalVoice::tune(float factor) noexcept
 
 void MetalVoice::runModes(const float* e, float* m, int len) noexcept
 {
-    // Modes are independent resonators: four at a time in vector lanes. Modes from modeCount on
+    // Modes are independent resonators: four at a time in vector slots. Modes from modeCount on
     // are not played and keep their state; the sum runs over the played ones in mode order, four
     // samples at a time (the sums of four samples side by side), so it rounds as the
     // mode-by-mode sum does.
@@ -542,40 +520,36 @@ void MetalVoice::shape(float* m, const float* dryPart, float* dst, int len) noex
         const int quads = len / 4 * 4;
         for (; i < quads; i += 4)
         {
-            Float4 mm, dp;
-            std::memcpy(&mm, m + i, sizeof mm);
-            std::memcpy(&dp, dryPart + i, sizeof dp);
+            const Float4 mm = load4(m + i);
+            const Float4 dp = load4(dryPart + i);
             const Float4 out = dp * dryScale + modeScale * mm;
             const Float4 t = tanhPade4(foldPre * out + foldOffset) - foldOffsetTanh;
-            std::memcpy(v + i, &t, sizeof t);
+            store4(v + i, t);
         }
         // tanhPade4 stays within 1.0001 of 0 and foldOffsetTanh within 0.25 when drive is at most
         // 1, and foldScale is then at most 0.625: the sine's phase lies within -0.8..0.8.
         if (drive <= 1.0f)
             for (int k = 0; k < quads; k += 4)
             {
-                Float4 t;
-                std::memcpy(&t, v + k, sizeof t);
+                const Float4 t = load4(v + k);
                 const Float4 scaled = 0.15f * (fastSinNear4(t * foldScale) * foldCeiling);
-                std::memcpy(v + k, &scaled, sizeof scaled);
+                store4(v + k, scaled);
             }
         else
             for (int k = 0; k < quads; k += 4)
             {
-                Float4 t;
-                std::memcpy(&t, v + k, sizeof t);
+                const Float4 t = load4(v + k);
                 const Float4 scaled = 0.15f * (fastSin4(t * foldScale) * foldCeiling);
-                std::memcpy(v + k, &scaled, sizeof scaled);
+                store4(v + k, scaled);
             }
     }
     else
         for (; i + 4 <= len; i += 4)
         {
-            Float4 mm, dp;
-            std::memcpy(&mm, m + i, sizeof mm);
-            std::memcpy(&dp, dryPart + i, sizeof dp);
+            const Float4 mm = load4(m + i);
+            const Float4 dp = load4(dryPart + i);
             const Float4 scaled = 0.15f * (dp * dryScale + modeScale * mm);
-            std::memcpy(v + i, &scaled, sizeof scaled);
+            store4(v + i, scaled);
         }
     for (; i < len; ++i)
     {

@@ -117,7 +117,7 @@ void Grind::process(float* left, float* right, int n) noexcept
         // then the pair of Shapers, then the tone filters. Each sample sees the same operations
         // as grindSample would apply to it.
         // The saturation and the tone filters also run both channels side by side, in vector
-        // lanes, each doing the scalar arithmetic; the strength is worked out again only when
+        // slots, each doing the scalar arithmetic; the strength is worked out again only when
         // the amount moves.
         constexpr int kChunk = 64;
         double amount[kChunk], strength[kChunk], inL[kChunk], inR[kChunk], outL[kChunk], outR[kChunk];
@@ -156,13 +156,13 @@ void Grind::process(float* left, float* right, int n) noexcept
                 left[done + i] = float(y[0]);
                 right[done + i] = float(y[1]);
             }
-            if ((tiny[0] | tiny[1]) != 0)
+            if (any(tiny))
             {
                 low = lowStart;
                 for (int i = 0; i < m; ++i)
                 {
                     toneStep2(Double2{outL[i], outR[i]}, amount[i], c, low);
-                    low = abs2(low) < 1e-30 ? Double2{} : low;
+                    low = select(abs2(low) < 1e-30, Double2{}, low);
                     const Double2 y = toneOut2(low, amount[i]);
                     left[done + i] = float(y[0]);
                     right[done + i] = float(y[1]);

@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace aytumbo
 {
@@ -30,28 +27,19 @@ constexpr double kTableGain[kTablePoints] = {1.0,   1.0,  1.012, 1.04, 1.096, 1.
 
 constexpr int kRing = 32;
 
-// kFir with each tap in both lanes, so the paired filters read a tap with one load.
-constexpr Double2 kFir2[21] = {{kFir[0], kFir[0]},   {kFir[1], kFir[1]},   {kFir[2], kFir[2]},
-                               {kFir[3], kFir[3]},   {kFir[4], kFir[4]},   {kFir[5], kFir[5]},
-                               {kFir[6], kFir[6]},   {kFir[7], kFir[7]},   {kFir[8], kFir[8]},
-                               {kFir[9], kFir[9]},   {kFir[10], kFir[10]}, {kFir[11], kFir[11]},
-                               {kFir[12], kFir[12]}, {kFir[13], kFir[13]}, {kFir[14], kFir[14]},
-                               {kFir[15], kFir[15]}, {kFir[16], kFir[16]}, {kFir[17], kFir[17]},
-                               {kFir[18], kFir[18]}, {kFir[19], kFir[19]}, {kFir[20], kFir[20]}};
+// kFir with each tap in both slots, so the paired filters read a tap with one load.
+const Double2 kFir2[21] = {
+    Double2(kFir[0]),  Double2(kFir[1]),  Double2(kFir[2]),  Double2(kFir[3]),  Double2(kFir[4]),
+    Double2(kFir[5]),  Double2(kFir[6]),  Double2(kFir[7]),  Double2(kFir[8]),  Double2(kFir[9]),
+    Double2(kFir[10]), Double2(kFir[11]), Double2(kFir[12]), Double2(kFir[13]), Double2(kFir[14]),
+    Double2(kFir[15]), Double2(kFir[16]), Double2(kFir[17]), Double2(kFir[18]), Double2(kFir[19]),
+    Double2(kFir[20])};
 
-// std::clamp(v, -kClipLevel, kClipLevel) of both lanes, NaN and signed zeros passed as it passes
-// them: on SSE2 one min and one max, whose "first operand if the comparison holds, else the
-// second" is exactly the clamp's choice.
+// std::clamp(v, -kClipLevel, kClipLevel) of both channels, NaN and signed zeros passed as it
+// passes them.
 inline Double2 clipPair(Double2 v) noexcept
 {
-#if defined(__SSE2__)
-    const __m128d hi = _mm_set1_pd(Shaper::kClipLevel);
-    const __m128d lo = _mm_set1_pd(-Shaper::kClipLevel);
-    return Double2(_mm_max_pd(lo, _mm_min_pd(hi, __m128d(v))));
-#else
-    return v < -Shaper::kClipLevel ? Double2{} - Shaper::kClipLevel
-                                   : (Shaper::kClipLevel < v ? Double2{} + Shaper::kClipLevel : v);
-#endif
+    return clampSlots(v, Double2(-Shaper::kClipLevel), Double2(Shaper::kClipLevel));
 }
 } // namespace
 
@@ -136,7 +124,7 @@ void Shaper::processPair(Shaper& left, Shaper& right, const double* xl, const do
 void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double* xr, const double* strength,
                      double* yl, double* yr, int n) noexcept
 {
-    // Both channels side by side in vector lanes, in three passes over the run: the per-sample
+    // Both channels side by side in vector slots, in three passes over the run: the per-sample
     // strength settings, the interpolation to four times the rate with its clip, then the
     // decimation filter. Every value is computed as the sample-by-sample form computes it (the
     // filters' sums in the same order); the passes only let the processor work on several samples'
@@ -163,10 +151,10 @@ void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double
             gain = gainForStrength(st);
         }
         Double2 v{xl[i], xr[i]};
-        v = v - v == 0.0 ? v : Double2{}; // not finite -> 0 (inf - inf and NaN - NaN are NaN)
+        v = select(v - v == 0.0, v, Double2{}); // not finite -> 0 (inf - inf and NaN - NaN are NaN)
         x[i] = v;
-        dries[i] = Double2{} + dry;
-        wets[i] = Double2{} + mix;
+        dries[i] = Double2(dry);
+        wets[i] = Double2(mix);
         hist[kHistory + i] = gain * v;
     }
     for (int k = 0; k < kHistory; ++k) hist[kHistory - 1 - k] = Double2{left.history[k], right.history[k]};
@@ -190,7 +178,7 @@ void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double
     // (four independent sums keep the adder busy).
     auto output = [&](int i, Double2 y)
     {
-        y = abs2(y) < 1e-30 ? Double2{} : y;
+        y = select(abs2(y) < 1e-30, Double2{}, y);
         const Double2 out = dries[i] * x[i] + wets[i] * y;
         yl[i] = out[0];
         yr[i] = out[1];

@@ -227,13 +227,13 @@ void Reverb::process(float* left, float* right, int n) noexcept
     const float modDepth = kModDepthSeconds * sr;
     for (int k = 0; k < kLines; ++k)
     {
-        const int q = k / 4, j = k % 4; // the eight lines run four to a vector
-        net.damp[q][j] = lineDamp[k];
-        net.mod[q][j] = modDepth * fastSin(lfoPhase[k]);
-        net.lenFrom[q][j] = rampLines ? prevLen[k] : lineLen[k];
-        net.lenStep[q][j] = rampLines ? lineLen[k] - prevLen[k] : 0.0f;
-        net.gainFrom[q][j] = rampLines ? prevGain[k] : lineGain[k];
-        net.gainStep[q][j] = rampLines ? lineGain[k] - prevGain[k] : 0.0f;
+        const int q = k / 4, j = k % 4; // the eight lines run four to a vector, line k in slot j
+        net.damp[q].set(j, lineDamp[k]);
+        net.mod[q].set(j, modDepth * fastSin(lfoPhase[k]));
+        net.lenFrom[q].set(j, rampLines ? prevLen[k] : lineLen[k]);
+        net.lenStep[q].set(j, rampLines ? lineLen[k] - prevLen[k] : 0.0f);
+        net.gainFrom[q].set(j, rampLines ? prevGain[k] : lineGain[k]);
+        net.gainStep[q].set(j, rampLines ? lineGain[k] - prevGain[k] : 0.0f);
     }
     net.dampCoeff = dampCoeff;
     net.invN = 1.0f / float(n);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace aytumbo
@@ -67,24 +66,22 @@ void diffusePass(ReverbDiffuser& d, float* x, int m) noexcept
         {
             for (const int end = i + (run & ~3); i < end; i += 4)
             {
-                Float4 v, delayed;
-                std::memcpy(&v, x + i, sizeof v);
-                std::memcpy(&delayed, pre + pr, sizeof delayed);
-                std::memcpy(pre + pIdx, &v, sizeof v);
+                Float4 v = load4(x + i);
+                const Float4 delayed = load4(pre + pr);
+                store4(pre + pIdx, v);
                 v = delayed;
                 pr += 4;
                 pIdx += 4;
                 for (int a = 0; a < kStages; ++a)
                 {
-                    Float4 dv;
-                    std::memcpy(&dv, buf[a] + ri[a], sizeof dv);
+                    const Float4 dv = load4(buf[a] + ri[a]);
                     const Float4 w = v + kAllpassGain * dv;
-                    std::memcpy(buf[a] + idx[a], &w, sizeof w);
+                    store4(buf[a] + idx[a], w);
                     v = dv - kAllpassGain * w;
                     ri[a] += 4;
                     idx[a] += 4;
                 }
-                std::memcpy(x + i, &v, sizeof v);
+                store4(x + i, v);
             }
             if (pIdx == preSize) pIdx = 0;
             for (int a = 0; a < kStages; ++a)
@@ -128,8 +125,8 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
     alignas(16) float taps[kReverbPass + 4][8]; // [sample][line], the damping's input
 
     // Pass 1: the taps. Without a glide, lenFrom + lenStep t is lenFrom exactly (lenStep is 0).
-    const Float4 sizeF = Float4{} + float(size);
-    const Int4 sizeI = Int4{} + size;
+    const Float4 sizeF{float(size)};
+    const Int4 sizeI(size);
     for (int q = 0; q < 2; ++q)
     {
         // Without a glide the delays stay put; when the first read of the stretch already lies at
@@ -145,9 +142,9 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
         for (int s = 0; s < m; s += 4)
         {
             Int4 wi = w0 + s + Int4{0, 1, 2, 3};
-            wi = wi >= sizeI ? wi - sizeI : wi;
-            const Float4 wf = __builtin_convertvector(wi, Float4);
-            const Float4 t = __builtin_convertvector(from + s + 1 + Int4{0, 1, 2, 3}, Float4) * invN;
+            wi = select(wi >= sizeI, wi - sizeI, wi);
+            const Float4 wf = toFloat(wi);
+            const Float4 t = toFloat(from + s + 1 + Int4{0, 1, 2, 3}) * invN;
             Float4 v[4];
             for (int j = 0; j < 4; ++j)
             {
@@ -155,30 +152,27 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
                 const Float4 delay = kRamp ? (net.lenFrom[q][j] + net.lenStep[q][j] * t) + net.mod[q][j]
                                            : Float4{} + (net.lenFrom[q][j] + net.mod[q][j]);
                 Float4 pos = wf - delay;
-                if (!inside) pos = pos < 0.0f ? pos + sizeF : pos;
-                Int4 i0 = __builtin_convertvector(pos, Int4);
-                if (!inside) i0 = i0 >= sizeI ? i0 - sizeI : i0;
-                const Float4 frac = pos - __builtin_convertvector(i0, Float4);
+                if (!inside) pos = select(pos < 0.0f, pos + sizeF, pos);
+                Int4 i0 = truncToInt(pos);
+                if (!inside) i0 = select(i0 >= sizeI, i0 - sizeI, i0);
+                const Float4 frac = pos - toFloat(i0);
                 Float4 a, b;
-                // Slots i0, i0 + 1, i0 + 2, i0 + 3 in the four lanes (checked as two 64-bit halves)?
-                const Int4 run = i0 - (i0[0] + Int4{0, 1, 2, 3});
-                int64_t halves[2];
-                std::memcpy(halves, &run, sizeof halves);
-                if ((halves[0] | halves[1]) == 0 && i0[0] <= size - 4)
+                // Line positions i0, i0 + 1, i0 + 2, i0 + 3 in the four vector slots?
+                if (consecutive(i0) && i0[0] <= size - 4)
                 {
                     // The neighbour after the last slot is the guard, a copy of slot 0.
-                    std::memcpy(&a, line + i0[0], sizeof a);
-                    std::memcpy(&b, line + i0[0] + 1, sizeof b);
+                    a = load4(line + i0[0]);
+                    b = load4(line + i0[0] + 1);
                 }
                 else
                 {
-                    a = Float4{line[i0[0]], line[i0[1]], line[i0[2]], line[i0[3]]};
-                    b = Float4{line[i0[0] + 1], line[i0[1] + 1], line[i0[2] + 1], line[i0[3] + 1]};
+                    a = gather4(line, i0);
+                    b = gather4(line + 1, i0);
                 }
                 v[j] = a + (b - a) * frac;
             }
             transpose4(v[0], v[1], v[2], v[3]);
-            for (int t4 = 0; t4 < 4; ++t4) std::memcpy(&taps[s + t4][4 * q], &v[t4], sizeof v[t4]);
+            for (int t4 = 0; t4 < 4; ++t4) store4(&taps[s + t4][4 * q], v[t4]);
         }
     }
 
@@ -198,7 +192,7 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
     for (int s = 0; s < m; s += 4)
     {
         const int count = std::min(4, m - s);
-        const Float4 t = __builtin_convertvector(from + s + 1 + Int4{0, 1, 2, 3}, Float4) * invN;
+        const Float4 t = toFloat(from + s + 1 + Int4{0, 1, 2, 3}) * invN;
         Float4 tp[8]; // tp[4 q + t4]: sample s + t4's lines 4 q .. 4 q + 3
         for (int t4 = 0; t4 < 4; ++t4)
         {
@@ -210,8 +204,7 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
             for (int q = 0; q < 2; ++q)
             {
                 if (kRamp) gain[q] = net.gainFrom[q] + net.gainStep[q] * t[t4];
-                Float4 v;
-                std::memcpy(&v, &taps[s + t4][4 * q], sizeof v);
+                const Float4 v = load4(&taps[s + t4][4 * q]);
                 damp[q] += (v - damp[q]) * dc;
                 tp[4 * q + t4] = damp[q] * gain[q];
             }
@@ -227,16 +220,16 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
         Float4 in = {}, l = {}, r = {};
         if (count == 4)
         {
-            std::memcpy(&in, diffused + s, sizeof in);
-            std::memcpy(&l, xl + s, sizeof l);
-            std::memcpy(&r, xr + s, sizeof r);
+            in = load4(diffused + s);
+            l = load4(xl + s);
+            r = load4(xr + s);
         }
         else
             for (int t4 = 0; t4 < count; ++t4)
             {
-                in[t4] = diffused[s + t4];
-                l[t4] = xl[s + t4];
-                r[t4] = xr[s + t4];
+                in.set(t4, diffused[s + t4]);
+                l.set(t4, xl[s + t4]);
+                r.set(t4, xr[s + t4]);
             }
 
         Float4 feed;
@@ -246,9 +239,10 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
             // of the signal: an octave up), each faded by sin^2 over its window; they sit half a
             // window apart so the fades sum to one. Each sample's feed takes the shimmer output of
             // the sample before.
+            alignas(16) float feeds[4];
             for (int t4 = 0; t4 < 4; ++t4)
             {
-                feed[t4] = 0.35f * in[t4] + feedShimmer * shOut;
+                feeds[t4] = 0.35f * in[t4] + feedShimmer * shOut;
                 if (t4 >= count) continue;
                 shBuf[shIndex] = (wetL[t4] + wetR[t4]) * 0.5f;
                 const float p = shPhase;
@@ -264,6 +258,7 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
                 shPhase += invWindow;
                 if (shPhase >= 1.0f) shPhase -= 1.0f;
             }
+            feed = load4(feeds);
         }
         else
             feed = 0.35f * in + feedShimmer * shOut;
@@ -292,8 +287,8 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
             float* const lineLo = net.store + size_t(k + 4) * size_t(stride);
             if (whole)
             {
-                std::memcpy(lineHi + at, &wHi, sizeof wHi);
-                std::memcpy(lineLo + at, &wLo, sizeof wLo);
+                store4(lineHi + at, wHi);
+                store4(lineLo + at, wLo);
             }
             else
                 for (int t4 = 0, a = at; t4 < count; ++t4, a = a + 1 == size ? 0 : a + 1)
@@ -309,8 +304,8 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
         const Float4 oR = dry * r + wet * wetR;
         if (count == 4)
         {
-            std::memcpy(outL + s, &oL, sizeof oL);
-            if (outR != nullptr) std::memcpy(outR + s, &oR, sizeof oR);
+            store4(outL + s, oL);
+            if (outR != nullptr) store4(outR + s, oR);
         }
         else
             for (int t4 = 0; t4 < count; ++t4)
@@ -360,21 +355,20 @@ void reverbDiffuse(ReverbDiffuser& d, const float* inL, const float* inR, float*
                    int m) noexcept
 {
     // A bad sample must poison neither the network nor the dry path (0 x NaN is NaN). Four
-    // samples at a time where there is a right channel: each lane as finiteOrZero has it.
+    // samples at a time where there is a right channel: each slot as finiteOrZero has it.
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     int i = 0;
     if (inR != nullptr)
         for (; i + 4 <= m; i += 4)
         {
-            Float4 l, r;
-            std::memcpy(&l, inL + i, sizeof l);
-            std::memcpy(&r, inR + i, sizeof r);
-            l = abs4(l) < kInfinity ? l : Float4{}; // NaN fails the comparison
-            r = abs4(r) < kInfinity ? r : Float4{};
+            Float4 l = load4(inL + i);
+            Float4 r = load4(inR + i);
+            l = select(abs4(l) < kInfinity, l, Float4{}); // NaN fails the comparison
+            r = select(abs4(r) < kInfinity, r, Float4{});
             const Float4 mono = (l + r) * 0.5f;
-            std::memcpy(xl + i, &l, sizeof l);
-            std::memcpy(xr + i, &r, sizeof r);
-            std::memcpy(out + i, &mono, sizeof mono);
+            store4(xl + i, l);
+            store4(xr + i, r);
+            store4(out + i, mono);
         }
     for (; i < m; ++i)
     {

@@ -4,10 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace aytumbo
 {
@@ -22,30 +18,7 @@ constexpr double kClickSeconds = 0.0006; // the 0.25 step at the very start of t
 constexpr double kStopLevel = 0.0001;    // -80 dB
 constexpr double kMinRunSeconds = 0.05;
 
-using Double4 = double __attribute__((vector_size(32)));
-
-// True when both lanes of p are below 1 (one sign-mask read on SSE2 instead of two lane reads).
-inline bool bothBelowOne(Double2 p) noexcept
-{
-    const Int64x2 below = p < 1.0;
-#if defined(__SSE2__)
-    return _mm_movemask_pd(__m128d(below)) == 3;
-#else
-    return (below[0] & below[1]) != 0;
-#endif
-}
-
-// Lane l of a run of Double2 (lane l sits in vector l / 2).
-inline double get(const Double2* v, int l) noexcept
-{
-    return v[l >> 1][l & 1];
-}
-inline void set(Double2* v, int l, double x) noexcept
-{
-    v[l >> 1][l & 1] = x;
-}
-
-// Voices voice[0..count-1] (all active, count <= 2 G) in the 2 G lanes of G vectors; lanes from
+// Voices voice[0..count-1] (all active, count <= 2 G) in the 2 G slots of G vectors; slots from
 // count on stay idle: all zero, never sounding. kPlain (the usual case, see plainVoice): every
 // phase increment is known to be finite, not negative and far below 2^52 for the whole block, so
 // the phases wrap with floorNonNegative2 and stay in 0..1 for fastSinWrapped2, which give the same
@@ -54,7 +27,7 @@ inline void set(Double2* v, int l, double x) noexcept
 template <int G, bool kPlain>
 void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcept
 {
-    constexpr int kLanes = 2 * G;
+    constexpr int kSlots = 2 * G;
     Double2 ph[3][G] = {}, env[3][G] = {}, coeff[3][G] = {}, inc[3][G] = {};
     Double2 t[G] = {}, drop[G] = {}, invSr[G] = {};
     Double2 wEnv[G] = {}, wCoeff[G] = {}, sEnv[G] = {}, sCoeff[G] = {}, cEnv[G] = {}, cCoeff[G] = {};
@@ -62,11 +35,11 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
     Double2 s1[G] = {}, s2[G] = {}, g[G] = {}, gk[G] = {}, a[G] = {};
     Double2 buzz[G] = {}, wires[G] = {}, body[G] = {}, snapLevel[G] = {}, gain[G] = {};
     Double2 driveFactor[G] = {}, driveNorm[G] = {};
-    Int64x2 driven[G] = {}; // lanes whose hit has drive
-    double punch[kLanes] = {};
-    int played[kLanes] = {};
-    const float* wave[kLanes] = {};
-    bool alive[kLanes] = {};
+    Int64x2 driven[G] = {}; // slots whose hit has drive
+    double punch[kSlots] = {};
+    int played[kSlots] = {};
+    const float* wave[kSlots] = {};
+    bool alive[kSlots] = {};
     uint32_t noiseInit[4] = {};
     bool anyWave = false, anyDrive = false;
 
@@ -76,45 +49,45 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
         if (v.constantsRate != v.sampleRate) v.computeConstants();
         const SnareHit& h = v.hit;
         const double sr = v.sampleRate, inv = 1.0 / sr;
-        set(invSr, l, inv);
+        setSlot(invSr, l, inv);
         const double inc0 = double(h.hz) * inv;
-        set(t, l, v.time);
-        set(drop, l, v.pitch);
+        setSlot(t, l, v.time);
+        setSlot(drop, l, v.pitch);
         for (int j = 0; j < 3; ++j)
         {
-            set(inc[j], l, inc0 * kPartialRatio[j]);
-            set(ph[j], l, v.phase[j]);
-            set(env[j], l, v.partEnv[j]);
-            set(coeff[j], l, v.partCoeff[j]);
+            setSlot(inc[j], l, inc0 * kPartialRatio[j]);
+            setSlot(ph[j], l, v.phase[j]);
+            setSlot(env[j], l, v.partEnv[j]);
+            setSlot(coeff[j], l, v.partCoeff[j]);
         }
-        set(wEnv, l, v.wireEnv);
-        set(wCoeff, l, v.wireCoeff);
-        set(sEnv, l, v.snapEnv);
-        set(sCoeff, l, v.snapCoeff);
-        set(cEnv, l, v.clickEnv);
-        set(cCoeff, l, v.clickCoeff);
-        set(hpY, l, v.noiseHp.y);
-        set(hpX, l, v.noiseHp.xPrev);
-        set(hpC, l, v.hpCoeff);
-        set(lp1, l, v.lp1.y);
-        set(lp2, l, v.lp2.y);
-        set(lpC, l, v.lpCoeff);
-        set(s1, l, v.snapFilter.s1);
-        set(s2, l, v.snapFilter.s2);
-        set(g, l, v.snapFilter.g);
-        set(gk, l, v.snapFilter.g + v.snapFilter.k);
-        set(a, l, v.snapFilter.a);
-        const double buzzLane = double(h.buzz);
-        set(buzz, l, buzzLane);
-        set(wires, l, double(h.wires) * 3.2 / (0.6 * buzzLane + 1.0));
-        set(body, l, double(h.body) * 0.9);
-        set(snapLevel, l, double(h.snap));
-        set(gain, l, double(h.level) * double(v.velocity));
-        set(driveFactor, l, v.driveFactor);
-        set(driveNorm, l, v.driveNorm);
+        setSlot(wEnv, l, v.wireEnv);
+        setSlot(wCoeff, l, v.wireCoeff);
+        setSlot(sEnv, l, v.snapEnv);
+        setSlot(sCoeff, l, v.snapCoeff);
+        setSlot(cEnv, l, v.clickEnv);
+        setSlot(cCoeff, l, v.clickCoeff);
+        setSlot(hpY, l, v.noiseHp.y);
+        setSlot(hpX, l, v.noiseHp.xPrev);
+        setSlot(hpC, l, v.hpCoeff);
+        setSlot(lp1, l, v.lp1.y);
+        setSlot(lp2, l, v.lp2.y);
+        setSlot(lpC, l, v.lpCoeff);
+        setSlot(s1, l, v.snapFilter.s1);
+        setSlot(s2, l, v.snapFilter.s2);
+        setSlot(g, l, v.snapFilter.g);
+        setSlot(gk, l, v.snapFilter.g + v.snapFilter.k);
+        setSlot(a, l, v.snapFilter.a);
+        const double buzzOf = double(h.buzz);
+        setSlot(buzz, l, buzzOf);
+        setSlot(wires, l, double(h.wires) * 3.2 / (0.6 * buzzOf + 1.0));
+        setSlot(body, l, double(h.body) * 0.9);
+        setSlot(snapLevel, l, double(h.snap));
+        setSlot(gain, l, double(h.level) * double(v.velocity));
+        setSlot(driveFactor, l, v.driveFactor);
+        setSlot(driveNorm, l, v.driveNorm);
         if (double(h.drive) > 0.0)
         {
-            driven[l >> 1][l & 1] = -1;
+            driven[l >> 1].set(l & 1, -1);
             anyDrive = true;
         }
         punch[l] = double(h.punch);
@@ -124,17 +97,16 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
         alive[l] = true;
         noiseInit[l] = v.noiseState;
     }
-    Uint4 noise;
-    std::memcpy(&noise, noiseInit, sizeof noise);
+    Uint4 noise = loadUint4(noiseInit);
 
-    // Output lanes of silent (or idle) voices are -0, which leaves any sum unchanged.
+    // Output slots of silent (or idle) voices are -0, which leaves any sum unchanged.
     const Float4 negZero = Float4{} - 0.0f;
 
     // The pitch drop moves slowly enough to be updated every 16 samples. The grid counts from each
-    // voice's start, so how the block is cut (other notes split it) changes nothing. dueLanes[r]:
-    // the lanes whose update falls on the samples i with i % 16 == r.
-    unsigned dueLanes[16] = {};
-    for (int l = 0; l < count; ++l) dueLanes[(16 - (played[l] & 15)) & 15] |= 1u << l;
+    // voice's start, so how the block is cut (other notes split it) changes nothing. dueSlots[r]:
+    // the slots whose update falls on the samples i with i % 16 == r.
+    unsigned dueSlots[16] = {};
+    for (int l = 0; l < count; ++l) dueSlots[(16 - (played[l] & 15)) & 15] |= 1u << l;
 
     // Phase steps inc * drop: the same product every sample until the drop moves.
     Double2 step[3][G];
@@ -145,8 +117,8 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
     // (a call would push the voices' state out of the registers): pass 1 steps the time alone and
     // takes the pitch drops (exp, exp2) where they fall due (and, for kPlain, the click step from the
     // time, so that pass 2 steps no time of its own: pass 1's sums are the same), pass 2 renders
-    // each voice's signal before the drive, pass 3 drives it (tanh), scales it and adds the lanes
-    // into the output. Every value is the same as in one sample-by-sample loop; a lane that stops in
+    // each voice's signal before the drive, pass 3 drives it (tanh), scales it and adds the slots
+    // into the output. Every value is the same as in one sample-by-sample loop; a slot that stops in
     // pass 2 takes no tanh and adds nothing from the sample after its stop on.
     constexpr int kSpan = 64;
     Double2 dropAt[kSpan][G];
@@ -162,22 +134,22 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
         for (int q = 0; q < G; ++q) tDrop[q] = t[q];
         for (int s = 0; s < m; ++s)
         {
-            if (const unsigned due = dueLanes[(first + s) & 15]; due != 0)
+            if (const unsigned due = dueSlots[(first + s) & 15]; due != 0)
                 for (int q = 0; q < G; ++q)
                     for (int h = 0; h < 2; ++h)
                         if ((due >> (2 * q + h)) & alive[2 * q + h] & 1u)
-                            drop[q][h] = std::exp2(punch[2 * q + h] * std::exp(-tDrop[q][h] / kPunchSeconds));
+                            drop[q].set(h, std::exp2(punch[2 * q + h] * std::exp(-tDrop[q][h] / kPunchSeconds)));
             for (int q = 0; q < G; ++q)
             {
                 dropAt[s][q] = drop[q];
-                if (kPlain) clickAt[s][q] = tDrop[q] < kClickSeconds ? Double2{} + 0.25 : Double2{};
+                if (kPlain) clickAt[s][q] = select(tDrop[q] < kClickSeconds, Double2(0.25), Double2{});
                 tDrop[q] += invSr[q];
             }
         }
 
-        // liveEnd[l]: the samples of this chunk that lane l sounds in (a stopped lane stays stopped).
-        Int4 liveEnd;
-        for (int l = 0; l < 4; ++l) liveEnd[l] = l < kLanes && alive[l] ? m : 0;
+        // liveEnd[l]: the samples of this chunk that slot l sounds in (a stopped slot stays stopped).
+        Int4 liveEnd{};
+        for (int l = 0; l < 4; ++l) liveEnd.set(l, l < kSlots && alive[l] ? m : 0);
         Double2 tStart[G], wStart[G], eStart[G];
         for (int q = 0; q < G; ++q)
         {
@@ -188,9 +160,9 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
         int s = 0;
         for (; s < m; ++s)
         {
-            // Lanes are taken by constant indices inside the sample loop, so that the vectors can
+            // Slots are taken by constant indices inside the sample loop, so that the vectors can
             // stay in registers.
-            if (dueLanes[(first + s) & 15] != 0)
+            if (dueSlots[(first + s) & 15] != 0)
                 for (int j = 0; j < 3; ++j)
                     for (int q = 0; q < G; ++q) step[j][q] = inc[j][q] * dropAt[s][q];
 
@@ -199,10 +171,10 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
                 for (int q = 0; q < G; ++q)
                 {
                     const Double2 p = ph[j][q] + step[j][q];
-                    // Inside 0..1, p - floor p is p: the floor is taken only when a lane passes 1,
+                    // Inside 0..1, p - floor p is p: the floor is taken only when a slot passes 1,
                     // which keeps it off the phase's chain of dependent steps.
                     if (kPlain)
-                        ph[j][q] = bothBelowOne(p) ? p : p - floorNonNegative2(p);
+                        ph[j][q] = all(p < 1.0) ? p : p - floorNonNegative2(p);
                     else
                         ph[j][q] = wrapPhase2(p);
                     partial[j][q] = kPlain ? fastSinWrapped2(ph[j][q]) : fastSin2(ph[j][q]);
@@ -212,7 +184,7 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
                     for (int h = 0; h < 2; ++h)
                         if (const float* frame = wave[2 * q + h]; frame != nullptr)
                             for (int j = 0; j < 3; ++j)
-                                partial[j][q][h] = double(frameRead(frame, ph[j][q][h]));
+                                partial[j][q].set(h, double(frameRead(frame, ph[j][q][h])));
 
             xorshift32x4(noise);
             const Uint4 noiseA = noise;
@@ -250,7 +222,7 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
                 cEnv[q] *= cCoeff[q];
 
                 const Double2 click =
-                    kPlain ? clickAt[s][q] : (t[q] < kClickSeconds ? Double2{} + 0.25 : Double2{});
+                    kPlain ? clickAt[s][q] : select(t[q] < kClickSeconds, Double2(0.25), Double2{});
                 preDrive[s][q] = 0.42 * (wires[q] * (abs2(c) * 3.0 * buzz[q] + 1.0) * envMix * filtered +
                                          body[q] * c + (1.1 * bp + click) * snapLevel[q]);
             }
@@ -263,7 +235,7 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
                 for (int q = 0; q < G; ++q)
                 {
                     stop[q] = (t[q] > kMinRunSeconds) & (wEnv[q] < kStopLevel) & (env[0][q] < kStopLevel);
-                    anyStop = anyStop || (stop[q][0] | stop[q][1]) != 0;
+                    anyStop = anyStop || any(stop[q]);
                 }
                 if (anyStop)
                 {
@@ -275,7 +247,7 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
                             if (alive[l] && stop[q][h] != 0)
                             {
                                 alive[l] = false;
-                                liveEnd[l] = s + 1;
+                                liveEnd.set(l, s + 1);
                             }
                             anyAlive = anyAlive || alive[l];
                         }
@@ -286,7 +258,7 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
         if (kPlain)
         {
             for (int q = 0; q < G; ++q) t[q] = tDrop[q];
-            // The stop condition only ever turns on (time grows, the envelopes shrink), so a lane
+            // The stop condition only ever turns on (time grows, the envelopes shrink), so a slot
             // that does not meet it at the chunk's end met it nowhere in the chunk; one that does
             // has its time and envelopes stepped again from the chunk's start, the same products and
             // sums, to find the sample it stopped after.
@@ -308,16 +280,16 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
                         if ((tl > kMinRunSeconds && w < kStopLevel && e < kStopLevel) || r == m - 1) break;
                     }
                     alive[l] = false;
-                    liveEnd[l] = r + 1;
+                    liveEnd.set(l, r + 1);
                 }
             anyAlive = false;
             int last = 0;
-            for (int l = 0; l < kLanes; ++l)
+            for (int l = 0; l < kSlots; ++l)
             {
                 anyAlive = anyAlive || alive[l];
                 last = std::max(last, liveEnd[l]);
             }
-            // With every lane stopped, the block ends after the last one's final sample.
+            // With every slot stopped, the block ends after the last one's final sample.
             if (!anyAlive) s = last - 1;
         }
         const int outN = s < m ? s + 1 : m;
@@ -326,12 +298,12 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
         {
             for (int r = 0; r < outN; ++r)
                 for (int q = 0; q < G; ++q)
-                    preDrive[r][q] = driven[q] != 0 ? preDrive[r][q] * driveFactor[q] : preDrive[r][q];
+                    preDrive[r][q] = select(driven[q], preDrive[r][q] * driveFactor[q], preDrive[r][q]);
             for (int q = 0; q < G; ++q)
                 for (int h = 0; h < 2; ++h)
                     if (driven[q][h] != 0)
                         for (int r = 0; r < liveEnd[2 * q + h]; ++r)
-                            preDrive[r][q][h] = std::tanh(preDrive[r][q][h]);
+                            preDrive[r][q].set(h, std::tanh(preDrive[r][q][h]));
         }
 
         for (int r = 0; r < outN; ++r)
@@ -339,14 +311,13 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
             Double2 y[2] = {};
             for (int q = 0; q < G; ++q)
             {
-                const Double2 d = anyDrive && driven[q] != 0 ? preDrive[r][q] * driveNorm[q] : preDrive[r][q];
+                const Double2 d = anyDrive ? select(driven[q], preDrive[r][q] * driveNorm[q], preDrive[r][q]) : preDrive[r][q];
                 y[q] = d * gain[q];
             }
-            // The lanes rounded to float as one vector (lanes from kLanes on are masked below).
-            Float4 sample = __builtin_convertvector(__builtin_shufflevector(y[0], y[1], 0, 1, 2, 3), Float4);
-            sample = (Int4{} + r) < liveEnd ? sample : negZero;
+            // The slots rounded to float as one vector (slots from kSlots on are masked below).
+            const Float4 sample = select(Int4(r) < liveEnd, toFloat(y[0], y[1]), negZero);
             float acc = out[first + r];
-            for (int l = 0; l < kLanes; ++l) acc += sample[l];
+            for (int l = 0; l < kSlots; ++l) acc += sample[l];
             out[first + r] = acc;
         }
         i = first + s;
@@ -354,7 +325,7 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
     for (int l = 0; l < count; ++l) played[l] += i;
 
     uint32_t noiseOut[4];
-    std::memcpy(noiseOut, &noise, sizeof noiseOut);
+    storeUint4(noiseOut, noise);
     for (int l = 0; l < count; ++l)
     {
         SnareVoice& v = *voice[l];
@@ -363,23 +334,23 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
             v.reset();
             continue;
         }
-        v.time = get(t, l);
-        v.pitch = get(drop, l);
+        v.time = getSlot(t, l);
+        v.pitch = getSlot(drop, l);
         v.samplesPlayed = played[l];
         for (int j = 0; j < 3; ++j)
         {
-            v.phase[j] = get(ph[j], l);
-            v.partEnv[j] = get(env[j], l);
+            v.phase[j] = getSlot(ph[j], l);
+            v.partEnv[j] = getSlot(env[j], l);
         }
-        v.wireEnv = get(wEnv, l);
-        v.snapEnv = get(sEnv, l);
-        v.clickEnv = get(cEnv, l);
-        v.noiseHp.y = get(hpY, l);
-        v.noiseHp.xPrev = get(hpX, l);
-        v.lp1.y = get(lp1, l);
-        v.lp2.y = get(lp2, l);
-        v.snapFilter.s1 = get(s1, l);
-        v.snapFilter.s2 = get(s2, l);
+        v.wireEnv = getSlot(wEnv, l);
+        v.snapEnv = getSlot(sEnv, l);
+        v.clickEnv = getSlot(cEnv, l);
+        v.noiseHp.y = getSlot(hpY, l);
+        v.noiseHp.xPrev = getSlot(hpX, l);
+        v.lp1.y = getSlot(lp1, l);
+        v.lp2.y = getSlot(lp2, l);
+        v.snapFilter.s1 = getSlot(s1, l);
+        v.snapFilter.s2 = getSlot(s2, l);
         v.noiseState = noiseOut[l];
     }
 }
