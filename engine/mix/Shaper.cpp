@@ -28,12 +28,17 @@ constexpr double kTableGain[kTablePoints] = {1.0,   1.0,  1.012, 1.04, 1.096, 1.
 constexpr int kRing = 32;
 
 // kFir with each tap in both slots, so the paired filters read a tap with one load.
-const Double2 kFir2[21] = {
-    Double2(kFir[0]),  Double2(kFir[1]),  Double2(kFir[2]),  Double2(kFir[3]),  Double2(kFir[4]),
-    Double2(kFir[5]),  Double2(kFir[6]),  Double2(kFir[7]),  Double2(kFir[8]),  Double2(kFir[9]),
-    Double2(kFir[10]), Double2(kFir[11]), Double2(kFir[12]), Double2(kFir[13]), Double2(kFir[14]),
-    Double2(kFir[15]), Double2(kFir[16]), Double2(kFir[17]), Double2(kFir[18]), Double2(kFir[19]),
-    Double2(kFir[20])};
+alignas(16) constexpr double kFirPairs[21][2] = {
+    {kFir[0], kFir[0]},   {kFir[1], kFir[1]},   {kFir[2], kFir[2]},   {kFir[3], kFir[3]},   {kFir[4], kFir[4]},
+    {kFir[5], kFir[5]},   {kFir[6], kFir[6]},   {kFir[7], kFir[7]},   {kFir[8], kFir[8]},   {kFir[9], kFir[9]},
+    {kFir[10], kFir[10]}, {kFir[11], kFir[11]}, {kFir[12], kFir[12]}, {kFir[13], kFir[13]}, {kFir[14], kFir[14]},
+    {kFir[15], kFir[15]}, {kFir[16], kFir[16]}, {kFir[17], kFir[17]}, {kFir[18], kFir[18]}, {kFir[19], kFir[19]},
+    {kFir[20], kFir[20]}};
+
+inline Double2 tap(int k) noexcept
+{
+    return load2(kFirPairs[k]);
+}
 
 // std::clamp(v, -kClipLevel, kClipLevel) of both channels, NaN and signed zeros passed as it
 // passes them.
@@ -168,8 +173,8 @@ void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double
         const Double2* h = hist + kHistory + i; // h[-k]: the input k samples back
         for (int p = 0; p < 4; ++p)
         {
-            Double2 v = kFir2[p] * h[0];
-            for (int k = 1; p + 4 * k < 21; ++k) v += kFir2[p + 4 * k] * h[-k];
+            Double2 v = tap(p) * h[0];
+            for (int k = 1; p + 4 * k < 21; ++k) v += tap(p + 4 * k) * h[-k];
             over[kEarlier + 4 * i + p] = clipPair(4.0 * v);
         }
     }
@@ -188,14 +193,14 @@ void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double
     {
         const Double2* w0 = over + kEarlier + 4 * i + 3; // w0[-k]: window[k]
         const Double2 *w1 = w0 + 4, *w2 = w0 + 8, *w3 = w0 + 12;
-        Double2 y0 = kFir2[0] * w0[0], y1 = kFir2[0] * w1[0], y2 = kFir2[0] * w2[0], y3 = kFir2[0] * w3[0];
+        Double2 y0 = tap(0) * w0[0], y1 = tap(0) * w1[0], y2 = tap(0) * w2[0], y3 = tap(0) * w3[0];
 #pragma GCC unroll 20
         for (int k = 1; k < 21; ++k)
         {
-            y0 += kFir2[k] * w0[-k];
-            y1 += kFir2[k] * w1[-k];
-            y2 += kFir2[k] * w2[-k];
-            y3 += kFir2[k] * w3[-k];
+            y0 += tap(k) * w0[-k];
+            y1 += tap(k) * w1[-k];
+            y2 += tap(k) * w2[-k];
+            y3 += tap(k) * w3[-k];
         }
         output(i, y0);
         output(i + 1, y1);
@@ -206,11 +211,11 @@ void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double
     {
         const Double2* w0 = over + kEarlier + 4 * i + 3; // w0[-k]: window[k]
         const Double2* w1 = w0 + 4;
-        Double2 y0 = kFir2[0] * w0[0], y1 = kFir2[0] * w1[0];
+        Double2 y0 = tap(0) * w0[0], y1 = tap(0) * w1[0];
         for (int k = 1; k < 21; ++k)
         {
-            y0 += kFir2[k] * w0[-k];
-            y1 += kFir2[k] * w1[-k];
+            y0 += tap(k) * w0[-k];
+            y1 += tap(k) * w1[-k];
         }
         output(i, y0);
         output(i + 1, y1);
@@ -218,8 +223,8 @@ void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double
     for (; i < n; ++i)
     {
         const Double2* w = over + kEarlier + 4 * i + 3;
-        Double2 y = kFir2[0] * w[0];
-        for (int k = 1; k < 21; ++k) y += kFir2[k] * w[-k];
+        Double2 y = tap(0) * w[0];
+        for (int k = 1; k < 21; ++k) y += tap(k) * w[-k];
         output(i, y);
     }
 
