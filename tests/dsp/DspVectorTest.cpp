@@ -1,4 +1,4 @@
-// The shortcut forms of Dsp.h (vector lanes, wrapped phases) must give the bits of the plain forms
+// The shortcut forms of Dsp.h and Simd.h (vector slots, wrapped phases) must give the bits of the plain forms
 // they stand in for, since voices switch between them freely.
 #include "engine/dsp/Dsp.h"
 
@@ -37,7 +37,7 @@ double nanWithBits(uint64_t bits)
 
 TEST(DspVector, NoiseBipolar2GivesNoiseBipolarForEveryTwentyFourBitValue)
 {
-    // Every value of the 24 bits that count, in each of the four lanes, with low bytes that vary
+    // Every value of the 24 bits that count, in each of the four slots, with low bytes that vary
     // (they must be ignored).
     int64_t mismatches = 0;
     for (uint32_t u = 0; u < (1u << 24); ++u)
