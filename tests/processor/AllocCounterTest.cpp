@@ -13,6 +13,10 @@ TEST(AllocCounter, SeesOperatorNewAndJuceContainers)
     {
         testalloc::ScopedAllocationCounter counter;
         std::vector<int> v(100);
+        // The address leaves through a volatile store: otherwise Clang may leave out an
+        // allocation nobody looks at, and the counter would have nothing to see.
+        int* volatile seen = v.data();
+        (void)seen;
         EXPECT_GE(counter.count(), 1);
     }
     {
