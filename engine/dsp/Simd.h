@@ -45,6 +45,28 @@ inline namespace simd_scalar
 // ---------------------------------------------------------------------------------------------
 // SSE2
 
+namespace simd_detail
+{
+// Slot i of a register seen as elements E, and the register with slot i replaced (through memory:
+// for setting up and reading out, not for inner loops).
+template <typename E, typename R>
+SIMD_FN E slotOf(R r, int i) noexcept
+{
+    alignas(16) E s[sizeof(R) / sizeof(E)];
+    std::memcpy(s, &r, sizeof r);
+    return s[i];
+}
+template <typename E, typename R>
+SIMD_FN R withSlot(R r, int i, E x) noexcept
+{
+    alignas(16) E s[sizeof(R) / sizeof(E)];
+    std::memcpy(s, &r, sizeof r);
+    s[i] = x;
+    std::memcpy(&r, s, sizeof r);
+    return r;
+}
+} // namespace simd_detail
+
 struct Int4
 {
     __m128i v;
@@ -52,19 +74,8 @@ struct Int4
     SIMD_FN explicit Int4(__m128i x) noexcept : v(x) {}
     SIMD_FN explicit Int4(int32_t x) noexcept : v(_mm_set1_epi32(x)) {}
     SIMD_FN Int4(int32_t a, int32_t b, int32_t c, int32_t d) noexcept : v(_mm_setr_epi32(a, b, c, d)) {}
-    SIMD_FN int32_t operator[](int i) const noexcept
-    {
-        alignas(16) int32_t s[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(s), v);
-        return s[i];
-    }
-    SIMD_FN void set(int i, int32_t x) noexcept
-    {
-        alignas(16) int32_t s[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(s), v);
-        s[i] = x;
-        v = _mm_load_si128(reinterpret_cast<const __m128i*>(s));
-    }
+    SIMD_FN int32_t operator[](int i) const noexcept { return simd_detail::slotOf<int32_t>(v, i); }
+    SIMD_FN void set(int i, int32_t x) noexcept { v = simd_detail::withSlot(v, i, x); }
 };
 
 struct Uint4
@@ -76,12 +87,7 @@ struct Uint4
         : v(_mm_setr_epi32(int32_t(a), int32_t(b), int32_t(c), int32_t(d)))
     {
     }
-    SIMD_FN uint32_t operator[](int i) const noexcept
-    {
-        alignas(16) uint32_t s[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(s), v);
-        return s[i];
-    }
+    SIMD_FN uint32_t operator[](int i) const noexcept { return simd_detail::slotOf<uint32_t>(v, i); }
 };
 
 struct Int64x2
@@ -89,19 +95,8 @@ struct Int64x2
     __m128i v;
     Int64x2() = default;
     SIMD_FN explicit Int64x2(__m128i x) noexcept : v(x) {}
-    SIMD_FN int64_t operator[](int i) const noexcept
-    {
-        alignas(16) int64_t s[2];
-        _mm_store_si128(reinterpret_cast<__m128i*>(s), v);
-        return s[i];
-    }
-    SIMD_FN void set(int i, int64_t x) noexcept
-    {
-        alignas(16) int64_t s[2];
-        _mm_store_si128(reinterpret_cast<__m128i*>(s), v);
-        s[i] = x;
-        v = _mm_load_si128(reinterpret_cast<const __m128i*>(s));
-    }
+    SIMD_FN int64_t operator[](int i) const noexcept { return simd_detail::slotOf<int64_t>(v, i); }
+    SIMD_FN void set(int i, int64_t x) noexcept { v = simd_detail::withSlot(v, i, x); }
 };
 
 struct Float4
@@ -111,19 +106,8 @@ struct Float4
     SIMD_FN explicit Float4(__m128 x) noexcept : v(x) {}
     SIMD_FN explicit Float4(float x) noexcept : v(_mm_set1_ps(x)) {}
     SIMD_FN Float4(float a, float b, float c, float d) noexcept : v(_mm_setr_ps(a, b, c, d)) {}
-    SIMD_FN float operator[](int i) const noexcept
-    {
-        alignas(16) float s[4];
-        _mm_store_ps(s, v);
-        return s[i];
-    }
-    SIMD_FN void set(int i, float x) noexcept
-    {
-        alignas(16) float s[4];
-        _mm_store_ps(s, v);
-        s[i] = x;
-        v = _mm_load_ps(s);
-    }
+    SIMD_FN float operator[](int i) const noexcept { return simd_detail::slotOf<float>(v, i); }
+    SIMD_FN void set(int i, float x) noexcept { v = simd_detail::withSlot(v, i, x); }
 };
 
 struct Double2
@@ -133,19 +117,8 @@ struct Double2
     SIMD_FN explicit Double2(__m128d x) noexcept : v(x) {}
     SIMD_FN explicit Double2(double x) noexcept : v(_mm_set1_pd(x)) {}
     SIMD_FN Double2(double a, double b) noexcept : v(_mm_setr_pd(a, b)) {}
-    SIMD_FN double operator[](int i) const noexcept
-    {
-        alignas(16) double s[2];
-        _mm_store_pd(s, v);
-        return s[i];
-    }
-    SIMD_FN void set(int i, double x) noexcept
-    {
-        alignas(16) double s[2];
-        _mm_store_pd(s, v);
-        s[i] = x;
-        v = _mm_load_pd(s);
-    }
+    SIMD_FN double operator[](int i) const noexcept { return simd_detail::slotOf<double>(v, i); }
+    SIMD_FN void set(int i, double x) noexcept { v = simd_detail::withSlot(v, i, x); }
 };
 
 // Float4 arithmetic and comparisons.

@@ -52,6 +52,17 @@ std::string show(T x)
     return text;
 }
 
+// The list with random values after it: ordinary ones near the ranges the engine uses, then any
+// bit pattern at all (NaNs with payloads, denormals, huge values).
+template <typename Bits, typename T, typename Rng>
+std::vector<T> withRandom(std::vector<T> v, Rng rng)
+{
+    std::uniform_real_distribution<T> near(T(-8), T(8));
+    for (int i = 0; i < 3000; ++i) v.push_back(near(rng));
+    for (int i = 0; i < 3000; ++i) v.push_back(bitsAs<T>(Bits(rng())));
+    return v;
+}
+
 std::vector<float> floatInputs()
 {
     using L = std::numeric_limits<float>;
@@ -61,11 +72,7 @@ std::vector<float> floatInputs()
                             2147483520.0f, 2147483648.0f, -2147483648.0f, -2147483904.0f, 1e10f, -1e10f,
                             L::max(), -L::max(), L::infinity(), -L::infinity(), L::quiet_NaN(),
                             bitsAs<float>(0xffc01234u), bitsAs<float>(0x7fa00001u)};
-    std::mt19937 rng(12345);
-    std::uniform_real_distribution<float> near(-8.0f, 8.0f);
-    for (int i = 0; i < 3000; ++i) v.push_back(near(rng));
-    for (int i = 0; i < 3000; ++i) v.push_back(bitsAs<float>(uint32_t(rng())));
-    return v;
+    return withRandom<uint32_t>(v, std::mt19937(12345));
 }
 
 std::vector<double> doubleInputs()
@@ -77,11 +84,7 @@ std::vector<double> doubleInputs()
                              1e300, -1e300, 3.4028235677973366e38, 1e-46, L::max(), -L::max(), L::infinity(),
                              -L::infinity(), L::quiet_NaN(), bitsAs<double>(0xfff8000000012345u),
                              bitsAs<double>(0x7ff4000000000001u)};
-    std::mt19937_64 rng(6789);
-    std::uniform_real_distribution<double> near(-8.0, 8.0);
-    for (int i = 0; i < 3000; ++i) v.push_back(near(rng));
-    for (int i = 0; i < 3000; ++i) v.push_back(bitsAs<double>(uint64_t(rng())));
-    return v;
+    return withRandom<uint64_t>(v, std::mt19937_64(6789));
 }
 
 std::vector<int32_t> intInputs()
@@ -133,20 +136,86 @@ int32_t wrap(int64_t x)
     return int32_t(uint32_t(uint64_t(x)));
 }
 
+// Vectors of the two element types, for the runners below.
+template <typename T>
+struct Slots;
+template <>
+struct Slots<float>
+{
+    using V = Float4;
+    static constexpr int kSlots = 4;
+    static V at(const std::vector<float>& v, size_t i) { return float4At(v, i); }
+};
+template <>
+struct Slots<double>
+{
+    using V = Double2;
+    static constexpr int kSlots = 2;
+    static V at(const std::vector<double>& v, size_t i) { return double2At(v, i); }
+};
+
+template <typename T>
+struct UnaryCase
+{
+    const char* name;
+    typename Slots<T>::V (*vec)(typename Slots<T>::V);
+    T (*ref)(T);
+    T lo, hi; // inputs outside are skipped (NaN is kept, and +0 when lo is above it)
+    bool anyNaN;
+};
+
+template <typename T>
+struct BinaryCase
+{
+    const char* name;
+    typename Slots<T>::V (*vec)(typename Slots<T>::V, typename Slots<T>::V);
+    T (*ref)(T, T);
+    bool anyNaN;
+};
+
+template <typename T>
+void checkUnary(const UnaryCase<T>& c, const std::vector<T>& in)
+{
+    int mismatches = 0;
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const auto got = c.vec(Slots<T>::at(in, i));
+        for (int s = 0; s < Slots<T>::kSlots; ++s)
+        {
+            const T x = pick(in, i, s);
+            const bool plusZero = x == T(0) && !std::signbit(x) && c.lo > T(0);
+            if (!plusZero && !std::isnan(x) && !(x >= c.lo && x <= c.hi)) continue;
+            if (!same(got[s], c.ref(x), c.anyNaN) && ++mismatches <= 3)
+                ADD_FAILURE() << c.name << "(" << show(x) << ") = " << show(got[s]) << ", scalar " << show(c.ref(x));
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << c.name;
+}
+
+template <typename T>
+void checkBinary(const BinaryCase<T>& c, const std::vector<T>& in, const std::vector<T>& other)
+{
+    int mismatches = 0;
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const auto got = c.vec(Slots<T>::at(in, i), Slots<T>::at(other, i));
+        for (int s = 0; s < Slots<T>::kSlots; ++s)
+        {
+            const T a = pick(in, i, s), b = pick(other, i, s);
+            if (!same(got[s], c.ref(a, b), c.anyNaN) && ++mismatches <= 3)
+                ADD_FAILURE() << c.name << "(" << show(a) << ", " << show(b) << ") = " << show(got[s]) << ", scalar "
+                              << show(c.ref(a, b));
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << c.name;
+}
+
 } // namespace
 
 TEST(SIMD_SUITE, FloatSlotFunctionsMatchTheirScalarForms)
 {
-    struct Case
-    {
-        const char* name;
-        Float4 (*vec)(Float4);
-        float (*ref)(float);
-        float lo, hi; // inputs outside are skipped (NaN is kept)
-        bool anyNaN;
-    };
     constexpr float kInf = std::numeric_limits<float>::infinity();
-    const Case cases[] = {
+    const UnaryCase<float> cases[] = {
         {"abs4", [](Float4 x) { return abs4(x); }, [](float x) { return std::fabs(x); }, -kInf, kInf, false},
         {"negate", [](Float4 x) { return -x; }, [](float x) { return -x; }, -kInf, kInf, false},
         {"floor4", [](Float4 x) { return floor4(x); }, [](float x) { return std::floor(x); }, -kInf, kInf, true},
@@ -157,38 +226,13 @@ TEST(SIMD_SUITE, FloatSlotFunctionsMatchTheirScalarForms)
         {"truncToInt", [](Float4 x) { return toFloat(truncToInt(x)); }, truncRef, -kInf, kInf, false},
     };
     const std::vector<float> in = floatInputs();
-    for (const Case& c : cases)
-    {
-        int mismatches = 0;
-        for (size_t i = 0; i < in.size(); ++i)
-        {
-            const Float4 x = float4At(in, i);
-            const Float4 got = c.vec(x);
-            for (int s = 0; s < 4; ++s)
-            {
-                const float xs = pick(in, i, s);
-                if (!std::isnan(xs) && !(xs >= c.lo && xs <= c.hi)) continue;
-                if (!same(got[s], c.ref(xs), c.anyNaN) && ++mismatches <= 3)
-                    ADD_FAILURE() << c.name << "(" << show(xs) << ") = " << show(got[s]) << ", scalar "
-                                  << show(c.ref(xs));
-            }
-        }
-        EXPECT_EQ(mismatches, 0) << c.name;
-    }
+    for (const auto& c : cases) checkUnary(c, in);
 }
 
 TEST(SIMD_SUITE, DoubleSlotFunctionsMatchTheirScalarForms)
 {
-    struct Case
-    {
-        const char* name;
-        Double2 (*vec)(Double2);
-        double (*ref)(double);
-        double lo, hi;
-        bool anyNaN;
-    };
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    const Case cases[] = {
+    const UnaryCase<double> cases[] = {
         {"abs2", [](Double2 x) { return abs2(x); }, [](double x) { return std::fabs(x); }, -kInf, kInf, false},
         {"negate", [](Double2 x) { return -x; }, [](double x) { return -x; }, -kInf, kInf, false},
         {"floor2", [](Double2 x) { return floor2(x); }, [](double x) { return std::floor(x); }, -kInf, kInf, true},
@@ -202,38 +246,13 @@ TEST(SIMD_SUITE, DoubleSlotFunctionsMatchTheirScalarForms)
         {"tanhPade2", [](Double2 x) { return tanhPade2(x); }, [](double x) { return tanhPade(x); }, -kInf, kInf,
          true},
     };
-    std::vector<double> in = doubleInputs();
-    in.push_back(0.0); // floorNonNegative2 takes +0 (its domain's low end above is the first positive)
-    for (const Case& c : cases)
-    {
-        int mismatches = 0;
-        for (size_t i = 0; i < in.size(); ++i)
-        {
-            const Double2 got = c.vec(double2At(in, i));
-            for (int s = 0; s < 2; ++s)
-            {
-                const double xs = pick(in, i, s);
-                const bool plusZero = bitsAs<uint64_t>(xs) == 0 && c.lo > 0.0;
-                if (!plusZero && !std::isnan(xs) && !(xs >= c.lo && xs <= c.hi)) continue;
-                if (!same(got[s], c.ref(xs), c.anyNaN) && ++mismatches <= 3)
-                    ADD_FAILURE() << c.name << "(" << show(xs) << ") = " << show(got[s]) << ", scalar "
-                                  << show(c.ref(xs));
-            }
-        }
-        EXPECT_EQ(mismatches, 0) << c.name;
-    }
+    const std::vector<double> in = doubleInputs();
+    for (const auto& c : cases) checkUnary(c, in);
 }
 
 TEST(SIMD_SUITE, FloatPairOperationsMatchTheScalarOnes)
 {
-    struct Case
-    {
-        const char* name;
-        Float4 (*vec)(Float4, Float4);
-        float (*ref)(float, float);
-        bool anyNaN;
-    };
-    const Case cases[] = {
+    const BinaryCase<float> cases[] = {
         {"+", [](Float4 a, Float4 b) { return a + b; }, [](float a, float b) { return a + b; }, true},
         {"-", [](Float4 a, Float4 b) { return a - b; }, [](float a, float b) { return a - b; }, true},
         {"*", [](Float4 a, Float4 b) { return a * b; }, [](float a, float b) { return a * b; }, true},
@@ -259,40 +278,18 @@ TEST(SIMD_SUITE, FloatPairOperationsMatchTheScalarOnes)
          [](float a, float) { return std::clamp(a, 0.0f, 4095.0f); }, false},
     };
     const std::vector<float> in = floatInputs(), other = shuffled(in, 99);
-    for (const Case& c : cases)
-    {
-        int mismatches = 0;
-        for (size_t i = 0; i < in.size(); ++i)
-        {
-            const Float4 a = float4At(in, i), b = float4At(other, i);
-            const Float4 got = c.vec(a, b);
-            for (int s = 0; s < 4; ++s)
-            {
-                const float as = pick(in, i, s), bs = pick(other, i, s);
-                const float want = c.ref(as, bs);
-                if (!same(got[s], want, c.anyNaN) && ++mismatches <= 3)
-                    ADD_FAILURE() << c.name << "(" << show(as) << ", " << show(bs) << ") = " << show(got[s])
-                                  << ", scalar " << show(want);
-            }
-        }
-        EXPECT_EQ(mismatches, 0) << c.name;
-    }
+    for (const auto& c : cases) checkBinary(c, in, other);
 }
 
 TEST(SIMD_SUITE, DoublePairOperationsMatchTheScalarOnes)
 {
-    struct Case
-    {
-        const char* name;
-        Double2 (*vec)(Double2, Double2);
-        double (*ref)(double, double);
-        bool anyNaN;
-    };
-    const Case cases[] = {
+    const BinaryCase<double> cases[] = {
         {"+", [](Double2 a, Double2 b) { return a + b; }, [](double a, double b) { return a + b; }, true},
         {"-", [](Double2 a, Double2 b) { return a - b; }, [](double a, double b) { return a - b; }, true},
         {"*", [](Double2 a, Double2 b) { return a * b; }, [](double a, double b) { return a * b; }, true},
         {"/", [](Double2 a, Double2 b) { return a / b; }, [](double a, double b) { return a / b; }, true},
+        {"* 0.3", [](Double2 a, Double2) { return a * 0.3; }, [](double a, double) { return a * 0.3; }, true},
+        {"1 -", [](Double2 a, Double2) { return 1.0 - a; }, [](double a, double) { return 1.0 - a; }, true},
         {"minOf", [](Double2 a, Double2 b) { return minOf(a, b); }, [](double a, double b) { return a < b ? a : b; },
          false},
         {"maxOf", [](Double2 a, Double2 b) { return maxOf(a, b); }, [](double a, double b) { return a > b ? a : b; },
@@ -308,28 +305,10 @@ TEST(SIMD_SUITE, DoublePairOperationsMatchTheScalarOnes)
          [](double a, double b) { return a != b ? a : b; }, false},
         {"clampSlots", [](Double2 a, Double2) { return clampSlots(a, Double2(-1.0), Double2(1.0)); },
          [](double a, double) { return std::clamp(a, -1.0, 1.0); }, false},
-        {"* 0.3", [](Double2 a, Double2) { return a * 0.3; }, [](double a, double) { return a * 0.3; }, true},
-        {"1 -", [](Double2 a, Double2) { return 1.0 - a; }, [](double a, double) { return 1.0 - a; }, true},
     };
     const std::vector<double> in = doubleInputs(), other = shuffled(in, 77);
-    for (const Case& c : cases)
-    {
-        int mismatches = 0;
-        for (size_t i = 0; i < in.size(); ++i)
-        {
-            const Double2 got = c.vec(double2At(in, i), double2At(other, i));
-            for (int s = 0; s < 2; ++s)
-            {
-                const double as = pick(in, i, s), bs = pick(other, i, s);
-                if (!same(got[s], c.ref(as, bs), c.anyNaN) && ++mismatches <= 3)
-                    ADD_FAILURE() << c.name << "(" << show(as) << ", " << show(bs) << ") = " << show(got[s])
-                                  << ", scalar " << show(c.ref(as, bs));
-            }
-        }
-        EXPECT_EQ(mismatches, 0) << c.name;
-    }
+    for (const auto& c : cases) checkBinary(c, in, other);
 }
-
 TEST(SIMD_SUITE, ComparisonsGiveAllOnesOrAllZerosAsTheScalarComparisonHolds)
 {
     struct Case
