@@ -47,8 +47,8 @@ inline namespace simd_scalar
 
 namespace simd_detail
 {
-// Slot i of a register seen as elements E, and the register with slot i replaced (through memory:
-// for setting up and reading out, not for inner loops).
+// Slot i of a register seen as elements E. Read from a copy (a constant slot of a register becomes
+// one shuffle), written in place (a vector in memory gets one scalar store).
 template <typename E, typename R>
 SIMD_FN E slotOf(R r, int i) noexcept
 {
@@ -57,13 +57,9 @@ SIMD_FN E slotOf(R r, int i) noexcept
     return s[i];
 }
 template <typename E, typename R>
-SIMD_FN R withSlot(R r, int i, E x) noexcept
+SIMD_FN void setSlotOf(R& r, int i, E x) noexcept
 {
-    alignas(16) E s[sizeof(R) / sizeof(E)];
-    std::memcpy(s, &r, sizeof r);
-    s[i] = x;
-    std::memcpy(&r, s, sizeof r);
-    return r;
+    std::memcpy(reinterpret_cast<unsigned char*>(&r) + size_t(i) * sizeof(E), &x, sizeof x);
 }
 } // namespace simd_detail
 
@@ -75,7 +71,7 @@ struct Int4
     SIMD_FN explicit Int4(int32_t x) noexcept : v(_mm_set1_epi32(x)) {}
     SIMD_FN Int4(int32_t a, int32_t b, int32_t c, int32_t d) noexcept : v(_mm_setr_epi32(a, b, c, d)) {}
     SIMD_FN int32_t operator[](int i) const noexcept { return simd_detail::slotOf<int32_t>(v, i); }
-    SIMD_FN void set(int i, int32_t x) noexcept { v = simd_detail::withSlot(v, i, x); }
+    SIMD_FN void set(int i, int32_t x) noexcept { simd_detail::setSlotOf(v, i, x); }
 };
 
 struct Uint4
@@ -96,7 +92,7 @@ struct Int64x2
     Int64x2() = default;
     SIMD_FN explicit Int64x2(__m128i x) noexcept : v(x) {}
     SIMD_FN int64_t operator[](int i) const noexcept { return simd_detail::slotOf<int64_t>(v, i); }
-    SIMD_FN void set(int i, int64_t x) noexcept { v = simd_detail::withSlot(v, i, x); }
+    SIMD_FN void set(int i, int64_t x) noexcept { simd_detail::setSlotOf(v, i, x); }
 };
 
 struct Float4
@@ -107,7 +103,7 @@ struct Float4
     SIMD_FN explicit Float4(float x) noexcept : v(_mm_set1_ps(x)) {}
     SIMD_FN Float4(float a, float b, float c, float d) noexcept : v(_mm_setr_ps(a, b, c, d)) {}
     SIMD_FN float operator[](int i) const noexcept { return simd_detail::slotOf<float>(v, i); }
-    SIMD_FN void set(int i, float x) noexcept { v = simd_detail::withSlot(v, i, x); }
+    SIMD_FN void set(int i, float x) noexcept { simd_detail::setSlotOf(v, i, x); }
 };
 
 struct Double2
@@ -118,7 +114,7 @@ struct Double2
     SIMD_FN explicit Double2(double x) noexcept : v(_mm_set1_pd(x)) {}
     SIMD_FN Double2(double a, double b) noexcept : v(_mm_setr_pd(a, b)) {}
     SIMD_FN double operator[](int i) const noexcept { return simd_detail::slotOf<double>(v, i); }
-    SIMD_FN void set(int i, double x) noexcept { v = simd_detail::withSlot(v, i, x); }
+    SIMD_FN void set(int i, double x) noexcept { simd_detail::setSlotOf(v, i, x); }
 };
 
 // Float4 arithmetic and comparisons.
@@ -541,9 +537,18 @@ SIMD_FN Int4& operator|=(Int4& a, Int4 b) noexcept { return a = a | b; }
 SIMD_FN Int64x2& operator|=(Int64x2& a, Int64x2 b) noexcept { return a = a | b; }
 SIMD_FN Uint4& operator^=(Uint4& a, Uint4 b) noexcept { return a = a ^ b; }
 
-// Slot s of a run of Double2 (slot s sits in vector s / 2, at s % 2).
-SIMD_FN double getSlot(const Double2* run, int s) noexcept { return run[s >> 1][s & 1]; }
-SIMD_FN void setSlot(Double2* run, int s, double x) noexcept { run[s >> 1].set(s & 1, x); }
+// Slot s of a run of Double2 (slot s sits in vector s / 2, at s % 2), read and written in place.
+static_assert(sizeof(Double2) == 2 * sizeof(double), "two doubles, nothing else");
+SIMD_FN double getSlot(const Double2* run, int s) noexcept
+{
+    double x;
+    std::memcpy(&x, reinterpret_cast<const unsigned char*>(run) + size_t(s) * sizeof x, sizeof x);
+    return x;
+}
+SIMD_FN void setSlot(Double2* run, int s, double x) noexcept
+{
+    std::memcpy(reinterpret_cast<unsigned char*>(run) + size_t(s) * sizeof x, &x, sizeof x);
+}
 
 // v < lo ? lo : (hi < v ? hi : v), slot by slot, for lo < hi: NaN and both zeros pass unchanged.
 SIMD_FN Float4 clampSlots(Float4 v, Float4 lo, Float4 hi) noexcept { return minOf(hi, maxOf(lo, v)); }
