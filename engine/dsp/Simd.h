@@ -325,7 +325,7 @@ inline int32_t wrapAdd(int32_t a, int32_t b) noexcept { return int32_t(uint32_t(
 inline int32_t wrapSub(int32_t a, int32_t b) noexcept { return int32_t(uint32_t(a) - uint32_t(b)); }
 } // namespace simd_detail
 
-#define AYTUMBO_SIMD_MAP4(T, R, expr)                                                                    \
+#define AYTUMBO_SIMD_MAP4(T, expr)                                                                    \
     T r;                                                                                               \
     for (int i = 0; i < 4; ++i) r.s[i] = (expr);                                                       \
     return r
@@ -334,17 +334,17 @@ inline int32_t wrapSub(int32_t a, int32_t b) noexcept { return int32_t(uint32_t(
     for (int i = 0; i < 2; ++i) r.s[i] = (expr);                                                       \
     return r
 
-inline Float4 operator+(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Float4, float, a.s[i] + b.s[i]); }
-inline Float4 operator-(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Float4, float, a.s[i] - b.s[i]); }
-inline Float4 operator*(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Float4, float, a.s[i] * b.s[i]); }
-inline Float4 operator/(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Float4, float, a.s[i] / b.s[i]); }
-inline Float4 operator-(Float4 a) noexcept { AYTUMBO_SIMD_MAP4(Float4, float, -a.s[i]); }
-inline Int4 operator<(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, int32_t, simd_detail::mask32(a.s[i] < b.s[i])); }
-inline Int4 operator<=(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, int32_t, simd_detail::mask32(a.s[i] <= b.s[i])); }
-inline Int4 operator>(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, int32_t, simd_detail::mask32(a.s[i] > b.s[i])); }
-inline Int4 operator>=(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, int32_t, simd_detail::mask32(a.s[i] >= b.s[i])); }
-inline Int4 operator==(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, int32_t, simd_detail::mask32(a.s[i] == b.s[i])); }
-inline Int4 operator!=(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, int32_t, simd_detail::mask32(a.s[i] != b.s[i])); }
+inline Float4 operator+(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Float4, a.s[i] + b.s[i]); }
+inline Float4 operator-(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Float4, a.s[i] - b.s[i]); }
+inline Float4 operator*(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Float4, a.s[i] * b.s[i]); }
+inline Float4 operator/(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Float4, a.s[i] / b.s[i]); }
+inline Float4 operator-(Float4 a) noexcept { AYTUMBO_SIMD_MAP4(Float4, -a.s[i]); }
+inline Int4 operator<(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, simd_detail::mask32(a.s[i] < b.s[i])); }
+inline Int4 operator<=(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, simd_detail::mask32(a.s[i] <= b.s[i])); }
+inline Int4 operator>(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, simd_detail::mask32(a.s[i] > b.s[i])); }
+inline Int4 operator>=(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, simd_detail::mask32(a.s[i] >= b.s[i])); }
+inline Int4 operator==(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, simd_detail::mask32(a.s[i] == b.s[i])); }
+inline Int4 operator!=(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, simd_detail::mask32(a.s[i] != b.s[i])); }
 
 inline Double2 operator+(Double2 a, Double2 b) noexcept { AYTUMBO_SIMD_MAP2(Double2, a.s[i] + b.s[i]); }
 inline Double2 operator-(Double2 a, Double2 b) noexcept { AYTUMBO_SIMD_MAP2(Double2, a.s[i] - b.s[i]); }
@@ -358,35 +358,35 @@ inline Int64x2 operator>=(Double2 a, Double2 b) noexcept { AYTUMBO_SIMD_MAP2(Int
 inline Int64x2 operator==(Double2 a, Double2 b) noexcept { AYTUMBO_SIMD_MAP2(Int64x2, simd_detail::mask64(a.s[i] == b.s[i])); }
 inline Int64x2 operator!=(Double2 a, Double2 b) noexcept { AYTUMBO_SIMD_MAP2(Int64x2, simd_detail::mask64(a.s[i] != b.s[i])); }
 
-inline Int4 operator+(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, int32_t, simd_detail::wrapAdd(a.s[i], b.s[i])); }
-inline Int4 operator-(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, int32_t, simd_detail::wrapSub(a.s[i], b.s[i])); }
-inline Int4 operator&(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, int32_t, a.s[i] & b.s[i]); }
-inline Int4 operator|(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, int32_t, a.s[i] | b.s[i]); }
-inline Int4 operator^(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, int32_t, a.s[i] ^ b.s[i]); }
-inline Int4 operator~(Int4 a) noexcept { AYTUMBO_SIMD_MAP4(Int4, int32_t, ~a.s[i]); }
+inline Int4 operator+(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, simd_detail::wrapAdd(a.s[i], b.s[i])); }
+inline Int4 operator-(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, simd_detail::wrapSub(a.s[i], b.s[i])); }
+inline Int4 operator&(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, a.s[i] & b.s[i]); }
+inline Int4 operator|(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, a.s[i] | b.s[i]); }
+inline Int4 operator^(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, a.s[i] ^ b.s[i]); }
+inline Int4 operator~(Int4 a) noexcept { AYTUMBO_SIMD_MAP4(Int4, ~a.s[i]); }
 inline Int4 operator<<(Int4 a, int n) noexcept
 {
-    AYTUMBO_SIMD_MAP4(Int4, int32_t, n > 31 ? 0 : int32_t(uint32_t(a.s[i]) << n));
+    AYTUMBO_SIMD_MAP4(Int4, n > 31 ? 0 : int32_t(uint32_t(a.s[i]) << n));
 }
 inline Int4 operator>>(Int4 a, int n) noexcept
 {
-    AYTUMBO_SIMD_MAP4(Int4, int32_t, a.s[i] < 0 ? int32_t(~(~uint32_t(a.s[i]) >> (n > 31 ? 31 : n)))
+    AYTUMBO_SIMD_MAP4(Int4, a.s[i] < 0 ? int32_t(~(~uint32_t(a.s[i]) >> (n > 31 ? 31 : n)))
                                                 : int32_t(uint32_t(a.s[i]) >> (n > 31 ? 31 : n)));
 }
-inline Int4 operator<(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, int32_t, simd_detail::mask32(a.s[i] < b.s[i])); }
-inline Int4 operator>(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, int32_t, simd_detail::mask32(a.s[i] > b.s[i])); }
-inline Int4 operator==(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, int32_t, simd_detail::mask32(a.s[i] == b.s[i])); }
-inline Int4 operator<=(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, int32_t, simd_detail::mask32(a.s[i] <= b.s[i])); }
-inline Int4 operator>=(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, int32_t, simd_detail::mask32(a.s[i] >= b.s[i])); }
-inline Int4 operator!=(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, int32_t, simd_detail::mask32(a.s[i] != b.s[i])); }
+inline Int4 operator<(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, simd_detail::mask32(a.s[i] < b.s[i])); }
+inline Int4 operator>(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, simd_detail::mask32(a.s[i] > b.s[i])); }
+inline Int4 operator==(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, simd_detail::mask32(a.s[i] == b.s[i])); }
+inline Int4 operator<=(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, simd_detail::mask32(a.s[i] <= b.s[i])); }
+inline Int4 operator>=(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, simd_detail::mask32(a.s[i] >= b.s[i])); }
+inline Int4 operator!=(Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, simd_detail::mask32(a.s[i] != b.s[i])); }
 
-inline Uint4 operator&(Uint4 a, Uint4 b) noexcept { AYTUMBO_SIMD_MAP4(Uint4, uint32_t, a.s[i] & b.s[i]); }
-inline Uint4 operator|(Uint4 a, Uint4 b) noexcept { AYTUMBO_SIMD_MAP4(Uint4, uint32_t, a.s[i] | b.s[i]); }
-inline Uint4 operator^(Uint4 a, Uint4 b) noexcept { AYTUMBO_SIMD_MAP4(Uint4, uint32_t, a.s[i] ^ b.s[i]); }
-inline Uint4 operator<<(Uint4 a, int n) noexcept { AYTUMBO_SIMD_MAP4(Uint4, uint32_t, n > 31 ? 0u : a.s[i] << n); }
-inline Uint4 operator>>(Uint4 a, int n) noexcept { AYTUMBO_SIMD_MAP4(Uint4, uint32_t, n > 31 ? 0u : a.s[i] >> n); }
-inline Uint4 operator&(Uint4 a, uint32_t b) noexcept { AYTUMBO_SIMD_MAP4(Uint4, uint32_t, a.s[i] & b); }
-inline Uint4 operator|(Uint4 a, uint32_t b) noexcept { AYTUMBO_SIMD_MAP4(Uint4, uint32_t, a.s[i] | b); }
+inline Uint4 operator&(Uint4 a, Uint4 b) noexcept { AYTUMBO_SIMD_MAP4(Uint4, a.s[i] & b.s[i]); }
+inline Uint4 operator|(Uint4 a, Uint4 b) noexcept { AYTUMBO_SIMD_MAP4(Uint4, a.s[i] | b.s[i]); }
+inline Uint4 operator^(Uint4 a, Uint4 b) noexcept { AYTUMBO_SIMD_MAP4(Uint4, a.s[i] ^ b.s[i]); }
+inline Uint4 operator<<(Uint4 a, int n) noexcept { AYTUMBO_SIMD_MAP4(Uint4, n > 31 ? 0u : a.s[i] << n); }
+inline Uint4 operator>>(Uint4 a, int n) noexcept { AYTUMBO_SIMD_MAP4(Uint4, n > 31 ? 0u : a.s[i] >> n); }
+inline Uint4 operator&(Uint4 a, uint32_t b) noexcept { AYTUMBO_SIMD_MAP4(Uint4, a.s[i] & b); }
+inline Uint4 operator|(Uint4 a, uint32_t b) noexcept { AYTUMBO_SIMD_MAP4(Uint4, a.s[i] | b); }
 
 inline Int64x2 operator&(Int64x2 a, Int64x2 b) noexcept { AYTUMBO_SIMD_MAP2(Int64x2, a.s[i] & b.s[i]); }
 inline Int64x2 operator|(Int64x2 a, Int64x2 b) noexcept { AYTUMBO_SIMD_MAP2(Int64x2, a.s[i] | b.s[i]); }
@@ -402,7 +402,7 @@ inline void storeUint4(uint32_t* p, Uint4 x) noexcept { std::memcpy(p, x.s, size
 inline Float4 select(Int4 m, Float4 a, Float4 b) noexcept
 {
     using simd_detail::bits;
-    AYTUMBO_SIMD_MAP4(Float4, float,
+    AYTUMBO_SIMD_MAP4(Float4,
                       bits<float>((uint32_t(m.s[i]) & bits<uint32_t>(a.s[i])) | (~uint32_t(m.s[i]) & bits<uint32_t>(b.s[i]))));
 }
 inline Double2 select(Int64x2 m, Double2 a, Double2 b) noexcept
@@ -411,23 +411,23 @@ inline Double2 select(Int64x2 m, Double2 a, Double2 b) noexcept
     AYTUMBO_SIMD_MAP2(Double2,
                       bits<double>((uint64_t(m.s[i]) & bits<uint64_t>(a.s[i])) | (~uint64_t(m.s[i]) & bits<uint64_t>(b.s[i]))));
 }
-inline Int4 select(Int4 m, Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, int32_t, (m.s[i] & a.s[i]) | (~m.s[i] & b.s[i])); }
+inline Int4 select(Int4 m, Int4 a, Int4 b) noexcept { AYTUMBO_SIMD_MAP4(Int4, (m.s[i] & a.s[i]) | (~m.s[i] & b.s[i])); }
 
 inline Float4 keepSlots(Float4 x, Int4 keep) noexcept
 {
     using simd_detail::bits;
-    AYTUMBO_SIMD_MAP4(Float4, float, bits<float>(bits<uint32_t>(x.s[i]) & uint32_t(keep.s[i])));
+    AYTUMBO_SIMD_MAP4(Float4, bits<float>(bits<uint32_t>(x.s[i]) & uint32_t(keep.s[i])));
 }
 
-inline Float4 maxOf(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Float4, float, a.s[i] > b.s[i] ? a.s[i] : b.s[i]); }
-inline Float4 minOf(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Float4, float, a.s[i] < b.s[i] ? a.s[i] : b.s[i]); }
+inline Float4 maxOf(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Float4, a.s[i] > b.s[i] ? a.s[i] : b.s[i]); }
+inline Float4 minOf(Float4 a, Float4 b) noexcept { AYTUMBO_SIMD_MAP4(Float4, a.s[i] < b.s[i] ? a.s[i] : b.s[i]); }
 inline Double2 maxOf(Double2 a, Double2 b) noexcept { AYTUMBO_SIMD_MAP2(Double2, a.s[i] > b.s[i] ? a.s[i] : b.s[i]); }
 inline Double2 minOf(Double2 a, Double2 b) noexcept { AYTUMBO_SIMD_MAP2(Double2, a.s[i] < b.s[i] ? a.s[i] : b.s[i]); }
 
 inline Float4 abs4(Float4 x) noexcept
 {
     using simd_detail::bits;
-    AYTUMBO_SIMD_MAP4(Float4, float, bits<float>(bits<uint32_t>(x.s[i]) & 0x7fffffffu));
+    AYTUMBO_SIMD_MAP4(Float4, bits<float>(bits<uint32_t>(x.s[i]) & 0x7fffffffu));
 }
 inline Double2 abs2(Double2 x) noexcept
 {
@@ -437,7 +437,7 @@ inline Double2 abs2(Double2 x) noexcept
 
 inline Int4 truncToInt(Float4 x) noexcept
 {
-    AYTUMBO_SIMD_MAP4(Int4, int32_t, x.s[i] >= -2147483648.0f && x.s[i] < 2147483648.0f ? int32_t(x.s[i]) : INT32_MIN);
+    AYTUMBO_SIMD_MAP4(Int4, x.s[i] >= -2147483648.0f && x.s[i] < 2147483648.0f ? int32_t(x.s[i]) : INT32_MIN);
 }
 inline Float4 toFloat(Int4 i4) noexcept
 {
@@ -453,7 +453,7 @@ inline Float4 toFloat(Double2 lo, Double2 hi) noexcept
 inline Float4 orSignOf(Float4 t, Float4 x) noexcept
 {
     using simd_detail::bits;
-    AYTUMBO_SIMD_MAP4(Float4, float, bits<float>(bits<uint32_t>(t.s[i]) | (bits<uint32_t>(x.s[i]) & 0x80000000u)));
+    AYTUMBO_SIMD_MAP4(Float4, bits<float>(bits<uint32_t>(t.s[i]) | (bits<uint32_t>(x.s[i]) & 0x80000000u)));
 }
 inline Double2 orSignOf(Double2 t, Double2 x) noexcept
 {
