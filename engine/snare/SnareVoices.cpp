@@ -99,7 +99,8 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
     }
     Uint4 noise = loadUint4(noiseInit);
 
-    // Output slots of silent (or idle) voices are -0, which leaves any sum unchanged.
+    // Output slots of silent (or idle) voices: +0 (0 - 0 is +0, not -0), which leaves any sum
+    // unchanged but for the sign of a zero sum.
     const Float4 negZero = Float4{} - 0.0f;
 
     // The pitch drop moves slowly enough to be updated every 16 samples. The grid counts from each
