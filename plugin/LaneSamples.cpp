@@ -12,8 +12,7 @@ namespace
 // Per slot: the lane's source and wave parameters (literals: reads are keyed by address).
 const char* const kSourceIds[kSampleSlots] = {"b_source", "s_source", "h_source"};
 const char* const kWaveIds[kSampleSlots] = {"b_wave", "s_wave", "h_wave"};
-constexpr int kSourceWave = 1;
-constexpr int kSourceSample = 2;
+constexpr int kSourceSample = 2; // the source choices: 0 synth, 1 wave, 2 sample
 // A replaced sample stays allocated at least this long after its retirement.
 constexpr uint32_t kRetireMs = 60000;
 
