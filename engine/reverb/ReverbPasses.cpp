@@ -18,8 +18,10 @@ inline float readBehind(const float* buf, int size, int index, float delay) noex
     float pos = float(index) - delay;
     if (pos < 0.0f) pos += float(size);
     int i0 = int(pos);
-    if (i0 >= size) i0 -= size; // pos just below size can round up to it
+    // The fraction before the wrap: pos just below size can round up to it, and then reads slot
+    // 0 with fraction 0 (after the wrap it would be the whole line length, a click).
     const float frac = pos - float(i0);
+    if (i0 >= size) i0 -= size;
     const int i1 = i0 + 1 == size ? 0 : i0 + 1;
     return buf[i0] + (buf[i1] - buf[i0]) * frac;
 }
@@ -154,8 +156,8 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
                 Float4 pos = wf - delay;
                 if (!inside) pos = select(pos < 0.0f, pos + sizeF, pos);
                 Int4 i0 = truncToInt(pos);
+                const Float4 frac = pos - toFloat(i0); // before the wrap, as in readBehind
                 if (!inside) i0 = select(i0 >= sizeI, i0 - sizeI, i0);
-                const Float4 frac = pos - toFloat(i0);
                 Float4 a, b;
                 // Line positions i0, i0 + 1, i0 + 2, i0 + 3 in the four vector slots?
                 if (consecutive(i0) && i0[0] <= size - 4)

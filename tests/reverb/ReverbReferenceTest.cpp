@@ -101,7 +101,7 @@ TEST(ReverbReference, FastPathRendersTheReferenceBits)
 // Disabled: the Reverb keeps the rounded position's distance from slot 0 as its interpolation
 // fraction there (about 6600), and the tap jumps: a click of about 0.6 in a tail that peaks at
 // 0.18. Enable it with the fix.
-TEST(ReverbReference, DISABLED_AReadRoundingUpToTheLineLengthReadsSlotZero)
+TEST(ReverbReference, AReadRoundingUpToTheLineLengthReadsSlotZero)
 {
     ReverbParams p;
     p.mix = 1.0f;
