@@ -154,6 +154,187 @@ void Reverb::computeCoefficients() noexcept
     dampCoeff = 1.0f - std::exp(-kTwoPiF * dampHz / sr);
 }
 
+// What one block's steps hand on to each other.
+struct Reverb::Block
+{
+    bool rampLines = false, rampGains = false;
+    float oldWet = 0.0f, oldDry = 0.0f, newWet = 0.0f, newDry = 0.0f;
+    float feedShimmer = 0.0f;
+    bool inputSilent = false, quiet = false;
+    int preStart = 0, lineStart = 0, shStart = 0;
+    int apStart[kAllpasses] = {};
+};
+
+// Smoothing toward the target, once per block (12 ms time constant).
+inline void Reverb::smoothToward(const ReverbParams& tgt, int n) noexcept
+{
+    const float sr = float(sampleRate);
+    if (n != smoothingLength)
+    {
+        smoothingLength = n;
+        smoothingFactor = 1.0f - std::exp(-float(n) / (kSmoothSeconds * sr));
+    }
+    const float c = smoothingFactor;
+    auto smooth = [c](float& cur, float t)
+    {
+        cur += (t - cur) * c;
+        if (std::fabs(t - cur) < kSnapDistance) cur = t;
+    };
+    smooth(current.mix, tgt.mix);
+    smooth(current.size, tgt.size);
+    smooth(current.decay, tgt.decay);
+    smooth(current.tone, tgt.tone);
+    smooth(current.predelay, tgt.predelay);
+    smooth(current.shimmer, tgt.shimmer);
+}
+
+// The new coefficients and gains, whether they glide over the block, and the shimmer's feed.
+inline Reverb::Block Reverb::glideBlock() noexcept
+{
+    Block b;
+    std::copy(std::begin(lineLen), std::end(lineLen), prevLen);
+    std::copy(std::begin(lineGain), std::end(lineGain), prevGain);
+    updateCoefficients();
+    for (int k = 0; k < kLines; ++k)
+        if (lineLen[k] != prevLen[k] || lineGain[k] != prevGain[k]) b.rampLines = true;
+    b.oldWet = wetGain;
+    b.oldDry = dryGain;
+    b.newWet = std::sqrt(current.mix);
+    b.newDry = std::sqrt(1.0f - current.mix);
+    b.rampGains = b.newWet != b.oldWet || b.newDry != b.oldDry;
+    wetGain = b.newWet;
+    dryGain = b.newDry;
+
+    b.feedShimmer = current.shimmer * 0.35f * shimmerGain;
+    if (b.feedShimmer > 0.0f)
+    {
+        if (!shimmerRunning) clearShimmer();
+        shimmerRunning = true;
+    }
+    else
+    {
+        shimmerRunning = false;
+        shimmerOut = 0.0f;
+    }
+    return b;
+}
+
+// Block constants and state, handed to the passes.
+inline void Reverb::loadNetwork(ReverbNetwork& net, const Block& b, int n) noexcept
+{
+    const float sr = float(sampleRate);
+    const bool rampLines = b.rampLines, rampGains = b.rampGains;
+    net.store = lineStore.data();
+    net.lineSize = lineSize;
+    net.writeIndex = lineWrite;
+    net.ramp = rampLines;
+    const float modDepth = kModDepthSeconds * sr;
+    for (int k = 0; k < kLines; ++k)
+    {
+        const int q = k / 4, j = k % 4; // the eight lines run four to a vector, line k in slot j
+        net.damp[q].set(j, lineDamp[k]);
+        net.mod[q].set(j, modDepth * fastSin(lfoPhase[k]));
+        net.lenFrom[q].set(j, rampLines ? prevLen[k] : lineLen[k]);
+        net.lenStep[q].set(j, rampLines ? lineLen[k] - prevLen[k] : 0.0f);
+        net.gainFrom[q].set(j, rampLines ? prevGain[k] : lineGain[k]);
+        net.gainStep[q].set(j, rampLines ? lineGain[k] - prevGain[k] : 0.0f);
+    }
+    net.dampCoeff = dampCoeff;
+    net.invN = 1.0f / float(n);
+    net.wetStep = rampGains ? b.newWet - b.oldWet : 0.0f;
+    net.dryStep = rampGains ? b.newDry - b.oldDry : 0.0f;
+    net.wetFrom = rampGains ? b.oldWet : b.newWet;
+    net.dryFrom = rampGains ? b.oldDry : b.newDry;
+    net.feedShimmer = b.feedShimmer;
+    net.shBuf = shimmerBuf.data();
+    net.shSize = int(shimmerBuf.size());
+    net.shIndex = shimmerIndex;
+    net.shPhase = shimmerPhase;
+    net.shOut = shimmerOut;
+    net.shLp = shimmerLp;
+    net.window = kShimmerWindowSeconds * sr;
+    net.invWindow = 1.0f / net.window;
+    net.shCoeff = shimmerLpCoeff;
+}
+
+inline void Reverb::loadDiffuser(ReverbDiffuser& diff) noexcept
+{
+    const float sr = float(sampleRate);
+    diff.pre = predelayBuf.data();
+    diff.preSize = int(predelayBuf.size());
+    diff.preIndex = predelayIndex;
+    diff.preDelay = std::min(int(current.predelay * 0.2f * sr), diff.preSize - 1);
+    for (int a = 0; a < kAllpasses; ++a)
+    {
+        diff.stage[a] = allpass[a].buf.data();
+        diff.stageLen[a] = apLen[a];
+        diff.stageSize[a] = int(allpass[a].buf.size());
+        diff.stageIndex[a] = allpass[a].index;
+    }
+}
+
+// Silence in and nothing left inside: every tap, write and output would be zero, so only the
+// positions move (buffers that hold zeros stay as they are).
+inline void Reverb::skipQuiet(ReverbNetwork& net, ReverbDiffuser& diff, int lineSize, int n) noexcept
+{
+    diff.preIndex = int((int64_t(diff.preIndex) + n) % diff.preSize);
+    for (int a = 0; a < kAllpasses; ++a)
+        diff.stageIndex[a] = int((int64_t(diff.stageIndex[a]) + n) % diff.stageSize[a]);
+    net.writeIndex = int((int64_t(net.writeIndex) + n) % lineSize);
+    if (net.feedShimmer > 0.0f)
+    {
+        net.shIndex = int((int64_t(net.shIndex) + n) % net.shSize);
+        for (int i = 0; i < n; ++i)
+        {
+            net.shPhase += net.invWindow;
+            if (net.shPhase >= 1.0f) net.shPhase -= 1.0f;
+        }
+        net.shLp = net.shOut = 0.0f;
+    }
+    net.damp[0] = net.damp[1] = Float4{};
+}
+
+// After a silent input block, did the network write nothing but zeros? Once every slot of
+// every buffer has been overwritten so (and the filters sit at 0), the state is all zero.
+inline void Reverb::trackZeros(const ReverbNetwork& net, const ReverbDiffuser& diff, const Block& b, int n) noexcept
+{
+    if (!b.inputSilent)
+        zeroRun = 0;
+    else if (!b.quiet)
+    {
+        bool zeros = regionZero(diff.pre, diff.preSize, b.preStart, n);
+        for (int a = 0; a < kAllpasses && zeros; ++a)
+            zeros = regionZero(diff.stage[a], diff.stageSize[a], b.apStart[a], n);
+        for (int k = 0; k < kLines && zeros; ++k)
+            zeros = regionZero(lineStore.data() + size_t(k) * size_t(lineSize + 1), lineSize, b.lineStart, n);
+        if (zeros && b.feedShimmer > 0.0f) zeros = regionZero(net.shBuf, net.shSize, b.shStart, n);
+        zeroRun = zeros ? std::min<int64_t>(zeroRun + n, int64_t(1) << 40) : 0;
+    }
+    const int64_t longest =
+        std::max({int64_t(lineSize), int64_t(diff.preSize), int64_t(net.shSize),
+                  int64_t(*std::max_element(diff.stageSize, diff.stageSize + kAllpasses))});
+    bool dampZero = true;
+    for (int k = 0; k < kLines; ++k) dampZero = dampZero && net.damp[k / 4][k % 4] == 0.0f;
+    stateZero = zeroRun >= longest && dampZero && net.shLp == 0.0f && net.shOut == 0.0f;
+}
+
+inline void Reverb::storeState(const ReverbNetwork& net, const ReverbDiffuser& diff, int n) noexcept
+{
+    const float sr = float(sampleRate);
+    for (int k = 0; k < kLines; ++k)
+    {
+        lineDamp[k] = net.damp[k / 4][k % 4];
+        lfoPhase[k] = wrapPhase(lfoPhase[k] + float(n) * kRateHz[k] / sr);
+    }
+    lineWrite = net.writeIndex;
+    for (int a = 0; a < kAllpasses; ++a) allpass[a].index = diff.stageIndex[a];
+    predelayIndex = diff.preIndex;
+    shimmerIndex = net.shIndex;
+    shimmerPhase = net.shPhase;
+    shimmerOut = net.shOut;
+    shimmerLp = net.shLp;
+}
+
 void Reverb::process(float* left, float* right, int n) noexcept
 {
     if (left == nullptr || n <= 0) return;
@@ -174,167 +355,36 @@ void Reverb::process(float* left, float* right, int n) noexcept
         dryGain = std::sqrt(1.0f - current.mix);
     }
 
-    // Smoothing toward the target, once per block (12 ms time constant).
-    const float sr = float(sampleRate);
-    if (n != smoothingLength)
-    {
-        smoothingLength = n;
-        smoothingFactor = 1.0f - std::exp(-float(n) / (kSmoothSeconds * sr));
-    }
-    const float c = smoothingFactor;
-    auto smooth = [c](float& cur, float t)
-    {
-        cur += (t - cur) * c;
-        if (std::fabs(t - cur) < kSnapDistance) cur = t;
-    };
-    smooth(current.mix, tgt.mix);
-    smooth(current.size, tgt.size);
-    smooth(current.decay, tgt.decay);
-    smooth(current.tone, tgt.tone);
-    smooth(current.predelay, tgt.predelay);
-    smooth(current.shimmer, tgt.shimmer);
-
-    std::copy(std::begin(lineLen), std::end(lineLen), prevLen);
-    std::copy(std::begin(lineGain), std::end(lineGain), prevGain);
-    updateCoefficients();
-    bool rampLines = false;
-    for (int k = 0; k < kLines; ++k)
-        if (lineLen[k] != prevLen[k] || lineGain[k] != prevGain[k]) rampLines = true;
-    const float oldWet = wetGain, oldDry = dryGain;
-    const float newWet = std::sqrt(current.mix), newDry = std::sqrt(1.0f - current.mix);
-    const bool rampGains = newWet != oldWet || newDry != oldDry;
-    wetGain = newWet;
-    dryGain = newDry;
-
-    const float feedShimmer = current.shimmer * 0.35f * shimmerGain;
-    if (feedShimmer > 0.0f)
-    {
-        if (!shimmerRunning) clearShimmer();
-        shimmerRunning = true;
-    }
-    else
-    {
-        shimmerRunning = false;
-        shimmerOut = 0.0f;
-    }
-
-    // Block constants and state, handed to the passes.
+    smoothToward(tgt, n);
+    Block b = glideBlock();
     ReverbNetwork net;
-    net.store = lineStore.data();
-    net.lineSize = lineSize;
-    net.writeIndex = lineWrite;
-    net.ramp = rampLines;
-    const float modDepth = kModDepthSeconds * sr;
-    for (int k = 0; k < kLines; ++k)
-    {
-        const int q = k / 4, j = k % 4; // the eight lines run four to a vector, line k in slot j
-        net.damp[q].set(j, lineDamp[k]);
-        net.mod[q].set(j, modDepth * fastSin(lfoPhase[k]));
-        net.lenFrom[q].set(j, rampLines ? prevLen[k] : lineLen[k]);
-        net.lenStep[q].set(j, rampLines ? lineLen[k] - prevLen[k] : 0.0f);
-        net.gainFrom[q].set(j, rampLines ? prevGain[k] : lineGain[k]);
-        net.gainStep[q].set(j, rampLines ? lineGain[k] - prevGain[k] : 0.0f);
-    }
-    net.dampCoeff = dampCoeff;
-    net.invN = 1.0f / float(n);
-    net.wetStep = rampGains ? newWet - oldWet : 0.0f;
-    net.dryStep = rampGains ? newDry - oldDry : 0.0f;
-    net.wetFrom = rampGains ? oldWet : newWet;
-    net.dryFrom = rampGains ? oldDry : newDry;
-    net.feedShimmer = feedShimmer;
-    net.shBuf = shimmerBuf.data();
-    net.shSize = int(shimmerBuf.size());
-    net.shIndex = shimmerIndex;
-    net.shPhase = shimmerPhase;
-    net.shOut = shimmerOut;
-    net.shLp = shimmerLp;
-    net.window = kShimmerWindowSeconds * sr;
-    net.invWindow = 1.0f / net.window;
-    net.shCoeff = shimmerLpCoeff;
-
+    loadNetwork(net, b, n);
     ReverbDiffuser diff;
-    diff.pre = predelayBuf.data();
-    diff.preSize = int(predelayBuf.size());
-    diff.preIndex = predelayIndex;
-    diff.preDelay = std::min(int(current.predelay * 0.2f * sr), diff.preSize - 1);
-    for (int a = 0; a < kAllpasses; ++a)
-    {
-        diff.stage[a] = allpass[a].buf.data();
-        diff.stageLen[a] = apLen[a];
-        diff.stageSize[a] = int(allpass[a].buf.size());
-        diff.stageIndex[a] = allpass[a].index;
-    }
+    loadDiffuser(diff);
 
-    // Silence in and nothing left inside: every tap, write and output below would be zero, so
-    // only the positions move (buffers that hold zeros stay as they are).
-    const bool inputSilent = allZero(left, n) && (right == nullptr || allZero(right, n));
-    const bool quiet = inputSilent && stateZero;
-    if (quiet)
+    b.inputSilent = allZero(left, n) && (right == nullptr || allZero(right, n));
+    b.quiet = b.inputSilent && stateZero;
+    if (b.quiet)
     {
         std::fill_n(left, n, 0.0f);
         if (right != nullptr) std::fill_n(right, n, 0.0f);
-        diff.preIndex = int((int64_t(diff.preIndex) + n) % diff.preSize);
-        for (int a = 0; a < kAllpasses; ++a)
-            diff.stageIndex[a] = int((int64_t(diff.stageIndex[a]) + n) % diff.stageSize[a]);
-        net.writeIndex = int((int64_t(net.writeIndex) + n) % lineSize);
-        if (feedShimmer > 0.0f)
-        {
-            net.shIndex = int((int64_t(net.shIndex) + n) % net.shSize);
-            for (int i = 0; i < n; ++i)
-            {
-                net.shPhase += net.invWindow;
-                if (net.shPhase >= 1.0f) net.shPhase -= 1.0f;
-            }
-            net.shLp = net.shOut = 0.0f;
-        }
-        net.damp[0] = net.damp[1] = Float4{};
+        skipQuiet(net, diff, lineSize, n);
     }
-    const int preStart = diff.preIndex, lineStart = net.writeIndex, shStart = net.shIndex;
-    int apStart[kAllpasses];
-    std::copy(diff.stageIndex, diff.stageIndex + kAllpasses, apStart);
+    b.preStart = diff.preIndex;
+    b.lineStart = net.writeIndex;
+    b.shStart = net.shIndex;
+    std::copy(diff.stageIndex, diff.stageIndex + kAllpasses, b.apStart);
 
     float xl[kReverbPass], xr[kReverbPass], diffused[kReverbPass];
-    for (int from = 0; from < (quiet ? 0 : n); from += kReverbPass)
+    for (int from = 0; from < (b.quiet ? 0 : n); from += kReverbPass)
     {
         const int m = std::min(kReverbPass, n - from);
         float* const outR = right != nullptr ? right + from : nullptr;
         reverbDiffuse(diff, left + from, outR, xl, xr, diffused, m);
         reverbNetwork(net, diffused, xl, xr, left + from, outR, from, m);
     }
-
-    // After a silent input block, did the network write nothing but zeros? Once every slot of
-    // every buffer has been overwritten so (and the filters sit at 0), the state is all zero.
-    if (!inputSilent)
-        zeroRun = 0;
-    else if (!quiet)
-    {
-        bool zeros = regionZero(diff.pre, diff.preSize, preStart, n);
-        for (int a = 0; a < kAllpasses && zeros; ++a)
-            zeros = regionZero(diff.stage[a], diff.stageSize[a], apStart[a], n);
-        for (int k = 0; k < kLines && zeros; ++k)
-            zeros = regionZero(lineStore.data() + size_t(k) * size_t(lineSize + 1), lineSize, lineStart, n);
-        if (zeros && feedShimmer > 0.0f) zeros = regionZero(net.shBuf, net.shSize, shStart, n);
-        zeroRun = zeros ? std::min<int64_t>(zeroRun + n, int64_t(1) << 40) : 0;
-    }
-    const int64_t longest =
-        std::max({int64_t(lineSize), int64_t(diff.preSize), int64_t(net.shSize),
-                  int64_t(*std::max_element(diff.stageSize, diff.stageSize + kAllpasses))});
-    bool dampZero = true;
-    for (int k = 0; k < kLines; ++k) dampZero = dampZero && net.damp[k / 4][k % 4] == 0.0f;
-    stateZero = zeroRun >= longest && dampZero && net.shLp == 0.0f && net.shOut == 0.0f;
-
-    for (int k = 0; k < kLines; ++k)
-    {
-        lineDamp[k] = net.damp[k / 4][k % 4];
-        lfoPhase[k] = wrapPhase(lfoPhase[k] + float(n) * kRateHz[k] / sr);
-    }
-    lineWrite = net.writeIndex;
-    for (int a = 0; a < kAllpasses; ++a) allpass[a].index = diff.stageIndex[a];
-    predelayIndex = diff.preIndex;
-    shimmerIndex = net.shIndex;
-    shimmerPhase = net.shPhase;
-    shimmerOut = net.shOut;
-    shimmerLp = net.shLp;
+    trackZeros(net, diff, b, n);
+    storeState(net, diff, n);
 }
 
 } // namespace aytumbo

@@ -11,6 +11,9 @@
 namespace aytumbo
 {
 
+struct ReverbNetwork;
+struct ReverbDiffuser;
+
 // Reverberation time in seconds for a decay setting x in 0..1: 0.3 s .. 20 s, exponential in x.
 float reverbTime(float x) noexcept;
 
@@ -101,6 +104,16 @@ private:
     int smoothingLength = 0;      // block length the smoothing factor below was computed for
     float smoothingFactor = 0.0f; // 1 - exp(-n / (12 ms sr))
     void clearShimmer() noexcept;
+
+    // The steps of process(), in order; Block holds what one block's steps hand on.
+    struct Block;
+    void smoothToward(const ReverbParams& tgt, int n) noexcept;
+    Block glideBlock() noexcept;
+    void loadNetwork(ReverbNetwork& net, const Block& b, int n) noexcept;
+    void loadDiffuser(ReverbDiffuser& diff) noexcept;
+    static void skipQuiet(ReverbNetwork& net, ReverbDiffuser& diff, int lineSize, int n) noexcept;
+    void trackZeros(const ReverbNetwork& net, const ReverbDiffuser& diff, const Block& b, int n) noexcept;
+    void storeState(const ReverbNetwork& net, const ReverbDiffuser& diff, int n) noexcept;
 };
 
 } // namespace aytumbo

@@ -117,16 +117,74 @@ void diffusePass(ReverbDiffuser& d, float* x, int m) noexcept
 // vectors, followed by the Hadamard mix, the feed, the writes into the lines and the output with
 // each vector holding one line (or output) over the four samples. Each value is computed as the
 // sample-by-sample network computes it.
-template <bool kRamp>
-void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const float* xr, float* outL,
-             float* outR, int from, int m) noexcept
-{
-    const int size = net.lineSize, stride = size + 1;
-    const int w0 = net.writeIndex;
-    const float invN = net.invN;
-    alignas(16) float taps[kReverbPass + 4][8]; // [sample][line], the damping's input
 
-    // Pass 1: the taps. Without a glide, lenFrom + lenStep t is lenFrom exactly (lenStep is 0).
+// The stretch's constants and running state, copied out of the network once: the line writes go
+// through float pointers, which could otherwise alias these fields and force reloads.
+struct StretchRun
+{
+    int size, stride, w0;
+    float invN, dc;
+    Float4 damp[2], gain[2];
+    float feedShimmer, wetFrom, wetStep, dryFrom, dryStep;
+    float* shBuf;
+    int shSize, shIndex;
+    float shPhase, shOut, shLp, window, invWindow, shCoeff;
+};
+
+// One group of four samples: where it starts, how many of them are in the stretch and their
+// glide positions.
+struct StretchGroup
+{
+    int s, count;
+    Float4 t;
+};
+
+inline StretchRun loadStretch(const ReverbNetwork& net) noexcept
+{
+    StretchRun r;
+    r.size = net.lineSize;
+    r.stride = r.size + 1;
+    r.w0 = net.writeIndex;
+    r.invN = net.invN;
+    r.dc = net.dampCoeff;
+    r.damp[0] = net.damp[0];
+    r.damp[1] = net.damp[1];
+    r.gain[0] = net.gainFrom[0];
+    r.gain[1] = net.gainFrom[1];
+    r.feedShimmer = net.feedShimmer;
+    r.wetFrom = net.wetFrom;
+    r.wetStep = net.wetStep;
+    r.dryFrom = net.dryFrom;
+    r.dryStep = net.dryStep;
+    r.shBuf = net.shBuf;
+    r.shSize = net.shSize;
+    r.shIndex = net.shIndex;
+    r.shPhase = net.shPhase;
+    r.shOut = net.shOut;
+    r.shLp = net.shLp;
+    r.window = net.window;
+    r.invWindow = net.invWindow;
+    r.shCoeff = net.shCoeff;
+    return r;
+}
+
+inline void storeStretch(ReverbNetwork& net, const StretchRun& r) noexcept
+{
+    net.damp[0] = r.damp[0];
+    net.damp[1] = r.damp[1];
+    net.shIndex = r.shIndex;
+    net.shPhase = r.shPhase;
+    net.shOut = r.shOut;
+    net.shLp = r.shLp;
+}
+
+// Pass 1: the taps. Without a glide, lenFrom + lenStep t is lenFrom exactly (lenStep is 0).
+template <bool kRamp>
+inline void tapPass(const ReverbNetwork& net, const StretchRun& r, float (*taps)[8], int from, int m) noexcept
+{
+    const int size = r.size, stride = r.stride;
+    const int w0 = r.w0;
+    const float invN = r.invN;
     const Float4 sizeF{float(size)};
     const Int4 sizeI(size);
     for (int q = 0; q < 2; ++q)
@@ -177,152 +235,173 @@ void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const f
             for (int t4 = 0; t4 < 4; ++t4) store4(&taps[s + t4][4 * q], v[t4]);
         }
     }
+}
 
-    // Pass 2: four samples at a time: the damping and the gains sample by sample (a vector per
-    // sample), then, a vector per line, the Hadamard mix, the feed, the writes and the output.
-    // The damping of one group overlaps the independent work of the one before.
-    const float dc = net.dampCoeff;
-    Float4 damp[2] = {net.damp[0], net.damp[1]};
-    Float4 gain[2] = {net.gainFrom[0], net.gainFrom[1]};
-    const float feedShimmer = net.feedShimmer;
-    const float wetFrom = net.wetFrom, wetStep = net.wetStep, dryFrom = net.dryFrom, dryStep = net.dryStep;
-    float* const shBuf = net.shBuf;
-    const int shSize = net.shSize;
-    int shIndex = net.shIndex;
-    float shPhase = net.shPhase, shOut = net.shOut, shLp = net.shLp;
-    const float window = net.window, invWindow = net.invWindow, shCoeff = net.shCoeff;
+// The damping and the gains of one group, sample by sample (a vector per sample), turned into
+// tp[k]: line k over the four samples.
+template <bool kRamp>
+inline void dampPass(const ReverbNetwork& net, StretchRun& r, const float (*taps)[8], const StretchGroup& g,
+                     Float4 tp[8]) noexcept
+{
+    for (int t4 = 0; t4 < 4; ++t4)
+    {
+        if (t4 >= g.count)
+        {
+            tp[t4] = tp[4 + t4] = Float4{}; // past the stretch: computed below, then dropped
+            continue;
+        }
+        for (int q = 0; q < 2; ++q)
+        {
+            if (kRamp) r.gain[q] = net.gainFrom[q] + net.gainStep[q] * g.t[t4];
+            const Float4 v = load4(&taps[g.s + t4][4 * q]);
+            r.damp[q] += (v - r.damp[q]) * r.dc;
+            tp[4 * q + t4] = r.damp[q] * r.gain[q];
+        }
+    }
+    transpose4(tp[0], tp[1], tp[2], tp[3]);
+    transpose4(tp[4], tp[5], tp[6], tp[7]);
+}
+
+// The group's diffused input and dry samples; slots past the stretch stay 0.
+inline void inputPass(const float* diffused, const float* xl, const float* xr, const StretchGroup& g,
+                      Float4& in, Float4& l, Float4& r) noexcept
+{
+    const int s = g.s;
+    if (g.count == 4)
+    {
+        in = load4(diffused + s);
+        l = load4(xl + s);
+        r = load4(xr + s);
+    }
+    else
+        for (int t4 = 0; t4 < g.count; ++t4)
+        {
+            in.set(t4, diffused[s + t4]);
+            l.set(t4, xl[s + t4]);
+            r.set(t4, xr[s + t4]);
+        }
+}
+
+// The feed of the group's four samples, with the shimmer when there is one.
+inline Float4 feedPass(StretchRun& r, Float4 in, Float4 wetL, Float4 wetR, int count) noexcept
+{
+    if (!(r.feedShimmer > 0.0f)) return 0.35f * in + r.feedShimmer * r.shOut;
+    // Two taps sweep toward the write position at one sample per sample (twice the speed of the
+    // signal: an octave up), each faded by sin^2 over its window; they sit half a window apart so
+    // the fades sum to one. Each sample's feed takes the shimmer output of the sample before.
+    alignas(16) float feeds[4];
+    for (int t4 = 0; t4 < 4; ++t4)
+    {
+        feeds[t4] = 0.35f * in[t4] + r.feedShimmer * r.shOut;
+        if (t4 >= count) continue;
+        r.shBuf[r.shIndex] = (wetL[t4] + wetR[t4]) * 0.5f;
+        const float p = r.shPhase;
+        float qp = p + 0.5f;
+        if (qp >= 1.0f) qp -= 1.0f;
+        const float tapP = readBehind(r.shBuf, r.shSize, r.shIndex, (1.0f - p) * r.window + 1.0f);
+        const float tapQ = readBehind(r.shBuf, r.shSize, r.shIndex, (1.0f - qp) * r.window + 1.0f);
+        const float sp = fastSin(0.5f * p), sq = fastSin(0.5f * qp); // sin(pi p), sin(pi q)
+        const float y = std::tanh(tapQ * sq * sq + tapP * sp * sp);
+        r.shLp += (y - r.shLp) * r.shCoeff;
+        r.shOut = r.shLp;
+        if (++r.shIndex == r.shSize) r.shIndex = 0;
+        r.shPhase += r.invWindow;
+        if (r.shPhase >= 1.0f) r.shPhase -= 1.0f;
+    }
+    return load4(feeds);
+}
+
+// The Hadamard mix of the group's lines plus the feed, written straight into the lines: every
+// tap of the stretch has been read.
+inline void writePass(float* store, const StretchRun& r, const Float4 tp[8], Float4 feed,
+                      const StretchGroup& g) noexcept
+{
+    const int size = r.size, stride = r.stride, count = g.count;
+    // 8-point fast Hadamard transform, scaled to stay orthonormal: butterflies of span 1 and
+    // 2 within each group of four lines, then of span 4 across the groups.
+    Float4 b[8];
+    for (int h = 0; h < 8; h += 4)
+    {
+        const Float4 a0 = tp[h] + tp[h + 1], a1 = tp[h] - tp[h + 1];
+        const Float4 a2 = tp[h + 2] + tp[h + 3], a3 = tp[h + 2] - tp[h + 3];
+        b[h] = a0 + a2;
+        b[h + 1] = a1 + a3;
+        b[h + 2] = a0 - a2;
+        b[h + 3] = a1 - a3;
+    }
+    int at = r.w0 + g.s;
+    if (at >= size) at -= size;
+    const bool whole = count == 4 && at <= size - 4;
+    for (int k = 0; k < 4; ++k)
+    {
+        const Float4 hi = b[k] + b[k + 4], lo = b[k] - b[k + 4];
+        const Float4 wHi = hi * 0.35355338f + feed, wLo = lo * 0.35355338f + feed;
+        float* const lineHi = store + size_t(k) * size_t(stride);
+        float* const lineLo = store + size_t(k + 4) * size_t(stride);
+        if (whole)
+        {
+            store4(lineHi + at, wHi);
+            store4(lineLo + at, wLo);
+        }
+        else
+            for (int t4 = 0, a = at; t4 < count; ++t4, a = a + 1 == size ? 0 : a + 1)
+            {
+                lineHi[a] = wHi[t4];
+                lineLo[a] = wLo[t4];
+            }
+    }
+}
+
+// The wet and dry mix of the group into outL (and outR unless it is null).
+inline void outputPass(const StretchRun& r, const StretchGroup& g, Float4 wetL, Float4 wetR, Float4 l,
+                       Float4 rr, float* outL, float* outR) noexcept
+{
+    const int s = g.s;
+    const Float4 wet = r.wetFrom + r.wetStep * g.t;
+    const Float4 dry = r.dryFrom + r.dryStep * g.t;
+    const Float4 oL = wet * wetL + dry * l;
+    const Float4 oR = dry * rr + wet * wetR;
+    if (g.count == 4)
+    {
+        store4(outL + s, oL);
+        if (outR != nullptr) store4(outR + s, oR);
+    }
+    else
+        for (int t4 = 0; t4 < g.count; ++t4)
+        {
+            outL[s + t4] = oL[t4];
+            if (outR != nullptr) outR[s + t4] = oR[t4];
+        }
+}
+
+template <bool kRamp>
+void stretch(ReverbNetwork& net, const float* diffused, const float* xl, const float* xr, float* outL,
+             float* outR, int from, int m) noexcept
+{
+    StretchRun run = loadStretch(net);
+    alignas(16) float taps[kReverbPass + 4][8]; // [sample][line], the damping's input
+    tapPass<kRamp>(net, run, taps, from, m);
+
+    // Pass 2: four samples at a time: the damping and the gains, then, a vector per line, the
+    // Hadamard mix, the feed, the writes and the output. The damping of one group overlaps the
+    // independent work of the one before.
     for (int s = 0; s < m; s += 4)
     {
-        const int count = std::min(4, m - s);
-        const Float4 t = toFloat(from + s + 1 + Int4{0, 1, 2, 3}) * invN;
-        Float4 tp[8]; // tp[4 q + t4]: sample s + t4's lines 4 q .. 4 q + 3
-        for (int t4 = 0; t4 < 4; ++t4)
-        {
-            if (t4 >= count)
-            {
-                tp[t4] = tp[4 + t4] = Float4{}; // past the stretch: computed below, then dropped
-                continue;
-            }
-            for (int q = 0; q < 2; ++q)
-            {
-                if (kRamp) gain[q] = net.gainFrom[q] + net.gainStep[q] * t[t4];
-                const Float4 v = load4(&taps[s + t4][4 * q]);
-                damp[q] += (v - damp[q]) * dc;
-                tp[4 * q + t4] = damp[q] * gain[q];
-            }
-        }
-        transpose4(tp[0], tp[1], tp[2], tp[3]);
-        transpose4(tp[4], tp[5], tp[6], tp[7]);
-        // tp[k] now holds line k over the four samples.
-
+        const StretchGroup g{s, std::min(4, m - s), toFloat(from + s + 1 + Int4{0, 1, 2, 3}) * run.invN};
+        Float4 tp[8];
+        dampPass<kRamp>(net, run, taps, g, tp);
         // 0.6 (tap0 - tap2 + tap4 - tap6) and 0.6 (tap1 - tap3 + tap5 - tap7).
         const Float4 wetL = 0.6f * (((tp[0] - tp[2]) + tp[4]) - tp[6]);
         const Float4 wetR = 0.6f * (((tp[1] - tp[3]) + tp[5]) - tp[7]);
-
         Float4 in = {}, l = {}, r = {};
-        if (count == 4)
-        {
-            in = load4(diffused + s);
-            l = load4(xl + s);
-            r = load4(xr + s);
-        }
-        else
-            for (int t4 = 0; t4 < count; ++t4)
-            {
-                in.set(t4, diffused[s + t4]);
-                l.set(t4, xl[s + t4]);
-                r.set(t4, xr[s + t4]);
-            }
-
-        Float4 feed;
-        if (feedShimmer > 0.0f)
-        {
-            // Two taps sweep toward the write position at one sample per sample (twice the speed
-            // of the signal: an octave up), each faded by sin^2 over its window; they sit half a
-            // window apart so the fades sum to one. Each sample's feed takes the shimmer output of
-            // the sample before.
-            alignas(16) float feeds[4];
-            for (int t4 = 0; t4 < 4; ++t4)
-            {
-                feeds[t4] = 0.35f * in[t4] + feedShimmer * shOut;
-                if (t4 >= count) continue;
-                shBuf[shIndex] = (wetL[t4] + wetR[t4]) * 0.5f;
-                const float p = shPhase;
-                float qp = p + 0.5f;
-                if (qp >= 1.0f) qp -= 1.0f;
-                const float tapP = readBehind(shBuf, shSize, shIndex, (1.0f - p) * window + 1.0f);
-                const float tapQ = readBehind(shBuf, shSize, shIndex, (1.0f - qp) * window + 1.0f);
-                const float sp = fastSin(0.5f * p), sq = fastSin(0.5f * qp); // sin(pi p), sin(pi q)
-                const float y = std::tanh(tapQ * sq * sq + tapP * sp * sp);
-                shLp += (y - shLp) * shCoeff;
-                shOut = shLp;
-                if (++shIndex == shSize) shIndex = 0;
-                shPhase += invWindow;
-                if (shPhase >= 1.0f) shPhase -= 1.0f;
-            }
-            feed = load4(feeds);
-        }
-        else
-            feed = 0.35f * in + feedShimmer * shOut;
-
-        // 8-point fast Hadamard transform, scaled to stay orthonormal: butterflies of span 1 and
-        // 2 within each group of four lines, then of span 4 across the groups.
-        Float4 b[8];
-        for (int g = 0; g < 8; g += 4)
-        {
-            const Float4 a0 = tp[g] + tp[g + 1], a1 = tp[g] - tp[g + 1];
-            const Float4 a2 = tp[g + 2] + tp[g + 3], a3 = tp[g + 2] - tp[g + 3];
-            b[g] = a0 + a2;
-            b[g + 1] = a1 + a3;
-            b[g + 2] = a0 - a2;
-            b[g + 3] = a1 - a3;
-        }
-        // The writes go straight into the lines: every tap of the stretch has been read.
-        int at = w0 + s;
-        if (at >= size) at -= size;
-        const bool whole = count == 4 && at <= size - 4;
-        for (int k = 0; k < 4; ++k)
-        {
-            const Float4 hi = b[k] + b[k + 4], lo = b[k] - b[k + 4];
-            const Float4 wHi = hi * 0.35355338f + feed, wLo = lo * 0.35355338f + feed;
-            float* const lineHi = net.store + size_t(k) * size_t(stride);
-            float* const lineLo = net.store + size_t(k + 4) * size_t(stride);
-            if (whole)
-            {
-                store4(lineHi + at, wHi);
-                store4(lineLo + at, wLo);
-            }
-            else
-                for (int t4 = 0, a = at; t4 < count; ++t4, a = a + 1 == size ? 0 : a + 1)
-                {
-                    lineHi[a] = wHi[t4];
-                    lineLo[a] = wLo[t4];
-                }
-        }
-
-        const Float4 wet = wetFrom + wetStep * t;
-        const Float4 dry = dryFrom + dryStep * t;
-        const Float4 oL = wet * wetL + dry * l;
-        const Float4 oR = dry * r + wet * wetR;
-        if (count == 4)
-        {
-            store4(outL + s, oL);
-            if (outR != nullptr) store4(outR + s, oR);
-        }
-        else
-            for (int t4 = 0; t4 < count; ++t4)
-            {
-                outL[s + t4] = oL[t4];
-                if (outR != nullptr) outR[s + t4] = oR[t4];
-            }
+        inputPass(diffused, xl, xr, g, in, l, r);
+        const Float4 feed = feedPass(run, in, wetL, wetR, g.count);
+        writePass(net.store, run, tp, feed, g);
+        outputPass(run, g, wetL, wetR, l, r, outL, outR);
     }
-    net.damp[0] = damp[0];
-    net.damp[1] = damp[1];
-    net.shIndex = shIndex;
-    net.shPhase = shPhase;
-    net.shOut = shOut;
-    net.shLp = shLp;
+    storeStretch(net, run);
 
+    const int size = run.size, stride = run.stride, w0 = run.w0;
     if (w0 + m >= size || w0 == 0) // slot 0 was written: its guard copy follows
         for (int k = 0; k < 8; ++k)
             net.store[size_t(k) * size_t(stride) + size_t(size)] = net.store[size_t(k) * size_t(stride)];
