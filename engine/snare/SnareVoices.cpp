@@ -39,8 +39,7 @@ struct Lanes
     Double2 step[3][G];
 };
 
-// The group's values taken slot by slot (at varying indices): apart from the vectors, so that
-// reading them does not keep the vectors from staying in registers.
+// The group's values taken slot by slot (at varying indices), kept apart from the vectors.
 template <int G>
 struct Slots
 {
