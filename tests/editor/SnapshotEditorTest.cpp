@@ -65,3 +65,44 @@ TEST_F(EditorSnapshot, BundleOpensItsPanelWithTheDefaultThemesColours)
         EXPECT_TRUE(near(at(1082, 28), graphite.accent.darker(0.15f), 12));
     }
 }
+
+TEST_F(EditorSnapshot, BundleDrawsEachThemePickedInTheThemeFile)
+{
+    hostrun::ScratchDir scratch;
+    const auto& themes = getThemes();
+    for (int t = 0; t < int(themes.size()); ++t)
+    {
+        // The host runs with this test's HOME, so it reads the theme file written here.
+        ASSERT_TRUE(writeThemeFile(t));
+        const auto png = scratch.file("theme-" + juce::String(t) + ".png");
+        const auto run = snapshot(png, "1");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const auto image = juce::ImageFileFormat::loadFrom(png);
+        ASSERT_TRUE(image.isValid()) << run.output;
+        ASSERT_EQ(image.getWidth(), 1780);
+
+        const auto& theme = themes[size_t(t)];
+        struct Probe
+        {
+            int x, y;
+            juce::Colour colour;
+            int tolerance;
+        } probes[] = {
+            {5, 5, theme.background, 2},        // the window's background
+            {1768, 300, theme.background, 2},   // right of the FX & MASTER box
+            {19, 400, theme.surface, 3},        // the BODY box, left of its knobs
+            {1490, 700, theme.surface, 3},      // the FX & MASTER box, left of its knobs
+            {1600, 61, theme.accent, 12},       // the FX & MASTER bar
+            {100, 600, theme.lines, 4},         // BODY: the rule above the sends
+            {1300, 688, theme.lines, 4},        // HIHAT: the rule above the envelope
+            {1600, 91, theme.lines, 4},         // FX: the rule above CHORUS
+            {100, 61, laneColours[0], 12},      // the BODY bar
+            {294 * 4 + 100, 61, laneColours[4], 12}, // the HIHAT bar
+            {1605 + 25 * t + 16, 28, theme.accent, 12}, // this theme's own dot
+        };
+        for (const auto& p : probes)
+            EXPECT_TRUE(near(image.getPixelAt(p.x, p.y), p.colour, p.tolerance))
+                << theme.name << " at " << p.x << ", " << p.y << ": "
+                << image.getPixelAt(p.x, p.y).toDisplayString(true);
+    }
+}
