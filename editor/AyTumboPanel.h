@@ -10,6 +10,7 @@
 #include "editor/AyTumboLook.h"
 #include "editor/EnvCurve.h"
 #include "editor/Knob.h"
+#include "editor/Pad.h"
 #include "editor/PlaceholderView.h"
 #include "editor/ThemeDots.h"
 
@@ -67,6 +68,10 @@ private:
     void buildSendsAndEnvelope(int lane);
     void buildEffects();
     void buildHeader();
+    // The lane's pad and its REC button's action; the pads' part of the timer (PanelPads.cpp).
+    void buildPad(int lane);
+    void connectRec(int lane);
+    void refreshPads();
     // A value bar bound to the parameter `id`, its track in `track`.
     std::unique_ptr<juce::SliderParameterAttachment> setupBar(juce::Slider& slider, const char* id,
                                                               juce::Colour track);
@@ -83,7 +88,7 @@ private:
     LaneInfo lanes[5];
     juce::TextButton playButtons[5], mutateButtons[5], undoButtons[5], muteButtons[5], soloButtons[5];
     std::unique_ptr<juce::ButtonParameterAttachment> muteAttachments[5], soloAttachments[5];
-    std::unique_ptr<PlaceholderView> pads[5];
+    std::unique_ptr<Pad> pads[5];
     juce::ComboBox* cornerBoxes[5][4] = {};
     juce::ComboBox *motionBoxes[5] = {}, *motionRateBoxes[5] = {};
     juce::Slider depthSliders[5];

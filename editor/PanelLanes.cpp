@@ -101,7 +101,7 @@ void AyTumboPanel::buildLaneRow(int lane)
 void AyTumboPanel::buildLaneBody(int lane)
 {
     const int x = 294 * lane;
-    pads[lane] = std::make_unique<PlaceholderView>("pad");
+    buildPad(lane);
     place(*pads[lane], {x + 24, 122, 104, 104});
     for (int j = 0; j < 4; ++j)
     {
@@ -210,6 +210,7 @@ void AyTumboPanel::buildMotionRow(int lane)
                 {x + 255, 232, 35, 22});
     recButtons[lane].setClickingTogglesState(true);
     recButtons[lane].getProperties().set("tint", colourProperty(muteTint));
+    connectRec(lane);
 
     buildSendsAndEnvelope(lane);
     addAndMakeVisible(*pads[lane]);

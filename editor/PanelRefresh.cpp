@@ -33,6 +33,7 @@ void AyTumboPanel::timerCallback()
 {
     for (auto& curve : envCurves)
         if (curve->takeChangedValues()) curve->repaint();
+    refreshPads();
     refreshCaptions();
 }
 
@@ -59,4 +60,5 @@ void AyTumboPanel::refreshFromProcessor()
     refreshCaptions(); // a load or a kit change shows its names at once, not a tick later
     for (int lane = 0; lane < aytumbo::kNumLanes; ++lane)
         undoButtons[lane].setEnabled(!processor.laneHistories[lane].empty());
+    for (auto& pad : pads) pad->forgetShownPath(); // a load may have brought a new path
 }
