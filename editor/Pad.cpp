@@ -30,12 +30,9 @@ bool same(float a, float b)
 
 Pad::Pad(AyTumboProcessor& owner, int laneIndex, const juce::String& xId, const juce::String& yId,
          juce::Colour laneColour, const juce::String& cornerWords)
-    : processor(&owner),
-      lane(juce::jlimit(0, aytumbo::kNumLanes - 1, laneIndex)),
-      xParam(owner.getParameterTree().getParameter(xId)),
-      yParam(owner.getParameterTree().getParameter(yId)),
-      colour(laneColour),
-      motionParam(owner.getParameterTree().getParameter(aytumbo::kLaneIds[lane].motion))
+    : processor(&owner), lane(juce::jlimit(0, aytumbo::kNumLanes - 1, laneIndex)),
+      xParam(owner.getParameterTree().getParameter(xId)), yParam(owner.getParameterTree().getParameter(yId)),
+      colour(laneColour), motionParam(owner.getParameterTree().getParameter(aytumbo::kLaneIds[lane].motion))
 {
     jassert(xParam != nullptr && yParam != nullptr && motionParam != nullptr);
     setTooltip("The vector: drag the dot between the four " + cornerWords +
@@ -146,7 +143,8 @@ bool Pad::refresh()
     const float x = xParam->getValue(), y = yParam->getValue();
     float dx = 0.0f, dy = 0.0f;
     const bool nowMoving = processor->laneDot(lane, dx, dy);
-    const bool recorded = int(motionParam->convertFrom0to1(motionParam->getValue())) == aytumbo::seq::kMotionRecorded;
+    const bool recorded =
+        int(motionParam->convertFrom0to1(motionParam->getValue())) == aytumbo::seq::kMotionRecorded;
 
     bool changed = !same(x, lastX) || !same(y, lastY) || nowMoving != moving || recorded != showPath ||
                    (nowMoving && !(same(dx, live.x) && same(dy, live.y)));
@@ -177,7 +175,8 @@ void Pad::paint(juce::Graphics& g)
     if (recording)
     {
         g.setColour(recordRed);
-        g.drawRoundedRectangle(x + 0.5f, y + 0.5f, std::max(w - 1.0f, 0.0f), std::max(h - 1.0f, 0.0f), 5.0f, 1.5f);
+        g.drawRoundedRectangle(x + 0.5f, y + 0.5f, std::max(w - 1.0f, 0.0f), std::max(h - 1.0f, 0.0f), 5.0f,
+                               1.5f);
     }
 
     g.setColour(Palette::lines);
@@ -189,9 +188,9 @@ void Pad::paint(juce::Graphics& g)
 
     g.setColour(Palette::dimText);
     g.setFont(uiFont(10.0f, true));
-    const auto letters = juce::Rectangle<float>(x + 5.0f, y + 5.0f, std::max(w - 10.0f, 0.0f),
-                                                std::max(h - 10.0f, 0.0f))
-                             .toNearestInt();
+    const auto letters =
+        juce::Rectangle<float>(x + 5.0f, y + 5.0f, std::max(w - 10.0f, 0.0f), std::max(h - 10.0f, 0.0f))
+            .toNearestInt();
     g.drawText("A", letters, juce::Justification::topLeft, false);
     g.drawText("B", letters, juce::Justification::topRight, false);
     g.drawText("C", letters, juce::Justification::bottomLeft, false);

@@ -47,11 +47,11 @@ public:
     int lane;
     juce::RangedAudioParameter *xParam, *yParam;
     juce::Colour colour;
-    float lastX = -1.0f, lastY = -1.0f; // the values shown at the last repaint
-    bool recording = false;              // REC is on: the next drag draws a path
-    bool moving = false;                 // motion moves the dot
-    bool showPath = false;               // the lane's motion shape is Recorded
-    juce::Point<float> live;             // where motion has put the dot, 0..1
+    float lastX = -1.0f, lastY = -1.0f;     // the values shown at the last repaint
+    bool recording = false;                 // REC is on: the next drag draws a path
+    bool moving = false;                    // motion moves the dot
+    bool showPath = false;                  // the lane's motion shape is Recorded
+    juce::Point<float> live;                // where motion has put the dot, 0..1
     std::vector<juce::Point<float>> points; // the path being drawn, unit coordinates
     std::vector<juce::Point<float>> path;   // the stored path as shown (64 points) or empty
     std::function<void()> onRecorded;       // after every drawing gesture ends
@@ -64,7 +64,7 @@ private:
     void paintDot(juce::Graphics&) const;
 
     juce::RangedAudioParameter* motionParam; // the lane's motion shape
-    bool dotGestureOpen = false; // a dot drag holds a change gesture on x and y until release
+    bool dotGestureOpen = false;             // a dot drag holds a change gesture on x and y until release
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Pad)
 };

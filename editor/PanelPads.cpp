@@ -22,7 +22,8 @@ void AyTumboPanel::connectRec(int lane)
     // The button toggles itself; the pad follows it. A finished drawing switches REC off quietly,
     // so this handler does not run again.
     recButtons[lane].onClick = [this, lane] { pads[lane]->setRecording(recButtons[lane].getToggleState()); };
-    pads[lane]->onRecorded = [this, lane] { recButtons[lane].setToggleState(false, juce::dontSendNotification); };
+    pads[lane]->onRecorded = [this, lane]
+    { recButtons[lane].setToggleState(false, juce::dontSendNotification); };
 }
 
 void AyTumboPanel::refreshPads()

@@ -18,8 +18,8 @@ juce::MouseEvent mouseAt(Pad& pad, juce::Point<float> p)
 {
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p,
-                            juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure, 0.0f,
-                            0.0f, 0.0f, 0.0f, &pad, &pad, now, p, now, 1, false);
+                            juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                            0.0f, 0.0f, 0.0f, 0.0f, &pad, &pad, now, p, now, 1, false);
 }
 
 // A press at the first point, a drag event for each further point, and no release.
@@ -101,8 +101,8 @@ TEST_F(PadTest, PixelsMapToTheSquareInsideAnEightPixelMarginClampedAtTheEdges)
     struct Case
     {
         juce::Point<float> pixel, unit;
-    } cases[] = {{{8, 8}, {0, 0}},        {{96, 96}, {1, 1}},     {{52, 30}, {0.5f, 0.25f}},
-                 {{0, 104}, {0, 1}},      {{-60, 300}, {0, 1}},   {{500, -20}, {1, 0}}};
+    } cases[] = {{{8, 8}, {0, 0}},   {{96, 96}, {1, 1}},   {{52, 30}, {0.5f, 0.25f}},
+                 {{0, 104}, {0, 1}}, {{-60, 300}, {0, 1}}, {{500, -20}, {1, 0}}};
     for (const auto& c : cases)
     {
         const auto u = pad->toUnit(c.pixel);
@@ -175,7 +175,8 @@ TEST_F(PadTest, APathOf64PointsIsStoredAsTheRecordedMotionAtFullDepth)
     EXPECT_FLOAT_EQ(raw(processor, "b_motion_depth"), 1.0f);
     const auto stored = processor.motionPath(0);
     ASSERT_EQ(stored.size(), 64u);
-    EXPECT_LT(stored[0].getDistanceFrom(pad->toUnit(circle[0])), 1.0e-5f) << "it starts where the drawing did";
+    EXPECT_LT(stored[0].getDistanceFrom(pad->toUnit(circle[0])), 1.0e-5f)
+        << "it starts where the drawing did";
     for (size_t i = 0; i < 64; ++i) // the drawn circle, in the order drawn
     {
         const auto d = stored[i] - juce::Point<float>(0.5f, 0.5f);
@@ -260,7 +261,8 @@ TEST_F(PadTest, DrawsTheDotWithItsHaloOrARingAndTheMovedDot)
     pad->live = {0.75f, 0.25f};
     image = paintOf(*pad);
     EXPECT_TRUE(near(image.getPixelAt(74, 30), lane)) << "the moved dot";
-    EXPECT_TRUE(near(image.getPixelAt(84, 30), deep.interpolatedWith(lane, 0.2f), 4)) << "the moved dot's halo";
+    EXPECT_TRUE(near(image.getPixelAt(84, 30), deep.interpolatedWith(lane, 0.2f), 4))
+        << "the moved dot's halo";
     EXPECT_TRUE(near(image.getPixelAt(30, 74), deep)) << "the parameters' place is a ring, hollow";
     EXPECT_FALSE(near(image.getPixelAt(36, 74), deep, 20)) << "the ring itself";
 }
@@ -331,9 +333,10 @@ TEST_F(PanelPads, EveryLaneHasItsPadWithItsParametersColourAndTooltip)
         EXPECT_EQ(pad->xParam->paramID, c.x);
         EXPECT_EQ(pad->yParam->paramID, c.y);
         EXPECT_EQ(pad->colour, laneColours[lane]);
-        EXPECT_EQ(pad->getTooltip(), juce::String("The vector: drag the dot between the four ") + c.words +
-                                         " at the corners (A B on top, C D below). MOTION moves it by itself; "
-                                         "with REC on, draw a path here and it loops.");
+        EXPECT_EQ(pad->getTooltip(),
+                  juce::String("The vector: drag the dot between the four ") + c.words +
+                      " at the corners (A B on top, C D below). MOTION moves it by itself; "
+                      "with REC on, draw a path here and it loops.");
     }
     const auto image = panel.createComponentSnapshot(panel.getLocalBounds(), false, 1.0f);
     for (int lane = 0; lane < 5; ++lane) // the dot at (8 + 0.6 * 88, 8 + 0.4 * 88) inside the pad
@@ -448,7 +451,8 @@ TEST_F(PanelPads, InTheEditorWindowEveryDotDragsAndAPathRecords)
 
     mouse.drag({juce::Point<float>(294 * 2 + 272, 243) * 0.5f}); // MACHINE's REC
     Points stroke;
-    for (int i = 0; i < 30; ++i) stroke.push_back(window(2, 0.1f + 0.025f * float(i), 0.9f - 0.02f * float(i)));
+    for (int i = 0; i < 30; ++i)
+        stroke.push_back(window(2, 0.1f + 0.025f * float(i), 0.9f - 0.02f * float(i)));
     mouse.drag(stroke);
     EXPECT_EQ(int(raw(processor, "m_motion")), aytumbo::seq::kMotionRecorded);
     const auto path = processor.motionPath(2);
