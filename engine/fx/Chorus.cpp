@@ -126,6 +126,268 @@ void Chorus::setParams(float rate, float depthKnob, float mix, float typeValue) 
     }
 }
 
+namespace
+{
+// The running state of one process call in locals: kept in the members, every step would store
+// them and load them back, which no write into the buffer may pass.
+struct Run
+{
+    float wt, dr, dep, base, g2, g3;
+    float dl, drr; // drift of the left and right reads, ms
+    uint16_t w;
+    float ph[4], lv[4], m[3]; // LFO phases and values, delay factors of voices 1..3
+};
+
+// What stays fixed over the call.
+struct Fixed
+{
+    float* buf;
+    const float* sine;
+    const float* depthT;
+    float spm, c, step, gain2Target, gain3Target, drift;
+    float lfoStep[4];
+};
+
+constexpr int kStretch = 64;
+constexpr int kPad = kStretch + 4; // room for the slots past a stretch's end
+
+// A settled stretch's working rows.
+struct Stretch
+{
+    int m, rounded, voices;
+    alignas(16) float phases[4][kPad];     // [LFO][sample]: the phase after the sample's step
+    alignas(16) float values[4][kPad];     // the sine there
+    alignas(16) float mods[3][kPad + 4];   // [voice][1 + sample]: the delay factor after it
+    alignas(16) float drifts[2][kPad + 4]; // [left, right][1 + sample]: the drift after it, ms
+    alignas(16) float delays[2][3][kPad];  // [left, right][voice][sample], samples
+};
+
+// The phases, one step after another as `advance` takes them (the slots past the end step on and
+// are dropped).
+inline void phasePass(const Run& r, const Fixed& f, Stretch& s) noexcept
+{
+    for (int l = 0; l < 4; ++l)
+    {
+        if (l < 3 && l >= s.voices) continue;
+        float p = r.ph[l];
+        const float st = f.lfoStep[l];
+        for (int k = 0; k < s.rounded; ++k)
+        {
+            p += st;
+            while (p > kTable - 1.0f) p -= kTable;
+            s.phases[l][k] = p;
+        }
+    }
+}
+
+// Then four samples at a time: the sine read, the delay factor, the drift.
+inline void lfoPass(const Run& r, const Fixed& f, Stretch& s) noexcept
+{
+    const Float4 maxX(kTable - 1.0f);
+    const Int4 maxI(Chorus::kTableSize - 2);
+    s.mods[0][0] = r.m[0];
+    s.mods[1][0] = r.m[1];
+    s.mods[2][0] = r.m[2];
+    s.drifts[0][0] = r.dl;
+    s.drifts[1][0] = r.drr;
+    for (int k = 0; k < s.rounded; k += 4)
+    {
+        for (int l = 0; l < 4; ++l)
+        {
+            if (l < 3 && l >= s.voices) continue;
+            const Float4 p = load4(&s.phases[l][k]);
+            const Int4 i = truncToInt(p);
+            const Float4 s0 = gather4(f.sine, i), s1 = gather4(f.sine + 1, i);
+            const Float4 v = s0 + (s1 - s0) * (p - toFloat(i));
+            store4(&s.values[l][k], v);
+            if (l == 3)
+            {
+                const Float4 jl = f.drift * (1.0f + v), jr = f.drift * (1.0f - v);
+                store4(&s.drifts[0][k + 1], jl);
+                store4(&s.drifts[1][k + 1], jr);
+                continue;
+            }
+            // depthFactor, slot by slot.
+            const Float4 x = clampSlots(v * r.dep * 4095.0f + 4095.0f, Float4{}, maxX);
+            Int4 xi = truncToInt(x);
+            xi = select(maxI < xi, maxI, xi);
+            const Float4 t0 = gather4(f.depthT, xi), t1 = gather4(f.depthT + 1, xi);
+            const Float4 md = t0 + (t1 - t0) * (x - toFloat(xi));
+            store4(&s.mods[l][k + 1], md);
+        }
+    }
+}
+
+// The delays each sample reads with: the factor and drift from before its step. True when every
+// read lies further back than the stretch is long and does not come round to it.
+inline bool delayPass(const Run& r, const Fixed& f, Stretch& s) noexcept
+{
+    const Float4 maxDelay(float(Chorus::kBufferSize - 4));
+    Float4 nearV{float(Chorus::kBufferSize)}, farV{};
+    for (int k = 0; k < s.rounded; k += 4)
+    {
+        const Int4 inside = k + Int4{0, 1, 2, 3} < s.m;
+        const Float4 jl = load4(&s.drifts[0][k]);
+        const Float4 jr = load4(&s.drifts[1][k]);
+        for (int v = 0; v < s.voices; ++v)
+        {
+            const Float4 md = load4(&s.mods[v][k]);
+            const Float4 d = md * r.base;
+            const Float4 dL = clampSlots((d + jl) * f.spm, Float4{}, maxDelay);
+            const Float4 dR = clampSlots((d + jr) * f.spm, Float4{}, maxDelay);
+            store4(&s.delays[0][v][k], dL);
+            store4(&s.delays[1][v][k], dR);
+            nearV = select(inside, minOf(dL, nearV), nearV);
+            nearV = select(inside, minOf(dR, nearV), nearV);
+            farV = select(inside, maxOf(dL, farV), farV);
+            farV = select(inside, maxOf(dR, farV), farV);
+        }
+    }
+    const float nearest = std::min(std::min(nearV[0], nearV[1]), std::min(nearV[2], nearV[3]));
+    const float furthest = std::max(std::max(farV[0], farV[1]), std::max(farV[2], farV[3]));
+    return nearest >= float(s.m) + 1.0f && furthest <= float(Chorus::kBufferSize - s.m - 4);
+}
+
+// Four samples of one voice's read (readVoice: its delays are in range already) behind `at`.
+inline Float4 readVoice4(const float* buf, Int4 at, Float4 d) noexcept
+{
+    const Int4 ki = truncToInt(d);
+    const Float4 f = d - toFloat(ki);
+    const Int4 j0 = (at - ki) & 0xFFFF;
+    Float4 b0, b1, b2;
+    // The delay mostly keeps its whole part over four samples: then the slots follow each other
+    // and three vector loads fetch them (unless they wrap).
+    if (consecutive(j0) && j0[0] >= 2)
+    {
+        b0 = load4(buf + j0[0]);
+        b1 = load4(buf + j0[0] - 1);
+        b2 = load4(buf + j0[0] - 2);
+    }
+    else
+    {
+        const Int4 j1 = (j0 - 1) & 0xFFFF, j2 = (j0 - 2) & 0xFFFF;
+        b0 = gather4(buf, j0);
+        b1 = gather4(buf, j1);
+        b2 = gather4(buf, j2);
+    }
+    return -(0.5f * (1.0f - f) * (1.0f - f) * b0 + (0.5f + f - f * f) * b1 + 0.5f * f * f * b2);
+}
+
+// Four samples at a time, each voice's read added in voice order, then mixed with the input.
+inline void mixPass(const Run& r, const Fixed& f, const Stretch& s, float* outL, float* outR) noexcept
+{
+    const int m = s.m;
+    for (int k = 0; k < s.rounded; k += 4)
+    {
+        const Int4 at = int(r.w) + k + Int4{0, 1, 2, 3};
+        Float4 wetSum[2];
+        for (int side = 0; side < 2; ++side)
+            for (int v = 0; v < s.voices; ++v)
+            {
+                const Float4 rd = readVoice4(f.buf, at, load4(&s.delays[side][v][k]));
+                if (v == 0)
+                    wetSum[side] = rd;
+                else
+                    wetSum[side] += (v == 1 ? r.g2 : r.g3) * rd;
+            }
+        Float4 inL, inR;
+        if (k + 4 <= m)
+        {
+            inL = load4(outL + k);
+            inR = load4(outR + k);
+            const Float4 oL = wetSum[0] * r.wt + inL * r.dr, oR = wetSum[1] * r.wt + inR * r.dr;
+            store4(outL + k, oL);
+            store4(outR + k, oR);
+        }
+        else
+            for (int t = 0; k + t < m; ++t)
+            {
+                outL[k + t] = wetSum[0][t] * r.wt + outL[k + t] * r.dr;
+                outR[k + t] = wetSum[1][t] * r.wt + outR[k + t] * r.dr;
+            }
+    }
+}
+
+// The state after a stretch's last sample.
+inline void endStretch(Run& r, const Stretch& s) noexcept
+{
+    const int m = s.m;
+    for (int l = 0; l < 4; ++l)
+        if (l == 3 || l < s.voices) r.ph[l] = s.phases[l][m - 1];
+    r.lv[0] = s.values[0][m - 1];
+    if (s.voices > 1) r.lv[1] = s.values[1][m - 1];
+    if (s.voices > 2) r.lv[2] = s.values[2][m - 1];
+    r.lv[3] = s.values[3][m - 1];
+    r.m[0] = s.mods[0][m];
+    if (s.voices > 1) r.m[1] = s.mods[1][m];
+    if (s.voices > 2) r.m[2] = s.mods[2][m];
+    r.dl = s.drifts[0][m];
+    r.drr = s.drifts[1][m];
+    r.w = uint16_t(r.w + m);
+}
+
+// One sample, in place.
+inline void stepSample(Run& r, const Fixed& f, const Chorus& ch, bool smoothing, float& left,
+                       float& right) noexcept
+{
+    if (smoothing)
+    {
+        r.wt += (ch.wetTarget - r.wt) * f.c;
+        r.dr += (ch.dryTarget - r.dr) * f.c;
+        r.dep += (ch.depthTarget - r.dep) * f.c;
+        r.base += (ch.baseMsTarget - r.base) * f.c;
+    }
+    float* const buf = f.buf;
+    const uint16_t w = r.w;
+    const float spm = f.spm;
+    const float inL = left, inR = right;
+    buf[w] = (inL + inR) * 0.5f;
+
+    float d = r.m[0] * r.base;
+    float wetL = readVoice(buf, w, (d + r.dl) * spm);
+    float wetR = readVoice(buf, w, (d + r.drr) * spm);
+
+    r.g2 = r.g2 < f.gain2Target ? std::min(r.g2 + f.step, f.gain2Target)
+                                : std::max(r.g2 - f.step, f.gain2Target);
+    r.g3 = r.g3 < f.gain3Target ? std::min(r.g3 + f.step, f.gain3Target)
+                                : std::max(r.g3 - f.step, f.gain3Target);
+    if (r.g2 > 0.0f)
+    {
+        d = r.m[1] * r.base;
+        wetL += r.g2 * readVoice(buf, w, (d + r.dl) * spm);
+        wetR += r.g2 * readVoice(buf, w, (d + r.drr) * spm);
+    }
+    if (r.g3 > 0.0f)
+    {
+        d = r.m[2] * r.base;
+        wetL += r.g3 * readVoice(buf, w, (d + r.dl) * spm);
+        wetR += r.g3 * readVoice(buf, w, (d + r.drr) * spm);
+    }
+
+    if (r.g3 > 0.0f)
+    {
+        r.lv[2] = advance(r.ph[2], f.lfoStep[2], f.sine);
+        r.m[2] = depthFactor(f.depthT, r.dep, r.lv[2]);
+    }
+    if (r.g2 > 0.0f)
+    {
+        r.lv[1] = advance(r.ph[1], f.lfoStep[1], f.sine);
+        r.m[1] = depthFactor(f.depthT, r.dep, r.lv[1]);
+    }
+    r.lv[0] = advance(r.ph[0], f.lfoStep[0], f.sine);
+    r.m[0] = depthFactor(f.depthT, r.dep, r.lv[0]);
+
+    left = wetL * r.wt + inL * r.dr;
+    right = wetR * r.wt + inR * r.dr;
+
+    const float s = advance(r.ph[3], f.lfoStep[3], f.sine);
+    r.lv[3] = s;
+    ++r.w;
+    r.dl = f.drift * (1.0f + s);
+    r.drr = f.drift * (1.0f - s);
+}
+} // namespace
+
 void Chorus::process(float* left, float* right, int n) noexcept
 {
     if (buffer.empty() || left == nullptr || right == nullptr || n <= 0) return;
@@ -140,24 +402,30 @@ void Chorus::process(float* left, float* right, int n) noexcept
         baseMs = baseMsTarget;
     }
 
-    float* const buf = buffer.data();
-    const float* const sine = sineTable.data();
-    const float spm = samplesPerMs, c = smoothCoef, step = gainStep;
-    const float gain2Target = type >= 1 ? 1.0f : 0.0f, gain3Target = type == 2 ? 1.0f : 0.0f;
-    float lfoStep[4];
-    for (int l = 0; l < 4; ++l) lfoStep[l] = lfo[l].increment * kTable * lfo[l].rateHz;
-    const float drift = driftDepth * kDriftScaleMs;
+    Fixed f{buffer.data(),
+            sineTable.data(),
+            depthTable.data(),
+            samplesPerMs,
+            smoothCoef,
+            gainStep,
+            type >= 1 ? 1.0f : 0.0f,
+            type == 2 ? 1.0f : 0.0f,
+            driftDepth * kDriftScaleMs,
+            {}};
+    for (int l = 0; l < 4; ++l) f.lfoStep[l] = lfo[l].increment * kTable * lfo[l].rateHz;
 
-    float wt = wet, dr = dry, base = baseMs, g2 = voice2Gain, g3 = voice3Gain;
-    float dl = driftLeftMs, drr = driftRightMs;
-    uint16_t w = writeIndex;
-    // The LFO phases and values and the delay factors in locals: kept in the members, every
-    // step would store them and load them back, which no write into the buffer may pass.
-    const float* const depthT = depthTable.data();
-    float dep = depth;
-    float ph0 = lfo[0].phase, ph1 = lfo[1].phase, ph2 = lfo[2].phase, ph3 = lfo[3].phase;
-    float lv0 = lfo[0].value, lv1 = lfo[1].value, lv2 = lfo[2].value, lv3 = lfo[3].value;
-    float m0 = mod[0], m1 = mod[1], m2 = mod[2];
+    Run r{wet,
+          dry,
+          depth,
+          baseMs,
+          voice2Gain,
+          voice3Gain,
+          driftLeftMs,
+          driftRightMs,
+          writeIndex,
+          {lfo[0].phase, lfo[1].phase, lfo[2].phase, lfo[3].phase},
+          {lfo[0].value, lfo[1].value, lfo[2].value, lfo[3].value},
+          {mod[0], mod[1], mod[2]}};
 
     // Settled (nothing smoothing, the voice gains on their targets): in stretches whose reads all
     // lie further back than the stretch is long and do not come round to it, the delays and LFOs
@@ -165,251 +433,47 @@ void Chorus::process(float* left, float* right, int n) noexcept
     // one after another; everything else runs four samples at a time, a sample per vector slot.
     // Every value is the sample-by-sample one; a stretch that fails the check runs sample by
     // sample after all.
-    if (!smoothing && g2 == gain2Target && g3 == gain3Target)
+    if (!smoothing && r.g2 == f.gain2Target && r.g3 == f.gain3Target)
     {
-        constexpr int kStretch = 64;
-        constexpr int kPad = kStretch + 4; // room for the slots past a stretch's end
-        const int voices = g3 > 0.0f ? 3 : (g2 > 0.0f ? 2 : 1);
-        alignas(16) float phases[4][kPad];     // [LFO][sample]: the phase after the sample's step
-        alignas(16) float values[4][kPad];     // the sine there
-        alignas(16) float mods[3][kPad + 4];   // [voice][1 + sample]: the delay factor after it
-        alignas(16) float drifts[2][kPad + 4]; // [left, right][1 + sample]: the drift after it, ms
-        alignas(16) float delays[2][3][kPad];  // [left, right][voice][sample], samples
-        const Float4 maxDelay(float(kBufferSize - 4));
-        const Float4 maxX(kTable - 1.0f);
-        const Int4 maxI(kTableSize - 2);
-        float ph[4] = {ph0, ph1, ph2, ph3};
+        Stretch s;
+        s.voices = r.g3 > 0.0f ? 3 : (r.g2 > 0.0f ? 2 : 1);
         int done = 0;
         while (done < n)
         {
-            const int m = std::min(kStretch, n - done);
-            const int rounded = (m + 3) & ~3;
-            // The phases, one step after another as `advance` takes them (the slots past the end
-            // step on and are dropped).
-            for (int l = 0; l < 4; ++l)
-            {
-                if (l < 3 && l >= voices) continue;
-                float p = ph[l];
-                const float st = lfoStep[l];
-                for (int k = 0; k < rounded; ++k)
-                {
-                    p += st;
-                    while (p > kTable - 1.0f) p -= kTable;
-                    phases[l][k] = p;
-                }
-            }
-            // Then four samples at a time: the sine read, the delay factor, the drift.
-            mods[0][0] = m0;
-            mods[1][0] = m1;
-            mods[2][0] = m2;
-            drifts[0][0] = dl;
-            drifts[1][0] = drr;
-            for (int k = 0; k < rounded; k += 4)
-            {
-                for (int l = 0; l < 4; ++l)
-                {
-                    if (l < 3 && l >= voices) continue;
-                    const Float4 p = load4(&phases[l][k]);
-                    const Int4 i = truncToInt(p);
-                    const Float4 s0 = gather4(sine, i), s1 = gather4(sine + 1, i);
-                    const Float4 v = s0 + (s1 - s0) * (p - toFloat(i));
-                    store4(&values[l][k], v);
-                    if (l == 3)
-                    {
-                        const Float4 jl = drift * (1.0f + v), jr = drift * (1.0f - v);
-                        store4(&drifts[0][k + 1], jl);
-                        store4(&drifts[1][k + 1], jr);
-                        continue;
-                    }
-                    // depthFactor, slot by slot.
-                    const Float4 x = clampSlots(v * dep * 4095.0f + 4095.0f, Float4{}, maxX);
-                    Int4 xi = truncToInt(x);
-                    xi = select(maxI < xi, maxI, xi);
-                    const Float4 t0 = gather4(depthT, xi), t1 = gather4(depthT + 1, xi);
-                    const Float4 md = t0 + (t1 - t0) * (x - toFloat(xi));
-                    store4(&mods[l][k + 1], md);
-                }
-            }
-            // The delays each sample reads with: the factor and drift from before its step.
-            Float4 nearV{float(kBufferSize)}, farV{};
-            for (int k = 0; k < rounded; k += 4)
-            {
-                const Int4 inside = k + Int4{0, 1, 2, 3} < m;
-                const Float4 jl = load4(&drifts[0][k]);
-                const Float4 jr = load4(&drifts[1][k]);
-                for (int v = 0; v < voices; ++v)
-                {
-                    const Float4 md = load4(&mods[v][k]);
-                    const Float4 d = md * base;
-                    const Float4 dL = clampSlots((d + jl) * spm, Float4{}, maxDelay);
-                    const Float4 dR = clampSlots((d + jr) * spm, Float4{}, maxDelay);
-                    store4(&delays[0][v][k], dL);
-                    store4(&delays[1][v][k], dR);
-                    nearV = select(inside, minOf(dL, nearV), nearV);
-                    nearV = select(inside, minOf(dR, nearV), nearV);
-                    farV = select(inside, maxOf(dL, farV), farV);
-                    farV = select(inside, maxOf(dR, farV), farV);
-                }
-            }
-            const float nearest = std::min(std::min(nearV[0], nearV[1]), std::min(nearV[2], nearV[3]));
-            const float furthest = std::max(std::max(farV[0], farV[1]), std::max(farV[2], farV[3]));
-            if (!(nearest >= float(m) + 1.0f && furthest <= float(kBufferSize - m - 4)))
-                break; // the stretch runs sample by sample from where it began
+            s.m = std::min(kStretch, n - done);
+            s.rounded = (s.m + 3) & ~3;
+            phasePass(r, f, s);
+            lfoPass(r, f, s);
+            if (!delayPass(r, f, s)) break; // the stretch runs sample by sample from where it began
 
             float* const outL = left + done;
             float* const outR = right + done;
-            for (int k = 0; k < m; ++k) buf[uint16_t(w + k)] = (outL[k] + outR[k]) * 0.5f;
-            // Four samples at a time, each voice's read (readVoice: its delays are in range
-            // already) added in voice order.
-            for (int k = 0; k < rounded; k += 4)
-            {
-                const Int4 at = int(w) + k + Int4{0, 1, 2, 3};
-                Float4 wetSum[2];
-                for (int side = 0; side < 2; ++side)
-                    for (int v = 0; v < voices; ++v)
-                    {
-                        const Float4 d = load4(&delays[side][v][k]);
-                        const Int4 ki = truncToInt(d);
-                        const Float4 f = d - toFloat(ki);
-                        const Int4 j0 = (at - ki) & 0xFFFF;
-                        Float4 b0, b1, b2;
-                        // The delay mostly keeps its whole part over four samples: then the slots
-                        // follow each other and three vector loads fetch them (unless they wrap).
-                        if (consecutive(j0) && j0[0] >= 2)
-                        {
-                            b0 = load4(buf + j0[0]);
-                            b1 = load4(buf + j0[0] - 1);
-                            b2 = load4(buf + j0[0] - 2);
-                        }
-                        else
-                        {
-                            const Int4 j1 = (j0 - 1) & 0xFFFF, j2 = (j0 - 2) & 0xFFFF;
-                            b0 = gather4(buf, j0);
-                            b1 = gather4(buf, j1);
-                            b2 = gather4(buf, j2);
-                        }
-                        const Float4 r = -(0.5f * (1.0f - f) * (1.0f - f) * b0 + (0.5f + f - f * f) * b1 +
-                                           0.5f * f * f * b2);
-                        if (v == 0)
-                            wetSum[side] = r;
-                        else
-                            wetSum[side] += (v == 1 ? g2 : g3) * r;
-                    }
-                Float4 inL, inR;
-                if (k + 4 <= m)
-                {
-                    inL = load4(outL + k);
-                    inR = load4(outR + k);
-                    const Float4 oL = wetSum[0] * wt + inL * dr, oR = wetSum[1] * wt + inR * dr;
-                    store4(outL + k, oL);
-                    store4(outR + k, oR);
-                }
-                else
-                    for (int t = 0; k + t < m; ++t)
-                    {
-                        outL[k + t] = wetSum[0][t] * wt + outL[k + t] * dr;
-                        outR[k + t] = wetSum[1][t] * wt + outR[k + t] * dr;
-                    }
-            }
-            for (int l = 0; l < 4; ++l)
-                if (l == 3 || l < voices) ph[l] = phases[l][m - 1];
-            ph0 = ph[0];
-            ph1 = ph[1];
-            ph2 = ph[2];
-            ph3 = ph[3];
-            lv0 = values[0][m - 1];
-            if (voices > 1) lv1 = values[1][m - 1];
-            if (voices > 2) lv2 = values[2][m - 1];
-            lv3 = values[3][m - 1];
-            m0 = mods[0][m];
-            if (voices > 1) m1 = mods[1][m];
-            if (voices > 2) m2 = mods[2][m];
-            dl = drifts[0][m];
-            drr = drifts[1][m];
-            w = uint16_t(w + m);
-            done += m;
+            for (int k = 0; k < s.m; ++k) f.buf[uint16_t(r.w + k)] = (outL[k] + outR[k]) * 0.5f;
+            mixPass(r, f, s, outL, outR);
+            endStretch(r, s);
+            done += s.m;
         }
-        if (done > 0)
-        {
-            left += done;
-            right += done;
-            n -= done;
-        }
+        left += done;
+        right += done;
+        n -= done;
     }
+    for (int k = 0; k < n; ++k) stepSample(r, f, *this, smoothing, left[k], right[k]);
 
-    for (int k = 0; k < n; ++k)
+    wet = r.wt;
+    dry = r.dr;
+    depth = r.dep;
+    baseMs = r.base;
+    for (int l = 0; l < 4; ++l)
     {
-        if (smoothing)
-        {
-            wt += (wetTarget - wt) * c;
-            dr += (dryTarget - dr) * c;
-            dep += (depthTarget - dep) * c;
-            base += (baseMsTarget - base) * c;
-        }
-        const float inL = left[k], inR = right[k];
-        buf[w] = (inL + inR) * 0.5f;
-
-        float d = m0 * base;
-        float wetL = readVoice(buf, w, (d + dl) * spm);
-        float wetR = readVoice(buf, w, (d + drr) * spm);
-
-        g2 = g2 < gain2Target ? std::min(g2 + step, gain2Target) : std::max(g2 - step, gain2Target);
-        g3 = g3 < gain3Target ? std::min(g3 + step, gain3Target) : std::max(g3 - step, gain3Target);
-        if (g2 > 0.0f)
-        {
-            d = m1 * base;
-            wetL += g2 * readVoice(buf, w, (d + dl) * spm);
-            wetR += g2 * readVoice(buf, w, (d + drr) * spm);
-        }
-        if (g3 > 0.0f)
-        {
-            d = m2 * base;
-            wetL += g3 * readVoice(buf, w, (d + dl) * spm);
-            wetR += g3 * readVoice(buf, w, (d + drr) * spm);
-        }
-
-        if (g3 > 0.0f)
-        {
-            lv2 = advance(ph2, lfoStep[2], sine);
-            m2 = depthFactor(depthT, dep, lv2);
-        }
-        if (g2 > 0.0f)
-        {
-            lv1 = advance(ph1, lfoStep[1], sine);
-            m1 = depthFactor(depthT, dep, lv1);
-        }
-        lv0 = advance(ph0, lfoStep[0], sine);
-        m0 = depthFactor(depthT, dep, lv0);
-
-        left[k] = wetL * wt + inL * dr;
-        right[k] = wetR * wt + inR * dr;
-
-        const float s = advance(ph3, lfoStep[3], sine);
-        lv3 = s;
-        ++w;
-        dl = drift * (1.0f + s);
-        drr = drift * (1.0f - s);
+        lfo[l].phase = r.ph[l];
+        lfo[l].value = r.lv[l];
     }
-    wet = wt;
-    dry = dr;
-    depth = dep;
-    baseMs = base;
-    lfo[0].phase = ph0;
-    lfo[1].phase = ph1;
-    lfo[2].phase = ph2;
-    lfo[3].phase = ph3;
-    lfo[0].value = lv0;
-    lfo[1].value = lv1;
-    lfo[2].value = lv2;
-    lfo[3].value = lv3;
-    mod[0] = m0;
-    mod[1] = m1;
-    mod[2] = m2;
-    voice2Gain = g2;
-    voice3Gain = g3;
-    driftLeftMs = dl;
-    driftRightMs = drr;
-    writeIndex = w;
+    for (int v = 0; v < 3; ++v) mod[v] = r.m[v];
+    voice2Gain = r.g2;
+    voice3Gain = r.g3;
+    driftLeftMs = r.dl;
+    driftRightMs = r.drr;
+    writeIndex = r.w;
 }
 
 } // namespace aytumbo
