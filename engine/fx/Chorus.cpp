@@ -166,12 +166,13 @@ struct Stretch
 // are dropped).
 inline void phasePass(const Run& r, const Fixed& f, Stretch& s) noexcept
 {
+    const int voices = s.voices, rounded = s.rounded;
     for (int l = 0; l < 4; ++l)
     {
-        if (l < 3 && l >= s.voices) continue;
+        if (l < 3 && l >= voices) continue;
         float p = r.ph[l];
         const float st = f.lfoStep[l];
-        for (int k = 0; k < s.rounded; ++k)
+        for (int k = 0; k < rounded; ++k)
         {
             p += st;
             while (p > kTable - 1.0f) p -= kTable;
@@ -183,6 +184,7 @@ inline void phasePass(const Run& r, const Fixed& f, Stretch& s) noexcept
 // Then four samples at a time: the sine read, the delay factor, the drift.
 inline void lfoPass(const Run& r, const Fixed& f, Stretch& s) noexcept
 {
+    const int voices = s.voices, rounded = s.rounded;
     const Float4 maxX(kTable - 1.0f);
     const Int4 maxI(Chorus::kTableSize - 2);
     s.mods[0][0] = r.m[0];
@@ -190,11 +192,11 @@ inline void lfoPass(const Run& r, const Fixed& f, Stretch& s) noexcept
     s.mods[2][0] = r.m[2];
     s.drifts[0][0] = r.dl;
     s.drifts[1][0] = r.drr;
-    for (int k = 0; k < s.rounded; k += 4)
+    for (int k = 0; k < rounded; k += 4)
     {
         for (int l = 0; l < 4; ++l)
         {
-            if (l < 3 && l >= s.voices) continue;
+            if (l < 3 && l >= voices) continue;
             const Float4 p = load4(&s.phases[l][k]);
             const Int4 i = truncToInt(p);
             const Float4 s0 = gather4(f.sine, i), s1 = gather4(f.sine + 1, i);
@@ -222,14 +224,15 @@ inline void lfoPass(const Run& r, const Fixed& f, Stretch& s) noexcept
 // read lies further back than the stretch is long and does not come round to it.
 inline bool delayPass(const Run& r, const Fixed& f, Stretch& s) noexcept
 {
+    const int voices = s.voices, rounded = s.rounded;
     const Float4 maxDelay(float(Chorus::kBufferSize - 4));
     Float4 nearV{float(Chorus::kBufferSize)}, farV{};
-    for (int k = 0; k < s.rounded; k += 4)
+    for (int k = 0; k < rounded; k += 4)
     {
         const Int4 inside = k + Int4{0, 1, 2, 3} < s.m;
         const Float4 jl = load4(&s.drifts[0][k]);
         const Float4 jr = load4(&s.drifts[1][k]);
-        for (int v = 0; v < s.voices; ++v)
+        for (int v = 0; v < voices; ++v)
         {
             const Float4 md = load4(&s.mods[v][k]);
             const Float4 d = md * r.base;
@@ -248,62 +251,63 @@ inline bool delayPass(const Run& r, const Fixed& f, Stretch& s) noexcept
     return nearest >= float(s.m) + 1.0f && furthest <= float(Chorus::kBufferSize - s.m - 4);
 }
 
-// Four samples of one voice's read (readVoice: its delays are in range already) behind `at`.
-inline Float4 readVoice4(const float* buf, Int4 at, Float4 d) noexcept
+// Four samples at a time, each voice's read (readVoice: its delays are in range already) added in
+// voice order, then mixed with the input.
+inline void mixPass(const Run& r, const Fixed& fx, const Stretch& s, float* outL, float* outR) noexcept
 {
-    const Int4 ki = truncToInt(d);
-    const Float4 f = d - toFloat(ki);
-    const Int4 j0 = (at - ki) & 0xFFFF;
-    Float4 b0, b1, b2;
-    // The delay mostly keeps its whole part over four samples: then the slots follow each other
-    // and three vector loads fetch them (unless they wrap).
-    if (consecutive(j0) && j0[0] >= 2)
-    {
-        b0 = load4(buf + j0[0]);
-        b1 = load4(buf + j0[0] - 1);
-        b2 = load4(buf + j0[0] - 2);
-    }
-    else
-    {
-        const Int4 j1 = (j0 - 1) & 0xFFFF, j2 = (j0 - 2) & 0xFFFF;
-        b0 = gather4(buf, j0);
-        b1 = gather4(buf, j1);
-        b2 = gather4(buf, j2);
-    }
-    return -(0.5f * (1.0f - f) * (1.0f - f) * b0 + (0.5f + f - f * f) * b1 + 0.5f * f * f * b2);
-}
-
-// Four samples at a time, each voice's read added in voice order, then mixed with the input.
-inline void mixPass(const Run& r, const Fixed& f, const Stretch& s, float* outL, float* outR) noexcept
-{
+    const int voices = s.voices, rounded = s.rounded;
     const int m = s.m;
-    for (int k = 0; k < s.rounded; k += 4)
+    const float wt = r.wt, dr = r.dr, g2 = r.g2, g3 = r.g3;
+    float* const buf = fx.buf;
+    const uint16_t w = r.w;
+    for (int k = 0; k < rounded; k += 4)
     {
-        const Int4 at = int(r.w) + k + Int4{0, 1, 2, 3};
+        const Int4 at = int(w) + k + Int4{0, 1, 2, 3};
         Float4 wetSum[2];
         for (int side = 0; side < 2; ++side)
-            for (int v = 0; v < s.voices; ++v)
+            for (int v = 0; v < voices; ++v)
             {
-                const Float4 rd = readVoice4(f.buf, at, load4(&s.delays[side][v][k]));
+                const Float4 d = load4(&s.delays[side][v][k]);
+                const Int4 ki = truncToInt(d);
+                const Float4 f = d - toFloat(ki);
+                const Int4 j0 = (at - ki) & 0xFFFF;
+                Float4 b0, b1, b2;
+                // The delay mostly keeps its whole part over four samples: then the slots follow
+                // each other and three vector loads fetch them (unless they wrap).
+                if (consecutive(j0) && j0[0] >= 2)
+                {
+                    b0 = load4(buf + j0[0]);
+                    b1 = load4(buf + j0[0] - 1);
+                    b2 = load4(buf + j0[0] - 2);
+                }
+                else
+                {
+                    const Int4 j1 = (j0 - 1) & 0xFFFF, j2 = (j0 - 2) & 0xFFFF;
+                    b0 = gather4(buf, j0);
+                    b1 = gather4(buf, j1);
+                    b2 = gather4(buf, j2);
+                }
+                const Float4 rd =
+                    -(0.5f * (1.0f - f) * (1.0f - f) * b0 + (0.5f + f - f * f) * b1 + 0.5f * f * f * b2);
                 if (v == 0)
                     wetSum[side] = rd;
                 else
-                    wetSum[side] += (v == 1 ? r.g2 : r.g3) * rd;
+                    wetSum[side] += (v == 1 ? g2 : g3) * rd;
             }
         Float4 inL, inR;
         if (k + 4 <= m)
         {
             inL = load4(outL + k);
             inR = load4(outR + k);
-            const Float4 oL = wetSum[0] * r.wt + inL * r.dr, oR = wetSum[1] * r.wt + inR * r.dr;
+            const Float4 oL = wetSum[0] * wt + inL * dr, oR = wetSum[1] * wt + inR * dr;
             store4(outL + k, oL);
             store4(outR + k, oR);
         }
         else
             for (int t = 0; k + t < m; ++t)
             {
-                outL[k + t] = wetSum[0][t] * r.wt + outL[k + t] * r.dr;
-                outR[k + t] = wetSum[1][t] * r.wt + outR[k + t] * r.dr;
+                outL[k + t] = wetSum[0][t] * wt + outL[k + t] * dr;
+                outR[k + t] = wetSum[1][t] * wt + outR[k + t] * dr;
             }
     }
 }
