@@ -390,6 +390,25 @@ inline void stepSample(Run& r, const Fixed& f, const Chorus& ch, bool smoothing,
     r.dl = f.drift * (1.0f + s);
     r.drr = f.drift * (1.0f - s);
 }
+// The running state back into the members.
+inline void storeRun(Chorus& ch, const Run& r) noexcept
+{
+    ch.wet = r.wt;
+    ch.dry = r.dr;
+    ch.depth = r.dep;
+    ch.baseMs = r.base;
+    for (int l = 0; l < 4; ++l)
+    {
+        ch.lfo[l].phase = r.ph[l];
+        ch.lfo[l].value = r.lv[l];
+    }
+    for (int v = 0; v < 3; ++v) ch.mod[v] = r.m[v];
+    ch.voice2Gain = r.g2;
+    ch.voice3Gain = r.g3;
+    ch.driftLeftMs = r.dl;
+    ch.driftRightMs = r.drr;
+    ch.writeIndex = r.w;
+}
 } // namespace
 
 void Chorus::process(float* left, float* right, int n) noexcept
@@ -463,21 +482,7 @@ void Chorus::process(float* left, float* right, int n) noexcept
     }
     for (int k = 0; k < n; ++k) stepSample(r, f, *this, smoothing, left[k], right[k]);
 
-    wet = r.wt;
-    dry = r.dr;
-    depth = r.dep;
-    baseMs = r.base;
-    for (int l = 0; l < 4; ++l)
-    {
-        lfo[l].phase = r.ph[l];
-        lfo[l].value = r.lv[l];
-    }
-    for (int v = 0; v < 3; ++v) mod[v] = r.m[v];
-    voice2Gain = r.g2;
-    voice3Gain = r.g3;
-    driftLeftMs = r.dl;
-    driftRightMs = r.drr;
-    writeIndex = r.w;
+    storeRun(*this, r);
 }
 
 } // namespace aytumbo
