@@ -193,3 +193,13 @@ TEST_F(KitMenu, DeleteAsksThenMovesTheUserKitToTheTrash)
     ASSERT_EQ(platform.revealed.size(), 1);
     EXPECT_EQ(platform.revealed[0], AyTumboProcessor::kitsFolder());
 }
+
+TEST_F(KitMenu, UserKitsSortByFileNameWithExtension)
+{
+    // "Mix-2.atkit" sorts before "Mix.atkit" ('-' before '.'), though "Mix" is a prefix of "Mix-2".
+    for (const auto* n : {"Mix", "Mix-2"}) ASSERT_TRUE(processor.saveKit(n));
+    const auto lines = linesOf(panel.makeKitMenu().menu);
+    ASSERT_GE(lines.size(), 21u);
+    EXPECT_EQ(lines[19], (MenuLine{"Mix-2", 116, true, true}));
+    EXPECT_EQ(lines[20], (MenuLine{"Mix", 117}));
+}
