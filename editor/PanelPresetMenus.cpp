@@ -56,6 +56,7 @@ AyTumboPanel::PanelMenu AyTumboPanel::makeLanePresetMenu(int lane)
     const juce::String bankName = processor.laneBankName(lane);
     const juce::String bank = bankName.isEmpty() ? juce::String(aytumbo::kUserBank) : bankName;
     const bool factory = bank == aytumbo::kFactoryBank;
+    const juce::String legal = juce::File::createLegalFileName(processor.lanePresetName(lane));
     const int current = library_stepping::lastMatch(state->files, processor.lanePresetName(lane));
     if (current >= 0 && !factory) state->currentFile = state->files.getReference(current);
 
@@ -73,9 +74,10 @@ AyTumboPanel::PanelMenu AyTumboPanel::makeLanePresetMenu(int lane)
     menu.addSeparator();
     if (state->files.isEmpty()) menu.addItem(-1, "No presets in this bank yet", false);
     for (int i = 0; i < state->files.size(); ++i)
-        menu.addItem(kFirstPreset + i, state->files.getReference(i).getFileNameWithoutExtension(), true,
-                     state->files.getReference(i).getFileNameWithoutExtension() ==
-                         juce::File::createLegalFileName(processor.lanePresetName(lane)));
+    {
+        const auto name = state->files.getReference(i).getFileNameWithoutExtension();
+        menu.addItem(kFirstPreset + i, name, true, legal.isNotEmpty() && name == legal);
+    }
     menu.addSeparator();
     menu.addItem(kSaveAs, "Save as... (into " + (factory ? juce::String(aytumbo::kUserBank) : bank) + ")");
     if (state->currentFile.existsAsFile())
