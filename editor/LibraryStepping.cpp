@@ -16,7 +16,8 @@ int stepLoad(int count, int current, int direction, const std::function<bool(int
 {
     if (count <= 0) return -1;
     const int step = direction > 0 ? 1 : -1;
-    int index = current >= 0 && current < count ? (current + count + step) % count : (step > 0 ? 0 : count - 1);
+    int index =
+        current >= 0 && current < count ? (current + count + step) % count : (step > 0 ? 0 : count - 1);
     for (int tries = 0; tries < count; ++tries)
     {
         if (load(index)) return index;

@@ -61,10 +61,11 @@ void NameAsk::show(const juce::String& newTitle, const juce::String& newPrompt, 
 
     // The field takes the focus once the dialog is on screen; the message does nothing when the
     // dialog has gone by then.
-    juce::MessageManager::callAsync([safe = juce::Component::SafePointer<juce::TextEditor>(&nameField)]
-                                    {
-                                        if (auto* f = safe.getComponent()) f->grabKeyboardFocus();
-                                    });
+    juce::MessageManager::callAsync(
+        [safe = juce::Component::SafePointer<juce::TextEditor>(&nameField)]
+        {
+            if (auto* f = safe.getComponent()) f->grabKeyboardFocus();
+        });
 }
 
 void NameAsk::confirm()
@@ -130,14 +131,14 @@ void NameAsk::paint(juce::Graphics& g)
 
     g.setColour(juce::Colours::white);
     g.setFont(uiFont(17.0f, true));
-    g.drawText(title, juce::Rectangle<int>(b.getX() + 18, b.getY() + 12, 404, 22), juce::Justification::centredLeft,
-               true);
+    g.drawText(title, juce::Rectangle<int>(b.getX() + 18, b.getY() + 12, 404, 22),
+               juce::Justification::centredLeft, true);
 
     g.setFont(uiFont(13.5f));
     g.setColour(replacePending ? lightOrange : promptGrey);
-    const juce::String line =
-        replacePending ? nameField.getText().trim().quoted() + " already exists. Replace it, or change the name."
-                       : prompt;
-    g.drawText(line, juce::Rectangle<int>(b.getX() + 18, b.getY() + 38, 404, 18), juce::Justification::centredLeft,
-               true);
+    const juce::String line = replacePending ? nameField.getText().trim().quoted() +
+                                                   " already exists. Replace it, or change the name."
+                                             : prompt;
+    g.drawText(line, juce::Rectangle<int>(b.getX() + 18, b.getY() + 38, 404, 18),
+               juce::Justification::centredLeft, true);
 }

@@ -37,8 +37,8 @@ void AyTumboPanel::stepKit(int direction)
     const auto kits = AyTumboProcessor::listKits();
     const int current = library_stepping::lastMatch(kits, processor.currentKitName());
     // A kit that does not load is passed over; when none loads the screen stays as it was.
-    const int loaded = library_stepping::stepLoad(kits.size(), current, direction,
-                                                  [&](int i) { return processor.loadKit(kits.getReference(i)); });
+    const int loaded = library_stepping::stepLoad(
+        kits.size(), current, direction, [&](int i) { return processor.loadKit(kits.getReference(i)); });
     if (loaded >= 0) refreshFromProcessor();
 }
 

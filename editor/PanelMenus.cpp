@@ -47,7 +47,8 @@ void AyTumboPanel::askSaveName(int lane)
     else
     {
         title = "Save the " + AyTumboProcessor::laneName(lane) + " sound";
-        prompt = "Type a name, press Enter. Bank: " + (factory || bank.isEmpty() ? juce::String("User") : bank);
+        prompt =
+            "Type a name, press Enter. Bank: " + (factory || bank.isEmpty() ? juce::String("User") : bank);
     }
 
     const juce::Component::SafePointer<AyTumboPanel> safe(this);
@@ -94,7 +95,8 @@ void AyTumboPanel::askNewBank(int lane)
                      if (panel == nullptr) return;
                      // A bank that exists already is simply selected.
                      if (!panel->processor.setBank(lane, name))
-                         editorPlatform().showAlert(alertTitle, "Could not create the bank " + name.quoted() + ".");
+                         editorPlatform().showAlert(alertTitle,
+                                                    "Could not create the bank " + name.quoted() + ".");
                      panel->refreshFromProcessor();
                  });
 }
@@ -104,17 +106,18 @@ void AyTumboPanel::confirmDelete(const juce::File& file, const juce::String& kin
     if (!file.existsAsFile()) return;
     const juce::Component::SafePointer<AyTumboPanel> safe(this);
     // The processor is not touched: what plays now keeps playing under its name.
-    editorPlatform().askConfirm("Delete the " + kind + "?",
-                                file.getFileNameWithoutExtension().quoted() +
-                                    " goes to the Trash (you can take it back from there). What is playing now "
-                                    "stays as it is.",
-                                "Delete",
-                                [safe, file, kind](bool yes)
-                                {
-                                    auto* panel = safe.getComponent();
-                                    if (!yes || panel == nullptr) return;
-                                    if (!editorPlatform().moveToTrash(file))
-                                        editorPlatform().showAlert(alertTitle, "Could not delete the " + kind + ".");
-                                    panel->refreshFromProcessor();
-                                });
+    editorPlatform().askConfirm(
+        "Delete the " + kind + "?",
+        file.getFileNameWithoutExtension().quoted() +
+            " goes to the Trash (you can take it back from there). What is playing now "
+            "stays as it is.",
+        "Delete",
+        [safe, file, kind](bool yes)
+        {
+            auto* panel = safe.getComponent();
+            if (!yes || panel == nullptr) return;
+            if (!editorPlatform().moveToTrash(file))
+                editorPlatform().showAlert(alertTitle, "Could not delete the " + kind + ".");
+            panel->refreshFromProcessor();
+        });
 }

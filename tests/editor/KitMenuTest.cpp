@@ -7,15 +7,27 @@
 namespace
 {
 
-juce::Button* kitPrev(AyTumboPanel& panel) { return buttonAt(panel, {700, 15, 26, 26}); }
-juce::Button* kitNext(AyTumboPanel& panel) { return buttonAt(panel, {729, 15, 26, 26}); }
-juce::Button* kitName(AyTumboPanel& panel) { return buttonAt(panel, {759, 15, 220, 26}); }
-juce::Button* saveKit(AyTumboPanel& panel) { return buttonAt(panel, {983, 15, 84, 26}); }
+juce::Button* kitPrev(AyTumboPanel& panel)
+{
+    return buttonAt(panel, {700, 15, 26, 26});
+}
+juce::Button* kitNext(AyTumboPanel& panel)
+{
+    return buttonAt(panel, {729, 15, 26, 26});
+}
+juce::Button* kitName(AyTumboPanel& panel)
+{
+    return buttonAt(panel, {759, 15, 220, 26});
+}
+juce::Button* saveKit(AyTumboPanel& panel)
+{
+    return buttonAt(panel, {983, 15, 84, 26});
+}
 
-const char* const factoryKits[] = {"Acid Rain",    "Arcade Crush",   "Broken Clock",  "Dub Chamber",
-                                   "Electro Wire", "Gabber Ghost",   "Glass Garden",  "Hyper Pulse",
-                                   "Liquid Drum",  "Noise Cathedral", "Rust Belt",    "Steel Factory",
-                                   "Swing Shop",   "Trap Spiral",    "Tribal Engine", "Vox House"};
+const char* const factoryKits[] = {"Acid Rain",    "Arcade Crush",    "Broken Clock",  "Dub Chamber",
+                                   "Electro Wire", "Gabber Ghost",    "Glass Garden",  "Hyper Pulse",
+                                   "Liquid Drum",  "Noise Cathedral", "Rust Belt",     "Steel Factory",
+                                   "Swing Shop",   "Trap Spiral",     "Tribal Engine", "Vox House"};
 
 juce::File userKit(const juce::String& name)
 {
@@ -56,9 +68,9 @@ TEST_F(KitMenu, ListsTheFactoryKitsThenTheUsersWithTheirIds)
 {
     std::vector<MenuLine> expected{{"[FACTORY]", 0}};
     for (int i = 0; i < 16; ++i) expected.push_back({factoryKits[i], 100 + i});
-    for (const MenuLine& line : {MenuLine{"---", 0}, MenuLine{"[USER]", 0},
-                                MenuLine{"No kits of yours yet", -1, false}, MenuLine{"---", 0},
-                                MenuLine{"Save kit as...", 2}, MenuLine{"Show the kits folder", 3}})
+    for (const MenuLine& line :
+         {MenuLine{"---", 0}, MenuLine{"[USER]", 0}, MenuLine{"No kits of yours yet", -1, false},
+          MenuLine{"---", 0}, MenuLine{"Save kit as...", 2}, MenuLine{"Show the kits folder", 3}})
         expected.push_back(line);
     EXPECT_EQ(linesOf(panel.makeKitMenu().menu), expected);
 

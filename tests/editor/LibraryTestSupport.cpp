@@ -60,9 +60,11 @@ void LibraryFixture::TearDown()
 void LibraryFixture::clearUserContent()
 {
     for (int lane = 0; lane < 5; ++lane)
-        for (const auto& f : aytumbo::laneFolder(lane).findChildFiles(juce::File::findFilesAndDirectories, false))
+        for (const auto& f :
+             aytumbo::laneFolder(lane).findChildFiles(juce::File::findFilesAndDirectories, false))
             if (f.getFileName() != "Factory") f.deleteRecursively();
-    for (const auto& f : AyTumboProcessor::kitsFolder().findChildFiles(juce::File::findFilesAndDirectories, false))
+    for (const auto& f :
+         AyTumboProcessor::kitsFolder().findChildFiles(juce::File::findFilesAndDirectories, false))
         if (f.getFileName() != "Factory") f.deleteRecursively();
     trashFolder().deleteRecursively();
     trashFolder().createDirectory();

@@ -25,7 +25,8 @@ public:
     ~RecordingPlatform() override { installEditorPlatform(nullptr); }
 
     void showAlert(const juce::String& title, const juce::String& message) override;
-    void askOkCancel(const juce::String& title, const juce::String& message, std::function<void(bool)> answer) override;
+    void askOkCancel(const juce::String& title, const juce::String& message,
+                     std::function<void(bool)> answer) override;
     void askConfirm(const juce::String& title, const juce::String& message, const juce::String& okText,
                     std::function<void(bool)> answer) override;
     void chooseFile(const juce::String&, const juce::File&, const juce::String&, bool,

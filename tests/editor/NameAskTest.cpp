@@ -152,7 +152,8 @@ TEST_F(NameAskTest, TheCallBackMayShowTheDialogAgain)
                 [&](const juce::String& n)
                 {
                     got.add(n);
-                    dialog.show("Second", "", "", "Create", nullptr, [&](const juce::String& m) { got.add(m); });
+                    dialog.show("Second", "", "", "Create", nullptr,
+                                [&](const juce::String& m) { got.add(m); });
                 });
     dialog.confirm();
     EXPECT_TRUE(dialog.isVisible()) << "hidden before the call-back ran";
@@ -178,8 +179,8 @@ TEST_F(NameAskTest, CoversThePanelForClicksAndTab)
     EXPECT_EQ(panel.getComponentAt(740, 25), dialog);
     dialog->mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {740.0f, 25.0f},
                                        juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, dialog, dialog,
-                                       juce::Time::getCurrentTime(), {740.0f, 25.0f}, juce::Time::getCurrentTime(),
-                                       1, false));
+                                       juce::Time::getCurrentTime(), {740.0f, 25.0f},
+                                       juce::Time::getCurrentTime(), 1, false));
     EXPECT_TRUE(dialog->isVisible());
 
     // Tab and Shift-Tab go round the focus container the field is in: the dialog's own controls.
@@ -238,7 +239,8 @@ TEST_F(NameAskTest, PaintsTheDimmedPanelTheBoxAndTheWarning)
     }
     const int x0 = (800 - 440) / 2, y0 = (600 - 170) / 2;
     // White under black at 0.55: 255 x 0.45.
-    EXPECT_TRUE(near(image.getPixelAt(10, 10), juce::Colour(115, 115, 115), 2)) << image.getPixelAt(10, 10).toString();
+    EXPECT_TRUE(near(image.getPixelAt(10, 10), juce::Colour(115, 115, 115), 2))
+        << image.getPixelAt(10, 10).toString();
     EXPECT_TRUE(near(image.getPixelAt(x0 + 100, y0 + 112), juce::Colour(0xff23262c)));
     EXPECT_TRUE(near(image.getPixelAt(x0 + 220, y0), juce::Colour(0xffe07a2e), 40)) << "the orange outline";
 

@@ -9,10 +9,22 @@
 namespace
 {
 
-juce::Button* prevButton(AyTumboPanel& panel, int lane) { return buttonAt(panel, {294 * lane + 24, 94, 22, 21}); }
-juce::Button* nextButton(AyTumboPanel& panel, int lane) { return buttonAt(panel, {294 * lane + 48, 94, 22, 21}); }
-juce::Button* nameButton(AyTumboPanel& panel, int lane) { return buttonAt(panel, {294 * lane + 73, 94, 161, 21}); }
-juce::Button* saveButton(AyTumboPanel& panel, int lane) { return buttonAt(panel, {294 * lane + 238, 94, 52, 21}); }
+juce::Button* prevButton(AyTumboPanel& panel, int lane)
+{
+    return buttonAt(panel, {294 * lane + 24, 94, 22, 21});
+}
+juce::Button* nextButton(AyTumboPanel& panel, int lane)
+{
+    return buttonAt(panel, {294 * lane + 48, 94, 22, 21});
+}
+juce::Button* nameButton(AyTumboPanel& panel, int lane)
+{
+    return buttonAt(panel, {294 * lane + 73, 94, 161, 21});
+}
+juce::Button* saveButton(AyTumboPanel& panel, int lane)
+{
+    return buttonAt(panel, {294 * lane + 238, 94, 52, 21});
+}
 
 juce::File userPreset(int lane, const juce::String& name)
 {
@@ -37,9 +49,9 @@ protected:
 
 std::vector<MenuLine> withoutBankItems(std::vector<MenuLine> lines)
 {
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](const MenuLine& l) { return l.text.startsWith("> "); }),
-                lines.end());
+    lines.erase(
+        std::remove_if(lines.begin(), lines.end(), [](const MenuLine& l) { return l.text.startsWith("> "); }),
+        lines.end());
     return lines;
 }
 
@@ -66,19 +78,22 @@ TEST_F(PresetMenu, StepsThroughTheBankAndWrapsAround)
         const char* to;
     };
     const Case cases[] = {
-        {"Vox House", true, "Acid Rain"}, {"Acid Rain", false, "Vox House"}, {"Acid Rain", true, "Arcade Crush"},
-        {"Init", true, "Acid Rain"},      {"Init", false, "Vox House"},
+        {"Vox House", true, "Acid Rain"},    {"Acid Rain", false, "Vox House"},
+        {"Acid Rain", true, "Arcade Crush"}, {"Init", true, "Acid Rain"},
+        {"Init", false, "Vox House"},
     };
     for (const auto& c : cases)
     {
         if (juce::String(c.from) == "Init")
             processor.initLane(0);
         else
-            ASSERT_TRUE(processor.loadLanePreset(0, aytumbo::laneFolder(0).getChildFile("Factory")
-                                                        .getChildFile(juce::String(c.from) + ".atpreset")));
+            ASSERT_TRUE(
+                processor.loadLanePreset(0, aytumbo::laneFolder(0).getChildFile("Factory").getChildFile(
+                                                juce::String(c.from) + ".atpreset")));
         click(c.next ? nextButton(panel, 0) : prevButton(panel, 0));
         EXPECT_EQ(processor.lanePresetName(0), c.to) << c.from << (c.next ? " >" : " <");
-        EXPECT_EQ(nameButton(panel, 0)->getButtonText(), "Factory / " + juce::String(c.to)) << "refreshed at once";
+        EXPECT_EQ(nameButton(panel, 0)->getButtonText(), "Factory / " + juce::String(c.to))
+            << "refreshed at once";
     }
     EXPECT_TRUE(platform.alerts.isEmpty());
 }
@@ -254,7 +269,8 @@ TEST_F(PresetMenu, SavingFromTheFactoryBankGoesIntoUser)
 {
     auto* dialog = nameAskOf(panel);
     ASSERT_TRUE(processor.setBank(4, "Factory"));
-    ASSERT_TRUE(processor.loadLanePreset(4, aytumbo::laneFolder(4).getChildFile("Factory/Acid Rain.atpreset")));
+    ASSERT_TRUE(
+        processor.loadLanePreset(4, aytumbo::laneFolder(4).getChildFile("Factory/Acid Rain.atpreset")));
     click(saveButton(panel, 4));
     ASSERT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->field().getText(), "Acid Rain");
@@ -303,8 +319,9 @@ TEST_F(PresetMenu, DeleteAsksThenMovesTheFileToTheTrash)
     choose(2, 5);
     ASSERT_EQ(platform.questions.size(), 1u);
     EXPECT_EQ(platform.questions[0].title, "Delete the preset?");
-    EXPECT_EQ(platform.questions[0].message, "\"Wobble\" goes to the Trash (you can take it back from there). "
-                                             "What is playing now stays as it is.");
+    EXPECT_EQ(platform.questions[0].message,
+              "\"Wobble\" goes to the Trash (you can take it back from there). "
+              "What is playing now stays as it is.");
     EXPECT_EQ(platform.questions[0].okText, "Delete");
 
     platform.answer(false);
