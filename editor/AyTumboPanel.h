@@ -77,7 +77,6 @@ private:
     void showKitMenu();
     void onKitMenuResult(const KitMenuState& state, int id);
 
-
     struct LaneInfo
     {
         juce::String name, keys;
