@@ -44,6 +44,7 @@ AyTumboPanel::AyTumboPanel(AyTumboProcessor& p) : processor(p)
     for (int lane = 0; lane < aytumbo::kNumLanes; ++lane) buildMotionRow(lane);
     buildEffects();
     buildHeader();
+    wireLibraryControls();
 
     seqView = std::make_unique<PlaceholderView>("sequencer", false);
     addAndMakeVisible(*seqView);

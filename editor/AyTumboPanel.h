@@ -10,6 +10,7 @@
 #include "editor/AyTumboLook.h"
 #include "editor/EnvCurve.h"
 #include "editor/Knob.h"
+#include "editor/NameAsk.h"
 #include "editor/Pad.h"
 #include "editor/PlaceholderView.h"
 #include "editor/ThemeDots.h"
@@ -49,7 +50,32 @@ public:
 
     std::function<void()> onLookChanged; // set by the editor; called after a theme pick
 
+    // A menu and the handler of its chosen item id (0: dismissed). The handler holds what the
+    // menu listed when it was made and does nothing once the panel has gone.
+    struct PanelMenu
+    {
+        juce::PopupMenu menu;
+        std::function<void(int)> onResult;
+    };
+    PanelMenu makeLanePresetMenu(int lane);
+    PanelMenu makeKitMenu();
+
 private:
+    // ---- preset, bank and kit controls (PanelPresetMenus.cpp, PanelKitMenu.cpp)
+    struct LaneMenuState;
+    struct KitMenuState;
+    void wireLibraryControls();
+    void stepLanePreset(int lane, int direction);
+    void showLanePresetMenu(int lane);
+    void onLanePresetMenuResult(const LaneMenuState& state, int id);
+    void askSaveName(int lane); // lane -1: the kit
+    juce::File saveTarget(int lane, bool factory, const juce::String& name) const;
+    void saveNamed(int lane, bool factory, const juce::String& name);
+    void askNewBank(int lane);
+    void confirmDelete(const juce::File& file, const juce::String& kind);
+    void stepKit(int direction);
+    void showKitMenu();
+    void onKitMenuResult(const KitMenuState& state, int id);
 
     struct LaneInfo
     {
@@ -116,7 +142,7 @@ private:
     juce::Slider bpmSlider, swingSlider, gateSlider;
     std::unique_ptr<juce::SliderParameterAttachment> bpmAttachment, swingAttachment, gateAttachment;
     std::unique_ptr<PlaceholderView> seqView;
-    PlaceholderView nameAsk{"name dialog", false}; // covers the panel while a name is asked for
+    NameAsk nameAsk; // covers the panel while a name is asked for
 
     struct Placed
     {

@@ -21,12 +21,18 @@ public:
     void askOkCancel(const juce::String& title, const juce::String& message,
                      std::function<void(bool)> answer) override
     {
+        askConfirm(title, message, "OK", std::move(answer));
+    }
+
+    void askConfirm(const juce::String& title, const juce::String& message, const juce::String& okText,
+                    std::function<void(bool)> answer) override
+    {
         // With two buttons the window answers 1 for the first and 0 for the second (or Escape).
         juce::AlertWindow::showAsync(juce::MessageBoxOptions()
                                          .withIconType(juce::MessageBoxIconType::QuestionIcon)
                                          .withTitle(title)
                                          .withMessage(message)
-                                         .withButton("OK")
+                                         .withButton(okText)
                                          .withButton("Cancel"),
                                      [answer = std::move(answer)](int result)
                                      {
@@ -48,7 +54,15 @@ public:
                              });
     }
 
-    bool moveToTrash(const juce::File& file) override { return file.moveToTrash(); }
+    bool moveToTrash(const juce::File& file) override
+    {
+#if JUCE_LINUX
+        // JUCE moves into ~/.Trash or the desktop's trash and fails when neither exists yet (a
+        // new account); the desktop's is made then, as a file manager does on first use.
+        if (!juce::File("~/.Trash").isDirectory()) juce::File("~/.local/share/Trash/files").createDirectory();
+#endif
+        return file.moveToTrash();
+    }
 
     void revealFolder(const juce::File& folder) override
     {

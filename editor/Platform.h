@@ -17,6 +17,14 @@ public:
     // `answer` gets true for OK, false for Cancel or a dismissed window.
     virtual void askOkCancel(const juce::String& title, const juce::String& message,
                              std::function<void(bool)> answer) = 0;
+    // The same question with its own caption on the first button ("Delete"); a layer that does
+    // not draw buttons may leave it to askOkCancel.
+    virtual void askConfirm(const juce::String& title, const juce::String& message, const juce::String& okText,
+                            std::function<void(bool)> answer)
+    {
+        juce::ignoreUnused(okText);
+        askOkCancel(title, message, std::move(answer));
+    }
     // `chosen` gets the picked file, or juce::File() when the user cancelled.
     virtual void chooseFile(const juce::String& title, const juce::File& start, const juce::String& patterns,
                             bool forSaving, std::function<void(const juce::File&)> chosen) = 0;

@@ -1,0 +1,268 @@
+// The name dialog: showing, trimming, refusing an empty name, the one "Replace" step, Escape and
+// Cancel, its place over the panel, its paint, and the focus and clicks it keeps from the panel.
+
+#include "LibraryTestSupport.h"
+
+#include <vector>
+
+namespace
+{
+
+struct Asked
+{
+    juce::StringArray checked, confirmed;
+    bool taken = false;
+};
+
+void showOn(NameAsk& dialog, Asked& asked, bool withCheck = true, const juce::String& initial = "Deep")
+{
+    dialog.show("Save the BODY sound", "Type a name, press Enter. Bank: User", initial, "Save",
+                withCheck ? std::function<bool(const juce::String&)>(
+                                [&asked](const juce::String& n)
+                                {
+                                    asked.checked.add(n);
+                                    return asked.taken;
+                                })
+                          : nullptr,
+                [&asked](const juce::String& n) { asked.confirmed.add(n); });
+}
+
+} // namespace
+
+using NameAskTest = LibraryFixture;
+
+TEST_F(NameAskTest, ShowsOverItsParentWithTheInitialTextSelected)
+{
+    juce::Component parent;
+    parent.setSize(1780, 1082);
+    NameAsk dialog;
+    parent.addChildComponent(dialog);
+    EXPECT_FALSE(dialog.isVisible());
+
+    Asked asked;
+    showOn(dialog, asked);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.getBounds(), parent.getLocalBounds());
+    EXPECT_EQ(dialog.action().getButtonText(), "Save");
+    EXPECT_EQ(dialog.cancel().getButtonText(), "Cancel");
+    EXPECT_EQ(dialog.field().getHighlightedText(), "Deep") << "typing replaces the initial text";
+    // The box is 440 x 170 in the middle of the panel.
+    const int x0 = (1780 - 440) / 2, y0 = (1082 - 170) / 2;
+    EXPECT_EQ(dialog.field().getBounds(), juce::Rectangle<int>(x0 + 18, y0 + 64, 404, 36));
+    EXPECT_EQ(dialog.action().getBounds(), juce::Rectangle<int>(x0 + 206, y0 + 124, 110, 30));
+    EXPECT_EQ(dialog.cancel().getBounds(), juce::Rectangle<int>(x0 + 326, y0 + 124, 96, 30));
+
+    dialog.field().insertTextAtCaret("Snap");
+    EXPECT_EQ(dialog.field().getText(), "Snap");
+}
+
+TEST_F(NameAskTest, PassesTheNameOnTrimmedAndRefusesAnEmptyOne)
+{
+    NameAsk dialog;
+    dialog.setSize(800, 600);
+    Asked asked;
+    showOn(dialog, asked);
+
+    for (const char* blank : {"", "    ", "\t "})
+    {
+        typeAndConfirm(dialog, blank);
+        EXPECT_TRUE(dialog.isVisible()) << "refused: [" << blank << "]";
+    }
+    EXPECT_TRUE(asked.checked.isEmpty());
+    EXPECT_TRUE(asked.confirmed.isEmpty());
+
+    typeAndConfirm(dialog, "   Night Drive  ");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(asked.checked, juce::StringArray("Night Drive"));
+    EXPECT_EQ(asked.confirmed, juce::StringArray("Night Drive"));
+}
+
+TEST_F(NameAskTest, ATakenNameAsksOnceAndAnEditAsksAgain)
+{
+    NameAsk dialog;
+    dialog.setSize(800, 600);
+    Asked asked;
+    asked.taken = true;
+    showOn(dialog, asked);
+
+    typeAndConfirm(dialog, "Deep");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.isWarning());
+    EXPECT_EQ(dialog.action().getButtonText(), "Replace");
+    EXPECT_TRUE(asked.confirmed.isEmpty());
+
+    // An edit brings the caption back and the new name is looked at again.
+    dialog.field().selectAll();
+    dialog.field().insertTextAtCaret("Deeper");
+    runPendingMessages();
+    EXPECT_FALSE(dialog.isWarning());
+    EXPECT_EQ(dialog.action().getButtonText(), "Save");
+    dialog.confirm();
+    EXPECT_TRUE(dialog.isWarning());
+    EXPECT_EQ(asked.checked, juce::StringArray("Deep", "Deeper"));
+
+    // The second confirm (Return or a click on "Replace") accepts it.
+    dialog.action().triggerClick();
+    runPendingMessages();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(asked.confirmed, juce::StringArray("Deeper"));
+    EXPECT_EQ(dialog.action().getButtonText(), "Replace") << "until the next show sets its own caption";
+
+    // Without a check there is no Replace step; a new show starts without the warning.
+    showOn(dialog, asked, false);
+    EXPECT_EQ(dialog.action().getButtonText(), "Save");
+    typeAndConfirm(dialog, "Deep");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(asked.confirmed, juce::StringArray("Deeper", "Deep"));
+}
+
+TEST_F(NameAskTest, EscapeAndCancelCallNothing)
+{
+    NameAsk dialog;
+    dialog.setSize(800, 600);
+    Asked asked;
+    showOn(dialog, asked);
+    dialog.field().keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    runPendingMessages();
+    EXPECT_FALSE(dialog.isVisible());
+
+    showOn(dialog, asked);
+    dialog.cancel().triggerClick();
+    runPendingMessages();
+    EXPECT_FALSE(dialog.isVisible());
+
+    // A confirm after hiding finds no call-backs.
+    dialog.confirm();
+    EXPECT_TRUE(asked.checked.isEmpty());
+    EXPECT_TRUE(asked.confirmed.isEmpty());
+
+    // Return in the field confirms.
+    showOn(dialog, asked);
+    dialog.field().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    runPendingMessages();
+    EXPECT_EQ(asked.confirmed, juce::StringArray("Deep"));
+}
+
+TEST_F(NameAskTest, TheCallBackMayShowTheDialogAgain)
+{
+    NameAsk dialog;
+    dialog.setSize(800, 600);
+    juce::StringArray got;
+    dialog.show("First", "", "one", "Save", nullptr,
+                [&](const juce::String& n)
+                {
+                    got.add(n);
+                    dialog.show("Second", "", "", "Create", nullptr,
+                                [&](const juce::String& m) { got.add(m); });
+                });
+    dialog.confirm();
+    EXPECT_TRUE(dialog.isVisible()) << "hidden before the call-back ran";
+    EXPECT_EQ(dialog.action().getButtonText(), "Create");
+    typeAndConfirm(dialog, "two");
+    EXPECT_EQ(got, juce::StringArray("one", "two"));
+}
+
+TEST_F(NameAskTest, CoversThePanelForClicksAndTab)
+{
+    AyTumboProcessor processor;
+    AyTumboPanel panel(processor);
+    panel.setVisible(true);
+    auto* dialog = nameAskOf(panel);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_NE(panel.getComponentAt(740, 25), dialog) << "hidden, it takes no clicks";
+
+    Asked asked;
+    showOn(*dialog, asked);
+    EXPECT_EQ(dialog->getBounds(), panel.getLocalBounds());
+    // A click on the dimmed area lands on the dialog, which ignores it, not on the kit's ">".
+    EXPECT_EQ(panel.getComponentAt(740, 25), dialog);
+    dialog->mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {740.0f, 25.0f},
+                                       juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, dialog, dialog,
+                                       juce::Time::getCurrentTime(), {740.0f, 25.0f},
+                                       juce::Time::getCurrentTime(), 1, false));
+    EXPECT_TRUE(dialog->isVisible());
+
+    // Tab and Shift-Tab go round the focus container the field is in: the dialog's own controls.
+    EXPECT_EQ(dialog->field().findKeyboardFocusContainer(), dialog);
+    const auto traverser = dialog->field().createKeyboardFocusTraverser();
+    EXPECT_EQ(traverser->getAllComponents(dialog),
+              (std::vector<juce::Component*>{&dialog->field(), &dialog->action(), &dialog->cancel()}));
+}
+
+TEST_F(NameAskTest, TheFieldTakesTheFocusOnceShownInAWindow)
+{
+    AyTumboProcessor processor;
+    AyTumboPanel panel(processor);
+    juce::DocumentWindow window("test", juce::Colours::black, 0);
+    window.setContentNonOwned(&panel, true);
+    window.setVisible(true);
+    auto* dialog = nameAskOf(panel);
+    ASSERT_NE(dialog, nullptr);
+    Asked asked;
+    showOn(*dialog, asked);
+    for (int i = 0; i < 40 && !dialog->field().hasKeyboardFocus(false); ++i)
+    {
+        juce::Thread::sleep(10);
+        runPendingMessages();
+    }
+    EXPECT_TRUE(dialog->field().hasKeyboardFocus(false));
+
+    // Tab and Shift-Tab from the field move the focus round the dialog, never to a panel
+    // control beneath.
+    for (const bool forwards : {true, false})
+        for (int i = 0; i < 4; ++i)
+        {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            ASSERT_NE(focused, nullptr);
+            EXPECT_TRUE(dialog->isParentOf(focused)) << forwards << i;
+            focused->moveKeyboardFocusToSibling(forwards);
+        }
+    window.clearContentComponent();
+}
+
+TEST_F(NameAskTest, PaintsTheDimmedPanelTheBoxAndTheWarning)
+{
+    juce::Component parent;
+    parent.setSize(800, 600);
+    NameAsk dialog;
+    parent.addChildComponent(dialog);
+    Asked asked;
+    asked.taken = true;
+    showOn(dialog, asked);
+
+    juce::Image image(juce::Image::ARGB, 800, 600, true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::white);
+        dialog.paintEntireComponent(g, false);
+    }
+    const int x0 = (800 - 440) / 2, y0 = (600 - 170) / 2;
+    // White under black at 0.55: 255 x 0.45.
+    EXPECT_TRUE(near(image.getPixelAt(10, 10), juce::Colour(115, 115, 115), 2))
+        << image.getPixelAt(10, 10).toString();
+    EXPECT_TRUE(near(image.getPixelAt(x0 + 100, y0 + 112), juce::Colour(0xff23262c)));
+    EXPECT_TRUE(near(image.getPixelAt(x0 + 220, y0), juce::Colour(0xffe07a2e), 40)) << "the orange outline";
+
+    const auto orangeIn = [&](juce::Rectangle<int> area)
+    {
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt(x, y);
+                n += c.getRed() > 200 && c.getGreen() > 120 && c.getGreen() < 190 && c.getBlue() < 120;
+            }
+        return n;
+    };
+    const juce::Rectangle<int> promptLine(x0 + 18, y0 + 38, 404, 18);
+    EXPECT_EQ(orangeIn(promptLine), 0) << "the grey prompt";
+
+    typeAndConfirm(dialog, "Deep");
+    ASSERT_TRUE(dialog.isWarning());
+    {
+        juce::Graphics g(image);
+        dialog.paintEntireComponent(g, false);
+    }
+    EXPECT_GT(orangeIn(promptLine), 20) << "the orange warning";
+}
