@@ -12,6 +12,7 @@
 #include "editor/Knob.h"
 #include "editor/Pad.h"
 #include "editor/PlaceholderView.h"
+#include "editor/SeqView.h"
 #include "editor/ThemeDots.h"
 
 #include <array>
@@ -115,7 +116,7 @@ private:
     juce::TextButton transportButton;
     juce::Slider bpmSlider, swingSlider, gateSlider;
     std::unique_ptr<juce::SliderParameterAttachment> bpmAttachment, swingAttachment, gateAttachment;
-    std::unique_ptr<PlaceholderView> seqView;
+    std::unique_ptr<SeqView> seqView;
     PlaceholderView nameAsk{"name dialog", false}; // covers the panel while a name is asked for
 
     struct Placed
