@@ -41,6 +41,13 @@ std::vector<int> onSteps(const Pattern& p, int lane)
     return on;
 }
 
+SeqView* seqViewOf(AyTumboPanel& panel)
+{
+    for (auto* child : panel.getChildren())
+        if (auto* v = dynamic_cast<SeqView*>(child)) return v;
+    return nullptr;
+}
+
 juce::MouseEvent mouseAt(juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods)
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
@@ -165,9 +172,7 @@ TEST_F(SeqViewTest, PanelPlacesTheViewAndItsMAndSAreTheLanesParameters)
 {
     AyTumboProcessor processor;
     AyTumboPanel panel(processor);
-    SeqView* view = nullptr;
-    for (auto* child : panel.getChildren())
-        if (auto* v = dynamic_cast<SeqView*>(child)) view = v;
+    auto* view = seqViewOf(panel);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->getBounds(), juce::Rectangle<int>(20, 794, 1740, 274));
 
@@ -345,7 +350,10 @@ TEST_F(SeqViewTest, StepEditorStripLoadsAndEditsTheSelectedStep)
 TEST_F(SeqViewTest, LoadingTheEditorNeverWritesThePattern)
 {
     AyTumboProcessor processor;
+    const auto unbuilt = processor.copyPattern();
     auto view = makeView(processor);
+    runPendingMessages();
+    EXPECT_TRUE(processor.copyPattern() == unbuilt); // building the view wrote nothing
     // Values the controls cannot show as they are: they must stay as stored.
     processor.editPattern(
         [](Pattern& p)
@@ -579,9 +587,7 @@ TEST_F(SeqViewTest, PanelRefreshAfterAStateLoadShowsTheLoadedLengthsAndRates)
 
     AyTumboProcessor processor;
     AyTumboPanel panel(processor);
-    SeqView* view = nullptr;
-    for (auto* child : panel.getChildren())
-        if (auto* v = dynamic_cast<SeqView*>(child)) view = v;
+    auto* view = seqViewOf(panel);
     ASSERT_NE(view, nullptr);
 
     processor.setStateInformation(state.getData(), int(state.getSize()));
