@@ -46,7 +46,9 @@ AyTumboPanel::AyTumboPanel(AyTumboProcessor& p) : processor(p)
     buildHeader();
     wireLibraryControls();
 
-    seqView = std::make_unique<PlaceholderView>("sequencer", false);
+    seqView = std::make_unique<SeqView>(
+        processor, SeqColours{Palette::accent, Palette::surface, Palette::lines, Palette::text, Palette::dimText,
+                              {laneColours[0], laneColours[1], laneColours[2], laneColours[3], laneColours[4]}});
     addAndMakeVisible(*seqView);
     place(*seqView, {20, 794, 1740, 274});
     sendLookAndFeelChange();

@@ -13,6 +13,7 @@
 #include "editor/NameAsk.h"
 #include "editor/Pad.h"
 #include "editor/PlaceholderView.h"
+#include "editor/SeqView.h"
 #include "editor/ThemeDots.h"
 
 #include <array>
@@ -141,7 +142,7 @@ private:
     juce::TextButton transportButton;
     juce::Slider bpmSlider, swingSlider, gateSlider;
     std::unique_ptr<juce::SliderParameterAttachment> bpmAttachment, swingAttachment, gateAttachment;
-    std::unique_ptr<PlaceholderView> seqView;
+    std::unique_ptr<SeqView> seqView;
     NameAsk nameAsk; // covers the panel while a name is asked for
 
     struct Placed

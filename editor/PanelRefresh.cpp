@@ -61,4 +61,6 @@ void AyTumboPanel::refreshFromProcessor()
     for (int lane = 0; lane < aytumbo::kNumLanes; ++lane)
         undoButtons[lane].setEnabled(!processor.laneHistories[lane].empty());
     for (auto& pad : pads) pad->forgetShownPath(); // a load may have brought a new path
+    // A state load replaces the pattern too: the lengths, rates and the selected step follow.
+    if (seqView != nullptr) seqView->refresh();
 }

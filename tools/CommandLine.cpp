@@ -191,7 +191,12 @@ bool parseSnapshot(const juce::StringArray& args, SnapshotOptions& options, juce
     for (int i = 2; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        const bool takesValue = arg == "--out" || arg == "--scale" || arg == "--state-in";
+        if (arg == "--play")
+        {
+            options.play = true;
+            continue;
+        }
+        const bool takesValue = arg == "--out" || arg == "--scale" || arg == "--state-in" || arg == "--then";
         juce::String value;
         if (!takeValue(args, i, takesValue, value, error)) return false;
 
@@ -211,6 +216,10 @@ bool parseSnapshot(const juce::StringArray& args, SnapshotOptions& options, juce
         else if (arg == "--state-in")
         {
             options.stateIn = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+        }
+        else if (arg == "--then")
+        {
+            options.then = juce::File::getCurrentWorkingDirectory().getChildFile(value);
         }
     }
     if (!haveOut)
@@ -275,7 +284,8 @@ juce::String usageText()
            "               [--bpm 120] [--play] [--midi FILE.mid] [--param ID=VALUE]...\n"
            "               [--state-in FILE] [--state-out FILE] [--trace]\n"
            "  aytumbo-host stress BUNDLE [--seed 1] [--seconds 10] [--rate 48000]\n"
-           "  aytumbo-host snapshot BUNDLE --out FILE.png [--scale S] [--state-in FILE]\n"
+           "  aytumbo-host snapshot BUNDLE --out FILE.png [--scale S] [--state-in FILE] [--play]\n"
+           "               [--then FILE.png]\n"
            "\n"
            "BUNDLE is a .vst3 folder. --param takes a normalised value 0..1 and an identifier that is\n"
            "either the numeric VST3 parameter id that `info` prints or the plug-in's string id.\n"
@@ -288,7 +298,9 @@ juce::String usageText()
            "snapshot opens the plug-in's editor in its own window on the X display (DISPLAY), lets it\n"
            "paint and writes a PNG of what the screen shows there. --scale S (0.5..2) resizes the\n"
            "window to S times the panel's 1780 x 1082. The display needs a 24-bit screen large enough\n"
-           "for the window, e.g. xvfb-run -a -s \"-screen 0 3600x2200x24\".\n";
+           "for the window, e.g. xvfb-run -a -s \"-screen 0 3600x2200x24\". --play runs the transport\n"
+           "(120 bpm from beat 0, the plug-in processing in real time on a thread of its own) while the\n"
+           "editor is shown; --then FILE.png writes a second picture 0.4 s after the first.\n";
 }
 
 } // namespace aytumbo::host

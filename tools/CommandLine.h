@@ -42,9 +42,13 @@ struct StressOptions
 
 struct SnapshotOptions
 {
-    juce::File out;      // PNG written with what the screen shows of the editor
-    double scale = 0.0;  // > 0: the window is resized to this multiple of the panel's size
-    juce::File stateIn;  // host state block loaded before the editor opens, or none
+    juce::File out;     // PNG written with what the screen shows of the editor
+    double scale = 0.0; // > 0: the window is resized to this multiple of the panel's size
+    juce::File stateIn; // host state block loaded before the editor opens, or none
+    bool play = false;  // the transport runs (120 bpm from beat 0) while the editor is shown
+    juce::File then;    // a second PNG, taken kThenMilliseconds after the first, or none
+
+    static constexpr int kThenMilliseconds = 400;
 };
 
 struct Command

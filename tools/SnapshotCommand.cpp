@@ -1,5 +1,6 @@
 #include "SnapshotCommand.h"
 
+#include "LivePlayer.h"
 #include "PluginLoader.h"
 #include "ScreenGrab.h"
 
@@ -62,24 +63,41 @@ int runSnapshot(const juce::File& bundle, const SnapshotOptions& options)
     if (options.scale > 0.0)
         editor->setSize(juce::roundToInt(options.scale * kPanelWidth), juce::roundToInt(options.scale * kPanelHeight));
 
-    juce::Image shot;
+    std::unique_ptr<LivePlayer> player;
+    if (options.play) player = std::make_unique<LivePlayer>(plugin, 48000.0, 512, 120.0);
+
+    juce::Image shot, thenShot;
+    const auto grab = [&](juce::Image& image)
+    {
+        if (auto* peer = editor->getPeer())
+            image = grabScreenUnder(peer->getNativeHandle(), editor->getWidth(), editor->getHeight(), error);
+        else
+            error = "the editor has no window";
+    };
+    const auto stop = [] { juce::MessageManager::getInstance()->stopDispatchLoop(); };
     juce::Timer::callAfterDelay(kPaintMilliseconds,
                                 [&]
                                 {
-                                    auto* peer = editor->getPeer();
-                                    if (peer == nullptr)
-                                        error = "the editor has no window";
+                                    grab(shot);
+                                    if (options.then == juce::File() || !shot.isValid())
+                                        stop();
                                     else
-                                        shot = grabScreenUnder(peer->getNativeHandle(), editor->getWidth(),
-                                                               editor->getHeight(), error);
-                                    juce::MessageManager::getInstance()->stopDispatchLoop();
+                                        juce::Timer::callAfterDelay(SnapshotOptions::kThenMilliseconds,
+                                                                    [&]
+                                                                    {
+                                                                        grab(thenShot);
+                                                                        stop();
+                                                                    });
                                 });
     juce::MessageManager::getInstance()->runDispatchLoop();
 
     const int width = editor->getWidth(), height = editor->getHeight();
+    player.reset(); // the transport stops while the editor still exists
     editor.reset(); // the editor goes before the plug-in that made it
     if (!shot.isValid()) return fail(error);
+    if (options.then != juce::File() && !thenShot.isValid()) return fail(error);
     if (!writePng(shot, options.out, error)) return fail(error);
+    if (options.then != juce::File() && !writePng(thenShot, options.then, error)) return fail(error);
 
     std::cout << "snapshot: " << width << " x " << height << " to " << options.out.getFullPathName() << "\n"
               << "ignored X errors: " << ignoredXErrorCount() << "\n";

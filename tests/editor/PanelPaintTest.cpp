@@ -21,7 +21,7 @@ TEST_F(EditorPanel, PaintsEachThemesColoursWhereTheLayoutPutsThem)
             juce::Colour colour;
         } pixels[] = {
             {5, 5, theme.background},           // the window's background
-            {800, 900, theme.background},       // inside the sequencer frame
+            {800, 840, theme.background},       // between two sequencer rows
             {19, 400, theme.surface},           // the BODY box, left of its knobs
             {1768, 300, theme.background},      // right of the FX & MASTER box
             {1490, 700, theme.surface},         // the FX & MASTER box, left of its knobs

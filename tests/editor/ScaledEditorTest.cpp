@@ -110,9 +110,9 @@ TEST_F(EditorWindow, DrawsThePanelAtTheWindowsScale)
     Editor editor(processor, processor.getParameterTree().state);
     const auto image = paintOf(editor);
     ASSERT_EQ(image.getWidth(), 890);
-    // The BODY lane's colour bar (panel y 60..63), the sequencer area, the top-left corner.
+    // The BODY lane's colour bar (panel y 60..63), between two sequencer rows, the top-left corner.
     EXPECT_TRUE(near(image.getPixelAt(100, 30), laneColours[0], 6));
-    EXPECT_TRUE(near(image.getPixelAt(450, 500), Palette::background));
+    EXPECT_TRUE(near(image.getPixelAt(450, 420), Palette::background));
     EXPECT_TRUE(near(image.getPixelAt(5, 5), Palette::background));
 }
 

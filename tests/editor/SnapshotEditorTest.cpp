@@ -2,16 +2,20 @@
 // X display of its own (a 24-bit screen large enough for the window at double size).
 
 #include "EditorSupport.h"
+#include "SeqViewPixels.h"
 
 #include "common/HostRun.h"
+
+#include <set>
 
 namespace
 {
 
-hostrun::Result snapshot(const juce::File& out, const juce::String& scale)
+hostrun::Result snapshot(const juce::File& out, const juce::String& scale, const juce::StringArray& more = {})
 {
     juce::StringArray command{"xvfb-run", "-a", "-s", "-screen 0 3600x2200x24", AYTUMBO_HOST_EXE, "snapshot"};
     command.addArray({hostrun::bundle().getFullPathName(), "--out", out.getFullPathName(), "--scale", scale});
+    command.addArray(more);
     // xvfb-run -a can lose the race for a free display number to another one starting at the
     // same moment; that is the display's failure, not the editor's, and is tried again.
     hostrun::Result result;
@@ -49,7 +53,7 @@ TEST_F(EditorSnapshot, BundleOpensItsPanelWithTheDefaultThemesColours)
         const double s = c.width / 1780.0;
         const auto at = [&](int x, int y) { return image.getPixelAt(int(x * s), int(y * s)); };
         EXPECT_TRUE(near(at(5, 5), graphite.background)) << at(5, 5).toDisplayString(true);
-        EXPECT_TRUE(near(at(800, 900), graphite.background));
+        EXPECT_TRUE(near(at(800, 840), graphite.background)); // between two sequencer rows
         EXPECT_TRUE(near(at(150, 560), graphite.surface, 4)); // the BODY box below its knobs
         EXPECT_TRUE(near(at(100, 61), laneColours[0], 12));
         EXPECT_TRUE(near(at(1000, 61), laneColours[3], 12));
@@ -105,4 +109,44 @@ TEST_F(EditorSnapshot, BundleDrawsEachThemePickedInTheThemeFile)
                 << theme.name << " at " << p.x << ", " << p.y << ": "
                 << image.getPixelAt(p.x, p.y).toDisplayString(true);
     }
+}
+
+TEST_F(EditorSnapshot, SequencerShowsTheDefaultPatternAndItsPlayheadMovesWhileTheTransportRuns)
+{
+    hostrun::ScratchDir scratch;
+    const auto firstPng = scratch.file("playing-1.png"), secondPng = scratch.file("playing-2.png");
+    const auto run = snapshot(firstPng, "1", {"--play", "--then", secondPng.getFullPathName()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto pattern = aytumbo::seq::defaultPattern();
+    // The view sits at (20, 794) in the panel; row r at y 48 r, cells from x 236.
+    const auto cellX = [](int i) { return 20 + int(236.0f + (float(i) + 0.5f) * seqpixels::kCellPitch); };
+
+    std::set<int> playheads[2][5];
+    int shot = 0;
+    for (const auto& png : {firstPng, secondPng})
+    {
+        const auto image = juce::ImageFileFormat::loadFrom(png);
+        ASSERT_TRUE(image.isValid()) << run.output;
+        for (int lane = 0; lane < 5; ++lane)
+        {
+            const int top = 794 + 48 * lane;
+            for (int i = 0; i < 32; ++i)
+            {
+                const auto low = image.getPixelAt(cellX(i) + 3, top + 36);
+                EXPECT_TRUE(near(low, seqpixels::lowCellColour(pattern.lanes[lane], lane, i), 8))
+                    << png.getFileName() << " lane " << lane << " step " << i << ": "
+                    << low.toDisplayString(true);
+                if (near(image.getPixelAt(cellX(i), top + 3), Palette::text, 12))
+                    playheads[shot][lane].insert(i);
+            }
+            // The transport runs: one playhead per lane, inside the lane's length.
+            ASSERT_EQ(playheads[shot][lane].size(), 1u) << png.getFileName() << " lane " << lane;
+            EXPECT_LT(*playheads[shot][lane].begin(), pattern.lanes[lane].length);
+        }
+        ++shot;
+    }
+    // 0.4 s at 120 bpm is about three sixteenths: the playheads have moved on.
+    int moved = 0;
+    for (int lane = 0; lane < 5; ++lane) moved += playheads[0][lane] != playheads[1][lane] ? 1 : 0;
+    EXPECT_GE(moved, 1);
 }

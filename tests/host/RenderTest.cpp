@@ -114,6 +114,7 @@ TEST(Render, RefusesBadInputWithoutWritingAFile)
         {{"snapshot", bundle, "--out", outPath, "--scale", "3"}, "--scale"},
         {{"snapshot", bundle, "--out", outPath, "--scale", "wide"}, "--scale"},
         {{"snapshot", bundle, "--out", outPath, "--seconds", "1"}, "unknown option"},
+        {{"snapshot", bundle, "--out", outPath, "--play", "--then"}, "needs a value"},
         {{"snapshot", bundle, "--out", outPath, "--state-in", garbage.getFullPathName()},
          "not a host state block"},
     };
