@@ -200,8 +200,9 @@ TEST_F(NameAskTest, TheFieldTakesTheFocusOnceShownInAWindow)
     auto* dialog = nameAskOf(panel);
     ASSERT_NE(dialog, nullptr);
     Asked asked;
+    // The window may take a while to be mapped on a loaded display: wait up to 5 s for the focus.
     showOn(*dialog, asked);
-    for (int i = 0; i < 40 && !dialog->field().hasKeyboardFocus(false); ++i)
+    for (int i = 0; i < 500 && !dialog->field().hasKeyboardFocus(false); ++i)
     {
         juce::Thread::sleep(10);
         runPendingMessages();

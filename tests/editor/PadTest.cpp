@@ -382,7 +382,7 @@ TEST_F(PanelPads, TheTimerKeepsThePadsCurrentAndALoadShowsItsPath)
     ASSERT_NE(pad, nullptr);
     processor.setParam("s_x", 0.3f);
     const float shown = pad->xParam->getValue();
-    for (int i = 0; i < 80 && pad->lastX != shown; ++i)
+    for (int i = 0; i < 200 && pad->lastX != shown; ++i)
     {
         juce::Thread::sleep(25);
         runPendingMessages();

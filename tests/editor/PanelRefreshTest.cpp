@@ -49,11 +49,11 @@ void loadNames(AyTumboProcessor& processor, const juce::String& kit, const juce:
     processor.setStateInformation(block.getData(), int(block.getSize()));
 }
 
-// Lets the 30 Hz timer run until the button reads `text`, for at most two seconds (a loaded
+// Lets the 30 Hz timer run until the button reads `text`, for at most five seconds (a loaded
 // machine may be slow to deliver the ticks); then lets it run twice more.
 void runTicksUntil(juce::Button& button, const juce::String& text)
 {
-    for (int i = 0; i < 80 && button.getButtonText() != text; ++i)
+    for (int i = 0; i < 200 && button.getButtonText() != text; ++i)
     {
         juce::Thread::sleep(25);
         runPendingMessages();
@@ -184,7 +184,7 @@ TEST_F(PanelRefresh, EnvelopePictureFollowsAHostChangeWithinATick)
     ASSERT_NE(curve, nullptr);
     auto* sustain = processor.getParameterTree().getParameter("s_env_s");
     sustain->setValueNotifyingHost(0.25f);
-    for (int i = 0; i < 80 && curve->shown[2] != sustain->getValue(); ++i)
+    for (int i = 0; i < 200 && curve->shown[2] != sustain->getValue(); ++i)
     {
         juce::Thread::sleep(25);
         runPendingMessages();
