@@ -8,13 +8,16 @@
 // message holding a weak reference to the panel.
 
 #include "editor/AyTumboLook.h"
+#include "editor/CornerThumb.h"
 #include "editor/EnvCurve.h"
 #include "editor/Knob.h"
+#include "editor/LaneSource.h"
 #include "editor/NameAsk.h"
 #include "editor/Pad.h"
 #include "editor/PlaceholderView.h"
 #include "editor/SeqView.h"
 #include "editor/ThemeDots.h"
+#include "editor/WaveView.h"
 
 #include <array>
 #include <functional>
@@ -107,6 +110,14 @@ private:
     void setupLabel(juce::Label& label, float fontHeight, juce::Colour colour, juce::Rectangle<int> bounds);
     void place(juce::Component& c, juce::Rectangle<int> bounds) { placed.push_back({&c, bounds}); }
 
+    // The wave view, the MACHINE corner thumbnails and the lane source choosers (PanelSources.cpp).
+    void buildWaveView();
+    void buildCornerThumbsAndSources();
+    void refreshWaveViews();      // each tick: the wave view, the thumbnails, the source choosers
+    void refreshSourceCaptions(); // after a change: the "Yours" and wave-file captions, the wave view
+    void openCornerWavePicker(int corner, juce::Component& thumbnail);
+    void previewCornerWave(int id); // -1: back to the live wave
+
     AyTumboProcessor& processor;
     AyTumboLook look;
     juce::TooltipWindow tooltipWindow{this, 500};
@@ -134,9 +145,9 @@ private:
     juce::TextButton loadWavButton;
     juce::Label yoursLabel;
     juce::TextButton resetButton;
-    std::unique_ptr<PlaceholderView> waveView;
-    std::unique_ptr<PlaceholderView> laneSources[3];
-    std::unique_ptr<PlaceholderView> cornerThumbs[4];
+    std::unique_ptr<WaveView> waveView;
+    std::unique_ptr<LaneSource> laneSources[3];
+    std::unique_ptr<CornerThumb> cornerThumbs[4];
     juce::TextButton loadFileButton;
     juce::Label waveFileLabel;
     juce::TextButton transportButton;

@@ -123,12 +123,7 @@ void AyTumboPanel::buildLaneBody(int lane)
     }
     if (lane == 2)
     {
-        waveView = std::make_unique<PlaceholderView>("wave view");
-        waveView->setTooltip("What the wave corners play at the dot, front to back the way SCAN moves through it "
-                             "in a hit. Pick a wave on a corner (Saw Rip, Fold Fire, Vox...) or From file. SPREAD, "
-                             "FOLD: thicker, harsher.");
-        addAndMakeVisible(*waveView);
-        place(*waveView, {612, 256, 150, 48});
+        buildWaveView();
         setupButton(loadFileButton, "LOAD FILE",
                     "Your own wave from a sound file (WAV / AIFF): it is cut into single cycles that a \"From "
                     "file\" corner plays.",
@@ -171,21 +166,7 @@ void AyTumboPanel::buildLaneExtras(int lane)
     }
     if (lane == 2)
     {
-        for (int j = 0; j < 4; ++j)
-        {
-            cornerThumbs[j] = std::make_unique<PlaceholderView>("corner thumbnail");
-            cornerThumbs[j]->setTooltip(juce::String("Corner ") + char('A' + j) +
-                                        ": click to see every wave and pick one.");
-            addAndMakeVisible(*cornerThumbs[j]);
-            place(*cornerThumbs[j], {850, 122 + 26 * j, 28, 23});
-        }
-        const int sourceX[3] = {24, 318, 1200}; // BODY, SNARE, HIHAT
-        for (int s = 0; s < 3; ++s)
-        {
-            laneSources[s] = std::make_unique<PlaceholderView>("lane source");
-            addAndMakeVisible(*laneSources[s]);
-            place(*laneSources[s], {sourceX[s], 256, 266, 48});
-        }
+        buildCornerThumbsAndSources();
     }
 }
 

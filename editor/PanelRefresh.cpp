@@ -31,6 +31,7 @@ juce::String transportCaption(bool clockRunning, bool playing)
 
 void AyTumboPanel::timerCallback()
 {
+    refreshWaveViews();
     for (auto& curve : envCurves)
         if (curve->takeChangedValues()) curve->repaint();
     refreshPads();
@@ -58,6 +59,7 @@ void AyTumboPanel::refreshCaptions()
 void AyTumboPanel::refreshFromProcessor()
 {
     refreshCaptions(); // a load or a kit change shows its names at once, not a tick later
+    refreshSourceCaptions();
     for (int lane = 0; lane < aytumbo::kNumLanes; ++lane)
         undoButtons[lane].setEnabled(!processor.laneHistories[lane].empty());
     for (auto& pad : pads) pad->forgetShownPath(); // a load may have brought a new path

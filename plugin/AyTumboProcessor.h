@@ -286,6 +286,10 @@ public:
     // Installs the sample `element` describes, or empties the slot when it is not valid.
     void readSampleXml(int slot, const juce::XmlElement& element);
     juce::String laneSampleName(int lane);
+    // Counts the samples the lane's slot has been given (or emptied of): a new sample under the
+    // same name still changes it, so a view can tell that what it shows is stale. 0 for a lane
+    // without a slot.
+    uint32_t laneSampleGeneration(int lane);
     // n bucket peaks of the lane's sample; empty without one or for n <= 0.
     std::vector<float> laneSampleOverview(int lane, int n);
     // A copy of the 128 samples the lane's Wave source plays, whatever its source.
@@ -417,6 +421,7 @@ private:
     std::atomic<aytumbo::LaneSample*> liveSamples[aytumbo::kSampleSlots] = {};
     std::unique_ptr<aytumbo::LaneSample> ownedSamples[aytumbo::kSampleSlots];
     juce::String sampleNames[aytumbo::kSampleSlots];
+    uint32_t sampleGenerations[aytumbo::kSampleSlots] = {};
     RetiredList<aytumbo::LaneSample> retiredSamples;
     std::atomic<double> renderedSeconds{0.0};     // audio rendered since construction
     std::atomic<double> longestBlockSeconds{0.0}; // the longest block rendered so far

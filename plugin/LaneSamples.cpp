@@ -45,6 +45,7 @@ void AyTumboProcessor::installSample(int slot, std::unique_ptr<LaneSample> sampl
     retiredSamples.retire(std::move(ownedSamples[slot]), juce::Time::getMillisecondCounter(),
                           renderedSeconds.load(std::memory_order_acquire));
     sampleNames[slot] = sample != nullptr ? name : juce::String();
+    ++sampleGenerations[slot];
     ownedSamples[slot] = std::move(sample);
 }
 
@@ -69,6 +70,14 @@ juce::String AyTumboProcessor::laneSampleName(int lane)
     if (slot < 0) return {};
     const juce::ScopedLock lock(contentLock);
     return sampleNames[slot];
+}
+
+uint32_t AyTumboProcessor::laneSampleGeneration(int lane)
+{
+    const int slot = sampleSlotOfLane(lane);
+    if (slot < 0) return 0;
+    const juce::ScopedLock lock(contentLock);
+    return sampleGenerations[slot];
 }
 
 std::vector<float> AyTumboProcessor::laneSampleOverview(int lane, int n)

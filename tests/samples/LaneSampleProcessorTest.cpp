@@ -272,3 +272,31 @@ TEST(LaneSamples, ARefusedLoadChangesNothing)
         for (int lane : {1, 4}) EXPECT_TRUE(proc.laneSampleName(lane).isEmpty());
     }
 }
+
+TEST(LaneSamples, EverySampleGivenToASlotIsANewGenerationEvenUnderTheSameName)
+{
+    using namespace soundfiles;
+    ProcessorHarness h(kRate, 512);
+    auto& proc = h.processor();
+    const uint32_t empty = proc.laneSampleGeneration(1);
+    EXPECT_EQ(proc.laneSampleGeneration(2), 0u) << "MACHINE has no slot";
+
+    ASSERT_TRUE(proc.loadLaneSample(1, writeMono("Clap", Kind::wav, 44100.0, hitAfterSilence(44100.0, 0, 0.3, 0.5f))));
+    const uint32_t first = proc.laneSampleGeneration(1);
+    EXPECT_NE(first, empty);
+
+    // Another recording written under the same file name: the name stays, the sample does not.
+    ASSERT_TRUE(proc.loadLaneSample(1, writeMono("Clap", Kind::wav, 44100.0, hitAfterSilence(44100.0, 0, 0.1, 0.9f))));
+    EXPECT_EQ(proc.laneSampleName(1), "Clap");
+    const uint32_t second = proc.laneSampleGeneration(1);
+    EXPECT_NE(second, first);
+
+    // A refused load and the other lanes leave it alone.
+    EXPECT_FALSE(proc.loadLaneSample(1, scratch("nothing.wav")));
+    ASSERT_TRUE(proc.loadLaneSample(4, writeMono("Tick", Kind::wav, 44100.0, hitAfterSilence(44100.0, 0, 0.2, 0.5f))));
+    EXPECT_EQ(proc.laneSampleGeneration(1), second);
+
+    // Emptying the slot is a change too.
+    proc.installSample(sampleSlotOfLane(1), nullptr, {});
+    EXPECT_NE(proc.laneSampleGeneration(1), second);
+}
