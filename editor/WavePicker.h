@@ -38,6 +38,8 @@ public:
     static juce::Rectangle<int> cellBounds(int i);
     const std::vector<WaveCell>& getCells() const noexcept { return cells; }
     int hoveredCell() const noexcept { return hovered; }
+    const juce::String& getTitle() const noexcept { return title; }
+    const juce::String& getParamId() const noexcept { return paramId; }
 
     void mouseMove(const juce::MouseEvent&) override;
     void mouseExit(const juce::MouseEvent&) override;

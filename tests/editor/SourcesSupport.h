@@ -1,0 +1,114 @@
+#pragma once
+
+// Shared by the lane source, wave view and wave picker tests: a desktop layer that records what
+// the editor asks of it, mouse events made by hand, and the call-out boxes the pickers open.
+
+#include "EditorSupport.h"
+
+#include "editor/Platform.h"
+#include "editor/WavePicker.h"
+
+#include <functional>
+#include <vector>
+
+// Records alerts and file requests; a test answers a request through `answer`.
+struct RecordingPlatform : EditorPlatform
+{
+    struct Alert
+    {
+        juce::String title, message;
+    };
+    struct Request
+    {
+        juce::String title, patterns;
+        juce::File start;
+        bool forSaving = false;
+        std::function<void(const juce::File&)> chosen;
+    };
+    std::vector<Alert> alerts;
+    std::vector<Request> requests;
+
+    RecordingPlatform() { installEditorPlatform(this); }
+    ~RecordingPlatform() override { installEditorPlatform(nullptr); }
+
+    void showAlert(const juce::String& title, const juce::String& message) override
+    {
+        alerts.push_back({title, message});
+    }
+    void askOkCancel(const juce::String&, const juce::String&, std::function<void(bool)> answer) override
+    {
+        if (answer) answer(false);
+    }
+    void chooseFile(const juce::String& title, const juce::File& start, const juce::String& patterns,
+                    bool forSaving, std::function<void(const juce::File&)> chosen) override
+    {
+        requests.push_back({title, patterns, start, forSaving, std::move(chosen)});
+    }
+    bool moveToTrash(const juce::File&) override { return false; }
+    void revealFolder(const juce::File&) override {}
+
+    // Answers the newest file request with `file` (juce::File() for Cancel).
+    void answer(const juce::File& file)
+    {
+        ASSERT_FALSE(requests.empty());
+        auto chosen = requests.back().chosen;
+        chosen(file);
+    }
+};
+
+// A mouse event on `c` at `pos`; `dragged`: the mouse moved since it was pressed.
+inline juce::MouseEvent mouseAt(juce::Component& c, juce::Point<int> pos, bool dragged = false)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), pos.toFloat(), juce::ModifierKeys(),
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now,
+                            pos.toFloat(), now, 1, dragged);
+}
+
+// Every component of type T below `root`, depth first.
+template <typename T>
+void collect(juce::Component& root, std::vector<T*>& out)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* t = dynamic_cast<T*>(child)) out.push_back(t);
+        collect(*child, out);
+    }
+}
+
+template <typename T>
+std::vector<T*> findAll(juce::Component& root)
+{
+    std::vector<T*> out;
+    collect(root, out);
+    return out;
+}
+
+// The open picker among `root`'s call-out boxes, or null.
+inline WavePicker* openPicker(juce::Component& root)
+{
+    const auto pickers = findAll<WavePicker>(root);
+    return pickers.empty() ? nullptr : pickers.back();
+}
+
+// Closes every call-out box still open (they are modal and delete themselves once closed).
+struct CloseCallOutBoxes
+{
+    ~CloseCallOutBoxes()
+    {
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        runPendingMessages();
+    }
+};
+
+// Counts the change gestures and value changes of one parameter while it lives.
+struct GestureCounter : juce::AudioProcessorParameter::Listener
+{
+    explicit GestureCounter(juce::AudioProcessorParameter& p) : param(p) { param.addListener(this); }
+    ~GestureCounter() override { param.removeListener(this); }
+    void parameterValueChanged(int, float) override { ++changes; }
+    void parameterGestureChanged(int, bool starting) override { (starting ? begins : ends)++; }
+
+    juce::AudioProcessorParameter& param;
+    int begins = 0, ends = 0, changes = 0;
+};
