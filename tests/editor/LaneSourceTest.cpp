@@ -41,18 +41,6 @@ std::unique_ptr<aytumbo::LaneSample> twoLevelSample(float first, float second)
     return s;
 }
 
-int countNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
-{
-    int n = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = image.getPixelAt(x, y);
-            n += p.getAlpha() > 200 && near(p, colour, tolerance) ? 1 : 0;
-        }
-    return n;
-}
-
 } // namespace
 
 using LaneSourceView = ThemeFixture;

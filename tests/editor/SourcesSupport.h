@@ -65,6 +65,19 @@ inline juce::MouseEvent mouseAt(juce::Component& c, juce::Point<int> pos, bool d
                             pos.toFloat(), now, 1, dragged);
 }
 
+// The pixels of `area` that are nearly opaque and within `tolerance` of `colour`.
+inline int countNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt(x, y);
+            n += p.getAlpha() > 200 && near(p, colour, tolerance) ? 1 : 0;
+        }
+    return n;
+}
+
 // Every component of type T below `root`, depth first.
 template <typename T>
 void collect(juce::Component& root, std::vector<T*>& out)

@@ -46,14 +46,6 @@ std::vector<float> litRuns(const juce::Image& image, int x)
     return runs;
 }
 
-int countNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
-{
-    int n = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x) n += near(image.getPixelAt(x, y), colour, tolerance) ? 1 : 0;
-    return n;
-}
-
 // Lets the panel's 30 Hz timer run until `done` holds, for at most two seconds.
 void runTicksUntil(const std::function<bool()>& done)
 {
