@@ -21,9 +21,7 @@ const SourceLane kSourceLanes[] = {{0, 24, "b_", "BODY"}, {1, 318, "s_", "SNARE"
 LaneSource* sourceOf(AyTumboPanel& panel, int lane)
 {
     for (const auto& l : kSourceLanes)
-        if (l.lane == lane)
-            for (auto* s : findAll<LaneSource>(panel))
-                if (s->getBounds() == juce::Rectangle<int>(l.x, 256, 266, 48)) return s;
+        if (l.lane == lane) return childAt<LaneSource>(panel, {l.x, 256, 266, 48});
     return nullptr;
 }
 

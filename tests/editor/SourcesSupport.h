@@ -97,6 +97,16 @@ std::vector<T*> findAll(juce::Component& root)
     return out;
 }
 
+// The direct child of `parent` of type T at `bounds`, or null.
+template <typename T>
+T* childAt(juce::Component& parent, juce::Rectangle<int> bounds)
+{
+    for (auto* child : parent.getChildren())
+        if (child->getBounds() == bounds)
+            if (auto* t = dynamic_cast<T*>(child)) return t;
+    return nullptr;
+}
+
 // The open picker among `root`'s call-out boxes, or null.
 inline WavePicker* openPicker(juce::Component& root)
 {

@@ -56,14 +56,6 @@ void runTicksUntil(const std::function<bool()>& done)
     }
 }
 
-juce::Label* labelAt(AyTumboPanel& panel, juce::Rectangle<int> bounds)
-{
-    for (auto* child : panel.getChildren())
-        if (child->getBounds() == bounds)
-            if (auto* label = dynamic_cast<juce::Label*>(child)) return label;
-    return nullptr;
-}
-
 } // namespace
 
 using WaveViewPaint = ThemeFixture;
@@ -169,8 +161,8 @@ TEST_F(WaveViewPaint, ThePanelKeepsWaveViewThumbnailsSourcesAndCaptionsUpToDate)
     EXPECT_TRUE(views[0]->getTooltip().startsWith("What the wave corners play at the dot"));
 
     // The captions are there from the start.
-    auto* yours = labelAt(panel, {906, 282, 210, 20});
-    auto* waveFile = labelAt(panel, {768, 282, 112, 20});
+    auto* yours = childAt<juce::Label>(panel, {906, 282, 210, 20});
+    auto* waveFile = childAt<juce::Label>(panel, {768, 282, 112, 20});
     ASSERT_NE(yours, nullptr);
     ASSERT_NE(waveFile, nullptr);
     EXPECT_EQ(yours->getText(), "Yours: " + processor.yoursSourceText());
