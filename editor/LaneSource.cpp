@@ -70,10 +70,10 @@ LaneSource::LaneSource(juce::Component& owner, AyTumboProcessor& p, int laneInde
 
 LaneSource::~LaneSource() = default;
 
-juce::String LaneSource::paramId(const char* name) const
+juce::String LaneSource::paramId(const juce::String& name) const
 {
     const char* prefix = lane == 0 ? "b_" : lane == 1 ? "s_" : "h_";
-    return juce::String(prefix) + name;
+    return prefix + name;
 }
 
 juce::Rectangle<int> LaneSource::boxArea() const
@@ -83,7 +83,7 @@ juce::Rectangle<int> LaneSource::boxArea() const
 
 void LaneSource::setParam(const juce::String& name, float value)
 {
-    processor->setParam(paramId(name.toRawUTF8()), value);
+    processor->setParam(paramId(name), value);
 }
 
 int LaneSource::sourceChoice()

@@ -47,7 +47,7 @@ public:
     void resized() override;
 
 private:
-    juce::String paramId(const char* name) const;
+    juce::String paramId(const juce::String& name) const;
     juce::Rectangle<int> boxArea() const;
     void setHover(bool over);
     juce::Point<float> boxSize() const; // the preview box's width and height, never below 0
