@@ -7,6 +7,8 @@
 #include "library/LaneSampleFile.h"
 #include "samples/SoundFiles.h"
 
+using namespace sourcestest;
+
 namespace
 {
 
@@ -102,7 +104,7 @@ TEST_F(LaneSourceView, ButtonsAndCaptionFollowTheSource)
 TEST_F(LaneSourceView, TheSampleChooserLoadsReportsAFailureAndIgnoresCancel)
 {
     using namespace soundfiles;
-    RecordingPlatform platform;
+    ChooserPlatform platform;
     AyTumboProcessor processor;
     AyTumboPanel panel(processor);
     auto* source = sourceOf(panel, 1);
@@ -155,7 +157,7 @@ TEST_F(LaneSourceView, TheSampleChooserLoadsReportsAFailureAndIgnoresCancel)
 
 TEST_F(LaneSourceView, AnAnswerAfterTheChooserIsGoneDoesNothing)
 {
-    RecordingPlatform platform;
+    ChooserPlatform platform;
     AyTumboProcessor processor;
     juce::Component parent;
     auto source = std::make_unique<LaneSource>(parent, processor, 4);
@@ -169,7 +171,7 @@ TEST_F(LaneSourceView, AnAnswerAfterTheChooserIsGoneDoesNothing)
 
 TEST_F(LaneSourceView, AClickInThePreviewBoxOpensThePickerOrTheChooser)
 {
-    RecordingPlatform platform;
+    ChooserPlatform platform;
     AyTumboProcessor processor;
     AyTumboPanel panel(processor);
     CloseCallOutBoxes closer;

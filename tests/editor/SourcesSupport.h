@@ -11,8 +11,12 @@
 #include <functional>
 #include <vector>
 
+// In a namespace of their own: every editor test shares one program.
+namespace sourcestest
+{
+
 // Records alerts and file requests; a test answers a request through `answer`.
-struct RecordingPlatform : EditorPlatform
+struct ChooserPlatform : EditorPlatform
 {
     struct Alert
     {
@@ -28,8 +32,8 @@ struct RecordingPlatform : EditorPlatform
     std::vector<Alert> alerts;
     std::vector<Request> requests;
 
-    RecordingPlatform() { installEditorPlatform(this); }
-    ~RecordingPlatform() override { installEditorPlatform(nullptr); }
+    ChooserPlatform() { installEditorPlatform(this); }
+    ~ChooserPlatform() override { installEditorPlatform(nullptr); }
 
     void showAlert(const juce::String& title, const juce::String& message) override
     {
@@ -135,3 +139,5 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
     juce::AudioProcessorParameter& param;
     int begins = 0, ends = 0, changes = 0;
 };
+
+} // namespace sourcestest

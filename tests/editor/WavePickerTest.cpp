@@ -6,6 +6,8 @@
 
 #include "editor/WaveThumb.h"
 
+using namespace sourcestest;
+
 namespace
 {
 
