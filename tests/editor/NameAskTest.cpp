@@ -200,25 +200,53 @@ TEST_F(NameAskTest, TheFieldTakesTheFocusOnceShownInAWindow)
     auto* dialog = nameAskOf(panel);
     ASSERT_NE(dialog, nullptr);
     Asked asked;
-    // The window may take a while to be mapped on a loaded display: wait up to 5 s for the focus.
-    showOn(*dialog, asked);
-    for (int i = 0; i < 500 && !dialog->field().hasKeyboardFocus(false); ++i)
-    {
-        juce::Thread::sleep(10);
-        runPendingMessages();
-    }
-    EXPECT_TRUE(dialog->field().hasKeyboardFocus(false));
 
-    // Tab and Shift-Tab from the field move the focus round the dialog, never to a panel
-    // control beneath.
-    for (const bool forwards : {true, false})
-        for (int i = 0; i < 4; ++i)
+    // The tests share one X display, so another test's window may hold or take the focus at any
+    // moment; a field cannot take the focus in a window that does not have it. So each attempt
+    // raises the window, waits until it has the focus, shows the dialog and checks; a loss to
+    // another window means another attempt. A focus on a control the dialog covers fails at once.
+    const auto waitUntil = [](auto done)
+    {
+        for (int i = 0; i < 100 && !done(); ++i)
+        {
+            juce::Thread::sleep(10);
+            runPendingMessages();
+        }
+        return done();
+    };
+    const auto inDialog = [&](juce::Component* c) { return c != nullptr && dialog->isParentOf(c); };
+    const auto windowFocused = [&] { return window.getPeer() != nullptr && window.getPeer()->isFocused(); };
+    bool checked = false;
+    for (int attempt = 0; attempt < 20 && !checked; ++attempt)
+    {
+        window.toFront(true);
+        if (!waitUntil(windowFocused)) continue;
+        showOn(*dialog, asked);
+        if (!waitUntil([&] { return inDialog(juce::Component::getCurrentlyFocusedComponent()); }))
         {
             auto* focused = juce::Component::getCurrentlyFocusedComponent();
-            ASSERT_NE(focused, nullptr);
-            EXPECT_TRUE(dialog->isParentOf(focused)) << forwards << i;
-            focused->moveKeyboardFocusToSibling(forwards);
+            ASSERT_FALSE(focused != nullptr && focused != &panel && panel.isParentOf(focused)) << focused->getName();
+            continue;
         }
+        EXPECT_EQ(juce::Component::getCurrentlyFocusedComponent(), &dialog->field());
+
+        // Tab and Shift-Tab from the field move the focus round the dialog, never to a panel
+        // control beneath.
+        checked = true;
+        for (const bool forwards : {true, false})
+            for (int i = 0; i < 4 && checked; ++i)
+            {
+                auto* focused = juce::Component::getCurrentlyFocusedComponent();
+                if (focused == nullptr)
+                {
+                    checked = false; // lost to another window: try again
+                    break;
+                }
+                ASSERT_TRUE(dialog->isParentOf(focused)) << forwards << i;
+                focused->moveKeyboardFocusToSibling(forwards);
+            }
+    }
+    EXPECT_TRUE(checked) << "the window never kept the focus";
     window.clearContentComponent();
 }
 
