@@ -45,6 +45,7 @@ AyTumboPanel::AyTumboPanel(AyTumboProcessor& p) : processor(p)
     buildEffects();
     buildHeader();
     wireLibraryControls();
+    wireActions();
 
     seqView = std::make_unique<SeqView>(
         processor, SeqColours{Palette::accent, Palette::surface, Palette::lines, Palette::text, Palette::dimText,
@@ -77,6 +78,8 @@ AyTumboPanel::~AyTumboPanel()
     processor.setEditorNotify(nullptr);
     // An open menu or combo box list draws with this panel's look; it goes before the look does.
     juce::PopupMenu::dismissAllActiveMenus();
+    for (auto* child : getChildren())
+        if (auto* box = dynamic_cast<juce::CallOutBox*>(child)) box->dismiss(); // e.g. the generator's
     setLookAndFeel(nullptr);
 }
 

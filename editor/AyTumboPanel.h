@@ -10,12 +10,14 @@
 #include "editor/AyTumboLook.h"
 #include "editor/CornerThumb.h"
 #include "editor/EnvCurve.h"
+#include "editor/GeneratorPopup.h"
 #include "editor/Knob.h"
 #include "editor/LaneSource.h"
 #include "editor/NameAsk.h"
 #include "editor/Pad.h"
 #include "editor/PlaceholderView.h"
 #include "editor/SeqView.h"
+#include "editor/SoloButton.h"
 #include "editor/ThemeDots.h"
 #include "editor/WaveView.h"
 
@@ -30,6 +32,7 @@ class AyTumboPanel : public juce::Component, private juce::Timer
 {
 public:
     using Knob = ::Knob;
+    using GeneratorPanel = ::GeneratorPanel;
 
     static constexpr int kWidth = 1780, kHeight = 1082;
     static constexpr int kRefreshHz = 30;
@@ -118,13 +121,29 @@ private:
     void openCornerWavePicker(int corner, juce::Component& thumbnail);
     void previewCornerWave(int id); // -1: back to the live wave
 
+    // Lane and header actions (PanelActions.cpp).
+    void wireActions();
+    void playLane(int lane);
+    void mutateLane(int lane);
+    void undoLaneMutation(int lane);
+    void soloAlone(int lane);
+    void chooseSoundFile(bool asWave); // LOAD FILE (MACHINE) when asWave, else LOAD WAV (METAL)
+    void loadChosenFile(const juce::File& file, bool asWave);
+    void setupHeaderSlider(juce::Slider& slider, std::unique_ptr<juce::SliderParameterAttachment>& slot,
+                           const juce::String& id, std::function<juce::String(double)> text);
+    std::function<void()> makeGeneratorChanged();
+    void openGenerator();
+    bool choosingFile = false; // a LOAD chooser is open
+    bool soloing = false;      // solo alone is setting the lanes' solos
+
     AyTumboProcessor& processor;
     AyTumboLook look;
     juce::TooltipWindow tooltipWindow{this, 500};
     std::vector<std::unique_ptr<Knob>> ownedKnobs;
     std::vector<std::unique_ptr<EnvCurve>> envCurves;
     LaneInfo lanes[5];
-    juce::TextButton playButtons[5], mutateButtons[5], undoButtons[5], muteButtons[5], soloButtons[5];
+    juce::TextButton playButtons[5], mutateButtons[5], undoButtons[5], muteButtons[5];
+    SoloButton soloButtons[5];
     std::unique_ptr<juce::ButtonParameterAttachment> muteAttachments[5], soloAttachments[5];
     std::unique_ptr<Pad> pads[5];
     juce::ComboBox* cornerBoxes[5][4] = {};

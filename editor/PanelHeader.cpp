@@ -3,6 +3,7 @@
 
 #include "editor/AyTumboPanel.h"
 
+#include "editor/BarTexts.h"
 #include "editor/PanelTables.h"
 #include "editor/Palette.h"
 #include "engine/fx/FxBus.h"
@@ -82,7 +83,7 @@ void AyTumboPanel::buildHeader()
     };
     for (const auto& bar : bars)
     {
-        bar.attachment = setupBar(bar.slider, bar.id, Palette::accent);
+        setupHeaderSlider(bar.slider, bar.attachment, bar.id, headerBarText(bar.id));
         bar.slider.setTooltip(bar.tip);
         place(bar.slider, {bar.x, 15, 120, 26});
     }

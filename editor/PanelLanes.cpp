@@ -87,7 +87,7 @@ void AyTumboPanel::buildLaneRow(int lane)
                 "Solo " + info.name + ": only soloed lanes play (Alt-click: solo this one alone).",
                 {x + 261, 67, 26, 22});
     auto& tree = processor.getParameterTree();
-    for (auto* button : {&muteButtons[lane], &soloButtons[lane]})
+    for (juce::TextButton* button : {&muteButtons[lane], static_cast<juce::TextButton*>(&soloButtons[lane])})
     {
         button->setClickingTogglesState(true);
         button->getProperties().set("tint", colourProperty(button == &muteButtons[lane] ? muteTint : soloTint));

@@ -43,15 +43,22 @@ public:
     void chooseFile(const juce::String& title, const juce::File& start, const juce::String& patterns,
                     bool forSaving, std::function<void(const juce::File&)> chosen) override
     {
-        // The chooser must live while its window is open; a new one replaces an older one.
+        // The chooser must live while its window is open; a new one replaces an older one, whose
+        // caller then hears a cancel (a destroyed chooser never answers, and a caller may wait
+        // for its answer before it opens another).
+        auto replaced = std::move(pending);
+        pending = std::move(chosen);
         chooser = std::make_unique<juce::FileChooser>(title, start, patterns);
         const auto flags = (forSaving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
                                       : juce::FileBrowserComponent::openMode) |
                            juce::FileBrowserComponent::canSelectFiles;
-        chooser->launchAsync(flags, [chosen = std::move(chosen)](const juce::FileChooser& fc)
+        chooser->launchAsync(flags, [this](const juce::FileChooser& fc)
                              {
-                                 if (chosen) chosen(fc.getResult());
+                                 auto answer = std::move(pending);
+                                 pending = nullptr;
+                                 if (answer) answer(fc.getResult());
                              });
+        if (replaced) replaced(juce::File());
     }
 
     bool moveToTrash(const juce::File& file) override
@@ -71,6 +78,7 @@ public:
 
 private:
     std::unique_ptr<juce::FileChooser> chooser;
+    std::function<void(const juce::File&)> pending; // the open chooser's caller
 };
 
 EditorPlatform* installed = nullptr;

@@ -513,5 +513,7 @@ private:
     // host threads and the timer. Never taken on the audio thread.
     juce::CriticalSection contentLock;
 
+    // A delayed call from the editor (a play button's note-off) may outlive the processor.
+    JUCE_DECLARE_WEAK_REFERENCEABLE(AyTumboProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AyTumboProcessor)
 };
