@@ -1,0 +1,493 @@
+// What the lane buttons and the header's actions do: play, MUTATE and its undo, mute and solo
+// (Alt: solo alone), the loading buttons through a desktop layer of the test's own, RESET, the
+// clock, the bars' texts and the GENERATOR pop-up.
+
+#include "EditorSupport.h"
+
+#include "editor/BarTexts.h"
+#include "editor/Platform.h"
+#include "samples/SoundFiles.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace
+{
+
+template <typename T>
+T* childAt(juce::Component& panel, juce::Rectangle<int> bounds)
+{
+    for (auto* child : panel.getChildren())
+        if (child->getBounds() == bounds)
+            if (auto* c = dynamic_cast<T*>(child)) return c;
+    return nullptr;
+}
+
+juce::Button& laneButton(AyTumboPanel& panel, int lane, int x, int width)
+{
+    auto* b = childAt<juce::Button>(panel, {294 * lane + x, 67, width, 22});
+    if (b == nullptr) throw std::runtime_error("no lane button");
+    return *b;
+}
+juce::Button& playButton(AyTumboPanel& p, int lane) { return laneButton(p, lane, 24, 100); }
+juce::Button& mutateButton(AyTumboPanel& p, int lane) { return laneButton(p, lane, 127, 66); }
+juce::Button& undoButton(AyTumboPanel& p, int lane) { return laneButton(p, lane, 195, 24); }
+juce::Button& soloButton(AyTumboPanel& p, int lane) { return laneButton(p, lane, 261, 26); }
+
+// A click as the user makes it, with the modifier keys held that JUCE then reports.
+void click(juce::Button& button, juce::ModifierKeys held = {})
+{
+    juce::ModifierKeys::currentModifiers = held;
+    button.triggerClick();
+    runPendingMessages();
+    juce::ModifierKeys::currentModifiers = {};
+}
+
+const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier), alt(juce::ModifierKeys::altModifier);
+
+// Every parameter's normalised value.
+std::map<juce::String, float> paramValues(AyTumboProcessor& processor)
+{
+    std::map<juce::String, float> values;
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p)) values[ranged->paramID] = ranged->getValue();
+    return values;
+}
+
+// The MIDI the keyboard state holds for the next block.
+std::vector<juce::MidiMessage> takeKeyboardMidi(AyTumboProcessor& processor)
+{
+    juce::MidiBuffer buffer;
+    processor.getKeyboardState().processNextMidiBuffer(buffer, 0, 512, true);
+    std::vector<juce::MidiMessage> messages;
+    for (const auto m : buffer) messages.push_back(m.getMessage());
+    return messages;
+}
+
+// Runs the message loop for `ms` milliseconds, collecting the keyboard's MIDI as it comes.
+std::vector<juce::MidiMessage> collectFor(AyTumboProcessor& processor, double ms)
+{
+    std::vector<juce::MidiMessage> all;
+    const double end = juce::Time::getMillisecondCounterHiRes() + ms;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        juce::Thread::sleep(5);
+        runPendingMessages();
+        for (auto& m : takeKeyboardMidi(processor)) all.push_back(m);
+    }
+    return all;
+}
+
+bool soloed(AyTumboProcessor& processor, int lane)
+{
+    return processor.getParameterTree().getParameter(aytumbo::kLaneIds[lane].solo)->getValue() >= 0.5f;
+}
+
+// Answers the panel's questions itself: records the chooser's title and patterns and keeps its
+// answer call until the test gives it.
+struct FakePlatform : EditorPlatform
+{
+    FakePlatform() { installEditorPlatform(this); }
+    ~FakePlatform() override { installEditorPlatform(nullptr); }
+
+    void showAlert(const juce::String& title, const juce::String& message) override
+    {
+        alerts.add(title + ": " + message);
+    }
+    void askOkCancel(const juce::String&, const juce::String&, std::function<void(bool)> reply) override
+    {
+        reply(false);
+    }
+    void chooseFile(const juce::String& title, const juce::File&, const juce::String& patterns, bool forSaving,
+                    std::function<void(const juce::File&)> chosen) override
+    {
+        titles.add(title);
+        lastPatterns = patterns;
+        savingAsked = savingAsked || forSaving;
+        answer = std::move(chosen);
+    }
+    bool moveToTrash(const juce::File&) override { return false; }
+    void revealFolder(const juce::File&) override {}
+
+    void give(const juce::File& file)
+    {
+        auto a = std::move(answer);
+        answer = nullptr;
+        ASSERT_TRUE(a != nullptr) << "no chooser is open";
+        a(file);
+    }
+
+    juce::StringArray titles, alerts;
+    juce::String lastPatterns;
+    bool savingAsked = false;
+    std::function<void(const juce::File&)> answer;
+};
+
+// A decaying tone rich in partials: both loaders take it.
+juce::File toneFile()
+{
+    std::vector<float> x(48000);
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double t = double(i) / 48000.0;
+        double v = 0.0;
+        for (int h = 1; h <= 8; ++h) v += std::sin(2.0 * juce::MathConstants<double>::pi * 220.0 * h * t) / h;
+        x[i] = float(0.5 * v * std::exp(-3.0 * t));
+    }
+    return soundfiles::writeMono("tone", soundfiles::Kind::wav, 48000.0, x);
+}
+
+class PanelActions : public ThemeFixture
+{
+protected:
+    void TearDown() override
+    {
+        panel.reset();
+        runPendingMessages();
+        ThemeFixture::TearDown();
+    }
+
+    AyTumboProcessor processor;
+    std::unique_ptr<AyTumboPanel> panel = std::make_unique<AyTumboPanel>(processor);
+};
+
+} // namespace
+
+TEST_F(PanelActions, PlayButtonsSendTheLaneNoteAndReleaseIt220msLater)
+{
+    for (int lane = 0; lane < 5; ++lane)
+    {
+        click(playButton(*panel, lane));
+        const double clicked = juce::Time::getMillisecondCounterHiRes();
+        const auto on = takeKeyboardMidi(processor);
+        ASSERT_EQ(on.size(), 1u) << lane;
+        EXPECT_TRUE(on[0].isNoteOn()) << lane;
+        EXPECT_EQ(on[0].getChannel(), 1);
+        EXPECT_EQ(on[0].getNoteNumber(), 36 + 12 * lane);
+        EXPECT_EQ(on[0].getVelocity(), 108);
+
+        EXPECT_TRUE(collectFor(processor, 150).empty()) << "held for 220 ms";
+        std::vector<juce::MidiMessage> off;
+        while (off.empty() && juce::Time::getMillisecondCounterHiRes() < clicked + 2000)
+            off = collectFor(processor, 10);
+        const double released = juce::Time::getMillisecondCounterHiRes() - clicked;
+        ASSERT_EQ(off.size(), 1u) << lane;
+        EXPECT_TRUE(off[0].isNoteOff());
+        EXPECT_EQ(off[0].getChannel(), 1);
+        EXPECT_EQ(off[0].getNoteNumber(), 36 + 12 * lane);
+        EXPECT_GE(released, 215.0);
+        EXPECT_LT(released, 1500.0);
+    }
+}
+
+TEST_F(PanelActions, TwoQuickPlaysSendTwoNoteOnsAndOneNoteOff)
+{
+    click(playButton(*panel, 2));
+    click(playButton(*panel, 2));
+    int ons = 0, offs = 0;
+    for (const auto& m : collectFor(processor, 600))
+    {
+        ons += m.isNoteOn() ? 1 : 0;
+        offs += m.isNoteOff() ? 1 : 0;
+    }
+    // The first note-off releases the note; the second finds it released.
+    EXPECT_EQ(ons, 2);
+    EXPECT_EQ(offs, 1);
+}
+
+TEST(PanelActionsLifetime, APlayButtonsNoteOffOutlivesTheInstrument)
+{
+    // A host may delete the instrument right after a click: the delayed note-off then has
+    // nothing to release and must not touch the freed processor.
+    auto processor = std::make_unique<AyTumboProcessor>();
+    {
+        AyTumboPanel panel(*processor);
+        click(playButton(panel, 0));
+    }
+    processor.reset();
+    juce::Thread::sleep(300);
+    runPendingMessages();
+    SUCCEED();
+}
+
+TEST_F(PanelActions, MutateMovesOnlyTheLanesListedParametersWithinTheirWindowsAndUndoTakesItBack)
+{
+    for (int lane = 0; lane < 5; ++lane)
+    {
+        SCOPED_TRACE(lane);
+        EXPECT_FALSE(undoButton(*panel, lane).isEnabled());
+        const auto before = paramValues(processor);
+        std::map<juce::String, aytumbo::RandomRange> listed;
+        for (const auto& r : aytumbo::laneRandomRanges(lane)) listed[r.id] = r;
+        std::set<juce::String> allowed;
+        if (lane == 3) // METAL's MUTATE also mutates its material, which sets these and "tune"
+            for (const auto* id : aytumbo::kMaterialKnobs) allowed.insert(id);
+        allowed.insert("tune");
+
+        click(mutateButton(*panel, lane));
+        const auto after = paramValues(processor);
+        int moved = 0;
+        for (const auto& [id, value] : after)
+        {
+            if (value == before.at(id)) continue;
+            ++moved;
+            const auto it = listed.find(id);
+            if (it == listed.end())
+            {
+                EXPECT_TRUE(lane == 3 && allowed.count(id) > 0) << id << " is not MUTATE's";
+                continue;
+            }
+            if (!id.endsWith("tune"))
+            {
+                // A choice lands on the step nearest to its limited value.
+                auto* p = processor.getParameterTree().getParameter(id);
+                const float slack = p->isDiscrete() ? 0.5f / float(std::max(p->getNumSteps() - 1, 1)) : 1e-6f;
+                EXPECT_GE(value, it->second.lo - slack) << id;
+                EXPECT_LE(value, it->second.hi + slack) << id;
+            }
+        }
+        EXPECT_GT(moved, 2);
+        EXPECT_TRUE(undoButton(*panel, lane).isEnabled()) << "enabled by the click's own refresh";
+
+        click(undoButton(*panel, lane));
+        for (const auto& [id, value] : paramValues(processor)) EXPECT_NEAR(value, before.at(id), 1e-5f) << id;
+        EXPECT_FALSE(undoButton(*panel, lane).isEnabled());
+    }
+}
+
+TEST_F(PanelActions, ShiftMutateMovesOnlyALittle)
+{
+    // Tunes move by whole semitones within +-12 x amount: at most 2 with Shift (0.2); a plain
+    // click (0.6) reaches further than that in a few rounds.
+    const char* tunes[] = {"b_tune", "s_tune", "m_tune", nullptr, "h_tune"};
+    float furthest[2] = {0.0f, 0.0f};
+    for (int held = 0; held < 2; ++held)
+        for (int round = 0; round < 12; ++round)
+            for (const int lane : {0, 1, 2, 4})
+            {
+                auto* tune = processor.getParameterTree().getParameter(tunes[lane]);
+                const float before = tune->convertFrom0to1(tune->getValue());
+                click(mutateButton(*panel, lane), held == 1 ? shift : juce::ModifierKeys());
+                const float move = std::abs(tune->convertFrom0to1(tune->getValue()) - before);
+                furthest[held] = std::max(furthest[held], move);
+                click(undoButton(*panel, lane));
+            }
+    EXPECT_GT(furthest[0], 2.5f) << "plain click";
+    EXPECT_LE(furthest[1], 2.0f + 1e-4f) << "Shift-click";
+}
+
+TEST_F(PanelActions, MuteAndSoloButtonsWriteTheirParameters)
+{
+    auto* mute = childAt<juce::Button>(*panel, {294 * 4 + 232, 67, 26, 22});
+    ASSERT_NE(mute, nullptr);
+    click(*mute);
+    EXPECT_GE(processor.getParameterTree().getParameter("h_mute")->getValue(), 0.5f);
+    click(soloButton(*panel, 1));
+    EXPECT_TRUE(soloed(processor, 1));
+    for (const int lane : {0, 2, 3, 4}) EXPECT_FALSE(soloed(processor, lane)) << lane;
+}
+
+TEST_F(PanelActions, AltClickSolosTheLaneAloneWhateverTheClickDid)
+{
+    struct Case
+    {
+        std::vector<int> soloedBefore;
+        int clicked;
+        bool alt;
+        std::vector<bool> expected;
+    };
+    const Case cases[] = {
+        {{3}, 1, false, {false, true, false, true, false}},       // plain: only this lane's S toggles
+        {{0, 4}, 2, true, {false, false, true, false, false}},    // Alt turns it on, alone
+        {{0, 2, 4}, 2, true, {false, false, true, false, false}}, // Alt on a soloed lane: still alone
+        {{}, 3, true, {false, false, false, true, false}},
+    };
+    for (const auto& c : cases)
+    {
+        for (int lane = 0; lane < 5; ++lane) processor.setParam(aytumbo::kLaneIds[lane].solo, 0.0f);
+        for (const int lane : c.soloedBefore) processor.setParam(aytumbo::kLaneIds[lane].solo, 1.0f);
+        runPendingMessages();
+        click(soloButton(*panel, c.clicked), c.alt ? alt : juce::ModifierKeys());
+        for (int lane = 0; lane < 5; ++lane)
+        {
+            EXPECT_EQ(soloed(processor, lane), c.expected[size_t(lane)]) << "clicked " << c.clicked << " lane " << lane;
+            EXPECT_EQ(soloButton(*panel, lane).getToggleState(), c.expected[size_t(lane)]);
+        }
+    }
+}
+
+TEST_F(PanelActions, SoloChangesNotClickedByTheUserNeverSoloAlone)
+{
+    // With Alt held, solo changes from elsewhere (a host, a preset) reach the S buttons'
+    // click call through their attachments; they change only their own lane.
+    processor.setParam("b_solo", 1.0f);
+    juce::ModifierKeys::currentModifiers = alt;
+    processor.setParam("x_solo", 1.0f);
+    runPendingMessages();
+    juce::ModifierKeys::currentModifiers = {};
+    EXPECT_TRUE(soloed(processor, 0));
+    EXPECT_TRUE(soloed(processor, 3));
+    EXPECT_TRUE(soloButton(*panel, 3).getToggleState());
+}
+
+TEST_F(PanelActions, BarsShowTheirValueTexts)
+{
+    EXPECT_EQ(tempoBarText(120.0), "120.0 BPM");
+    EXPECT_EQ(tempoBarText(97.04), "97.0 BPM");
+    EXPECT_EQ(percentBarText("SWING", 0.5), "SWING 50 %");
+    EXPECT_EQ(percentBarText("GATE", 0.07), "GATE 7 %");
+    EXPECT_EQ(depthBarText(0.5), "DEPTH 50");
+
+    struct Case
+    {
+        const char* id;
+        float value;
+        juce::Rectangle<int> bounds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"bpm", 120.0f, {290, 15, 120, 26}, "120.0 BPM"},   {"bpm", 87.5f, {290, 15, 120, 26}, "87.5 BPM"},
+        {"swing", 0.5f, {418, 15, 120, 26}, "SWING 50 %"},  {"gate", 0.25f, {546, 15, 120, 26}, "GATE 25 %"},
+        {"b_motion_depth", 0.5f, {176, 232, 76, 22}, "DEPTH 50"},
+        {"h_motion_depth", 0.33f, {294 * 4 + 176, 232, 76, 22}, "DEPTH 33"},
+    };
+    for (const auto& c : cases)
+    {
+        auto* slider = childAt<juce::Slider>(*panel, c.bounds);
+        ASSERT_NE(slider, nullptr) << c.id;
+        processor.setParam(c.id, c.value);
+        runPendingMessages();
+        EXPECT_EQ(slider->getTextFromValue(slider->getValue()), c.text) << c.id;
+        EXPECT_EQ(slider->getSliderStyle(), juce::Slider::LinearBar);
+    }
+}
+
+TEST_F(PanelActions, TransportButtonRunsAndStopsTheClock)
+{
+    auto* transport = childAt<juce::Button>(*panel, {210, 15, 72, 26});
+    ASSERT_NE(transport, nullptr);
+    EXPECT_FALSE(processor.isClockRunning());
+    click(*transport);
+    EXPECT_TRUE(processor.isClockRunning());
+    for (int i = 0; i < 80 && transport->getButtonText() != "STOP"; ++i)
+    {
+        juce::Thread::sleep(25);
+        runPendingMessages();
+    }
+    EXPECT_EQ(transport->getButtonText(), "STOP");
+    click(*transport);
+    EXPECT_FALSE(processor.isClockRunning());
+}
+
+TEST_F(PanelActions, LoadButtonsAskForASoundFileAndLoadWhatIsChosen)
+{
+    FakePlatform platform;
+    auto* loadWav = childAt<juce::Button>(*panel, {1038, 258, 134, 22});
+    auto* loadFile = childAt<juce::Button>(*panel, {770, 258, 108, 22});
+    ASSERT_NE(loadWav, nullptr);
+    ASSERT_NE(loadFile, nullptr);
+
+    click(*loadWav);
+    ASSERT_EQ(platform.titles, juce::StringArray("Load a sound"));
+    EXPECT_EQ(platform.lastPatterns, "*.wav;*.aif;*.aiff;*.flac");
+    EXPECT_FALSE(platform.savingAsked);
+    // A second LOAD while the chooser is open is ignored, whichever button it is.
+    click(*loadWav);
+    click(*loadFile);
+    EXPECT_EQ(platform.titles.size(), 1);
+
+    // Cancel: no alert, no load, and the panel refreshed all the same.
+    processor.pushLaneHistory(0);
+    platform.give({});
+    EXPECT_TRUE(platform.alerts.isEmpty());
+    EXPECT_FALSE(processor.loadedSound().loaded);
+    EXPECT_TRUE(undoButton(*panel, 0).isEnabled());
+
+    // A path that is not a file: nothing either.
+    click(*loadFile);
+    EXPECT_EQ(platform.titles[1], "A sound file as the oscillator's wave");
+    platform.give(juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("none.wav"));
+    EXPECT_TRUE(platform.alerts.isEmpty());
+
+    // A file that is no sound: an alert naming it.
+    const auto junk = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("junk.wav");
+    ASSERT_TRUE(junk.replaceWithText("not a sound"));
+    click(*loadWav);
+    platform.give(junk);
+    click(*loadFile);
+    platform.give(junk);
+    EXPECT_EQ(platform.alerts, juce::StringArray({"Ay Tumbo: Could not read a sound from junk.wav.",
+                                                  "Ay Tumbo: Could not make a wave from junk.wav."}));
+
+    // A sound: METAL's Yours is made of it, MACHINE gets its frames.
+    const auto tone = toneFile();
+    click(*loadWav);
+    platform.give(tone);
+    EXPECT_TRUE(processor.loadedSound().loaded);
+    click(*loadFile);
+    platform.give(tone);
+    EXPECT_GT(processor.waveFileFrameCount(), 0);
+    EXPECT_EQ(platform.alerts.size(), 2);
+}
+
+TEST_F(PanelActions, AChooserAnsweringAfterThePanelClosedDoesNothing)
+{
+    FakePlatform platform;
+    click(*childAt<juce::Button>(*panel, {1038, 258, 134, 22}));
+    panel.reset();
+    platform.give(toneFile());
+    EXPECT_FALSE(processor.loadedSound().loaded);
+    EXPECT_TRUE(platform.alerts.isEmpty());
+}
+
+TEST_F(PanelActions, ResetForgetsMetalsMutations)
+{
+    click(mutateButton(*panel, 3));
+    ASSERT_TRUE(processor.isYoursMutated());
+    click(*childAt<juce::Button>(*panel, {1120, 282, 52, 20}));
+    EXPECT_FALSE(processor.isYoursMutated());
+}
+
+TEST_F(PanelActions, GeneratorButtonOpensThePopUpAtTheButtonAndItsGenerateReachesThePanel)
+{
+    auto* generator = childAt<juce::Button>(*panel, {1079, 15, 104, 26});
+    ASSERT_NE(generator, nullptr);
+    click(*generator);
+    juce::CallOutBox* box = nullptr;
+    for (auto* child : panel->getChildren())
+        if (auto* b = dynamic_cast<juce::CallOutBox*>(child)) box = b;
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->getNumChildComponents(), 1);
+    auto* popup = dynamic_cast<AyTumboPanel::GeneratorPanel*>(box->getChildComponent(0));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getWidth(), 420);
+    EXPECT_EQ(popup->getHeight(), 318);
+    EXPECT_LT(std::abs(box->getBounds().getCentreX() - generator->getBounds().getCentreX()), 40);
+    EXPECT_GT(box->getBounds().getCentreY(), generator->getBottom()) << "below the button, pointing at it";
+
+    // GENERATE makes a kit, and the panel's refresh shows the new kit at once.
+    processor.pushLaneHistory(1);
+    popup->generateButton.triggerClick();
+    runPendingMessages();
+    EXPECT_TRUE(processor.currentKitName().startsWith("Generated "));
+    auto* kit = childAt<juce::Button>(*panel, {759, 15, 220, 26});
+    EXPECT_EQ(kit->getButtonText(), "KIT:  " + processor.currentKitName());
+}
+
+TEST_F(PanelActions, APopUpStillOpenWhenTheEditorClosesChangesNothingThere)
+{
+    click(*childAt<juce::Button>(*panel, {1079, 15, 104, 26}));
+    juce::CallOutBox* box = nullptr;
+    for (auto* child : panel->getChildren())
+        if (auto* b = dynamic_cast<juce::CallOutBox*>(child)) box = b;
+    ASSERT_NE(box, nullptr);
+    auto* popup = dynamic_cast<AyTumboPanel::GeneratorPanel*>(box->getChildComponent(0));
+    ASSERT_NE(popup, nullptr);
+    panel.reset();
+    popup->generateButton.onClick(); // the kit is made; no panel is there to refresh
+    EXPECT_TRUE(processor.currentKitName().startsWith("Generated "));
+    runPendingMessages();
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0)
+        << "the closing panel dismissed its pop-up";
+}
