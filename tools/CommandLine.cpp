@@ -286,6 +286,7 @@ juce::String usageText()
            "  aytumbo-host stress BUNDLE [--seed 1] [--seconds 10] [--rate 48000]\n"
            "  aytumbo-host snapshot BUNDLE --out FILE.png [--scale S] [--state-in FILE] [--play]\n"
            "               [--then FILE.png]\n"
+           "  aytumbo-host clicks BUNDLE [click:X,Y | wait:MS | render:MS | params | state]...\n"
            "\n"
            "BUNDLE is a .vst3 folder. --param takes a normalised value 0..1 and an identifier that is\n"
            "either the numeric VST3 parameter id that `info` prints or the plug-in's string id.\n"
@@ -300,7 +301,10 @@ juce::String usageText()
            "window to S times the panel's 1780 x 1082. The display needs a 24-bit screen large enough\n"
            "for the window, e.g. xvfb-run -a -s \"-screen 0 3600x2200x24\". --play runs the transport\n"
            "(120 bpm from beat 0, the plug-in processing in real time on a thread of its own) while the\n"
-           "editor is shown; --then FILE.png writes a second picture 0.4 s after the first.\n";
+           "editor is shown; --then FILE.png writes a second picture 0.4 s after the first.\n"
+           "clicks opens the editor the same way at scale 1 and runs its steps in order: a left click at\n"
+           "window pixels X,Y (through XTest), a wait, audio rendered (its peak, RMS, zero crossings per\n"
+           "second and onset printed), a hash of the parameter values or of the state.\n";
 }
 
 } // namespace aytumbo::host

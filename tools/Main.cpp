@@ -1,5 +1,6 @@
 // aytumbo-host: a headless VST3 host for checking the built bundle the way a DAW sees it.
 
+#include "ClicksCommand.h"
 #include "CommandLine.h"
 #include "InfoCommand.h"
 #include "RenderCommand.h"
@@ -14,6 +15,13 @@ int main(int argc, char** argv)
 {
     juce::StringArray args;
     for (int i = 1; i < argc; ++i) args.add(juce::String::fromUTF8(argv[i]));
+
+    if (args.size() >= 2 && args[0] == "clicks")
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile(args[1]);
+        return aytumbo::host::runClicks(bundle, juce::StringArray(args.begin() + 2, args.size() - 2));
+    }
 
     aytumbo::host::Command command;
     juce::String error;

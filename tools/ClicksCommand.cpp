@@ -1,0 +1,179 @@
+#include "ClicksCommand.h"
+
+#include "AudioThread.h"
+#include "FakePointer.h"
+#include "PluginLoader.h"
+#include "ScreenGrab.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <vector>
+
+namespace aytumbo::host
+{
+namespace
+{
+
+constexpr int kPanelWidth = 1780, kPanelHeight = 1082;
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+// Time the editor gets to appear and paint before the first step, and between a click's parts.
+constexpr int kSettleMs = 1500, kPressMs = 60, kAnswerMs = 200;
+
+int fail(const juce::String& message)
+{
+    std::cerr << "error: " << message << "\n";
+    return 1;
+}
+
+struct Action
+{
+    int delayMs; // before the action runs
+    std::function<void()> run;
+};
+
+juce::String dbText(double level)
+{
+    return juce::String(20.0 * std::log10(std::max(level, 1e-9)), 1);
+}
+
+// Renders `ms` of audio with no MIDI of the host's own and prints what came out.
+void render(juce::AudioPluginInstance& plugin, AudioThread& audio, int ms)
+{
+    const int total = int(std::lround(ms * kRate / 1000.0));
+    const int channels = std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    std::vector<float> left;
+    left.reserve(size_t(total));
+    audio.run([&]
+              {
+                  juce::AudioBuffer<float> block(channels, kBlock);
+                  juce::MidiBuffer midi;
+                  for (int start = 0; start < total; start += kBlock)
+                  {
+                      const int n = std::min(kBlock, total - start);
+                      juce::AudioBuffer<float> view(block.getArrayOfWritePointers(), channels, n);
+                      view.clear();
+                      midi.clear();
+                      plugin.processBlock(view, midi);
+                      left.insert(left.end(), view.getReadPointer(0), view.getReadPointer(0) + n);
+                  }
+              });
+    double peak = 0.0, squares = 0.0;
+    int crossings = 0, onset = -1;
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        const double x = left[i];
+        peak = std::max(peak, std::abs(x));
+        squares += x * x;
+        if (onset < 0 && std::abs(x) > 0.001) onset = int(i);
+        if (i > 0 && (left[i - 1] < 0.0f) != (x < 0.0)) ++crossings;
+    }
+    const double seconds = left.size() / kRate;
+    std::cout << "render peak_db=" << dbText(peak) << " rms_db=" << dbText(std::sqrt(squares / std::max<size_t>(left.size(), 1)))
+              << " zcr=" << juce::String(crossings / std::max(seconds, 1e-9), 0)
+              << " onset_ms=" << juce::String(onset < 0 ? -1.0 : onset * 1000.0 / kRate, 1) << "\n";
+}
+
+void printParams(juce::AudioPluginInstance& plugin)
+{
+    juce::String values;
+    for (auto* p : plugin.getParameters()) values << juce::String(p->getValue(), 6) << ";";
+    std::cout << "params " << juce::String::toHexString(values.hashCode64()) << "\n";
+}
+
+void printState(juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation(state);
+    std::cout << "state " << juce::String::toHexString(state.toBase64Encoding().hashCode64()) << "\n";
+}
+
+void addClick(std::vector<Action>& actions, int x, int y)
+{
+    actions.push_back({0, [x, y] { fakePointerMove(x, y); }});
+    actions.push_back({kPressMs, [] { fakePointerButton(true); }});
+    actions.push_back({kPressMs, [] { fakePointerButton(false); }});
+    actions.push_back({kAnswerMs, [] {}});
+}
+
+// The steps as actions; false with `error` set for a step it does not know.
+bool parseSteps(const juce::StringArray& steps, juce::AudioPluginInstance& plugin, AudioThread& audio,
+                std::vector<Action>& actions, juce::String& error)
+{
+    for (const auto& step : steps)
+    {
+        const auto kind = step.upToFirstOccurrenceOf(":", false, false);
+        const auto numbers = juce::StringArray::fromTokens(step.fromFirstOccurrenceOf(":", false, false), ",", "");
+        if (kind == "click" && numbers.size() == 2)
+            addClick(actions, numbers[0].getIntValue(), numbers[1].getIntValue());
+        else if (kind == "wait" && numbers.size() == 1)
+            actions.push_back({std::max(0, numbers[0].getIntValue()), [] {}});
+        else if (kind == "render" && numbers.size() == 1 && numbers[0].getIntValue() > 0)
+            actions.push_back({0, [&plugin, &audio, ms = numbers[0].getIntValue()] { render(plugin, audio, ms); }});
+        else if (step == "params")
+            actions.push_back({0, [&plugin] { printParams(plugin); }});
+        else if (step == "state")
+            actions.push_back({0, [&plugin] { printState(plugin); }});
+        else
+        {
+            error = "unknown step " + step;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int runClicks(const juce::File& bundle, const juce::StringArray& steps)
+{
+    ignoreXErrors();
+    if (!openFakePointer()) return fail("no X display with the XTest extension");
+    juce::String error;
+    auto loaded = loadPlugin(bundle, kRate, kBlock, error);
+    if (loaded.instance == nullptr) return fail(error);
+    auto& plugin = *loaded.instance;
+    plugin.enableAllBuses();
+    plugin.setRateAndBufferSizeDetails(kRate, kBlock);
+    plugin.prepareToPlay(kRate, kBlock);
+
+    AudioThread audio;
+    std::vector<Action> actions;
+    if (!parseSteps(steps, plugin, audio, actions, error)) return fail(error);
+    if (!actions.empty()) actions.front().delayMs += kSettleMs;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin.createEditorIfNeeded());
+    if (editor == nullptr) return fail("the plug-in has no editor");
+    editor->setTopLeftPosition(0, 0);
+    editor->addToDesktop(juce::ComponentPeer::windowHasDropShadow);
+    editor->setVisible(true);
+    editor->setSize(kPanelWidth, kPanelHeight);
+
+    // One action after another, each after its delay, with the message loop running between.
+    std::function<void(size_t)> runFrom = [&](size_t i)
+    {
+        if (i == actions.size())
+        {
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+            return;
+        }
+        juce::Timer::callAfterDelay(std::max(1, actions[i].delayMs), [&runFrom, &actions, i]
+                                    {
+                                        actions[i].run();
+                                        runFrom(i + 1);
+                                    });
+    };
+    runFrom(0);
+    juce::MessageManager::getInstance()->runDispatchLoop();
+
+    editor.reset(); // the editor goes before the plug-in that made it
+    plugin.releaseResources();
+    closeFakePointer();
+    std::cout << "ignored X errors: " << ignoredXErrorCount() << "\n";
+    return 0;
+}
+
+} // namespace aytumbo::host
