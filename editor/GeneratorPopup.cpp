@@ -45,38 +45,32 @@ GeneratorPanel::GeneratorPanel(AyTumboProcessor* p, std::function<void()> change
         };
     }
 
-    setupBar(tempoSlider, 60.0, 200.0, options.tempo, generatorTempoText,
-             [this](double v) { processor->generatorOptions.tempo = generatorTempoValue(v); },
-             "The tempo of the new Tumbo. A style brings its own; move it after.");
-    setupBar(busySlider, 0.0, 1.0, options.busy, generatorAmountText,
-             [this](double v) { processor->generatorOptions.busy = float(v); },
-             "How many hits: few and open, or full.");
-    setupBar(flyingSlider, 0.0, 1.0, options.flying, generatorAmountText,
-             [this](double v) { processor->generatorOptions.flying = float(v); },
-             "How much the dots fly around the pads (Motion): still, or every lane moving.");
-    setupBar(wildSlider, 0.0, 1.0, options.wild, generatorAmountText,
-             [this](double v) { processor->generatorOptions.wild = float(v); },
-             "Clean, or strange: odd corners, waves, chances, ratchets, more drive.");
+    setupBar(
+        tempoSlider, 60.0, 200.0, options.tempo, generatorTempoText,
+        [this](double v) { processor->generatorOptions.tempo = generatorTempoValue(v); },
+        "The tempo of the new Tumbo. A style brings its own; move it after.");
+    setupBar(
+        busySlider, 0.0, 1.0, options.busy, generatorAmountText,
+        [this](double v) { processor->generatorOptions.busy = float(v); },
+        "How many hits: few and open, or full.");
+    setupBar(
+        flyingSlider, 0.0, 1.0, options.flying, generatorAmountText,
+        [this](double v) { processor->generatorOptions.flying = float(v); },
+        "How much the dots fly around the pads (Motion): still, or every lane moving.");
+    setupBar(
+        wildSlider, 0.0, 1.0, options.wild, generatorAmountText,
+        [this](double v) { processor->generatorOptions.wild = float(v); },
+        "Clean, or strange: odd corners, waves, chances, ratchets, more drive.");
 
     // At least one of the two halves always stays on.
     soundsButton.setButtonText("SOUNDS");
     soundsButton.setTooltip("Make new sounds: corners, knobs, levels, sends, effects, GRIND.");
     soundsButton.onClick = [this]
-    {
-        auto& o = processor->generatorOptions;
-        o.sounds = !o.sounds;
-        if (!o.sounds && !o.rhythm) o.rhythm = true;
-        refresh();
-    };
+    { toggleHalf(processor->generatorOptions.sounds, processor->generatorOptions.rhythm); };
     rhythmButton.setButtonText("RHYTHM");
     rhythmButton.setTooltip("Make a new rhythm: the patterns, tempo, swing, the dots and their Motion.");
     rhythmButton.onClick = [this]
-    {
-        auto& o = processor->generatorOptions;
-        o.rhythm = !o.rhythm;
-        if (!o.rhythm && !o.sounds) o.sounds = true;
-        refresh();
-    };
+    { toggleHalf(processor->generatorOptions.rhythm, processor->generatorOptions.sounds); };
 
     generateButton.setButtonText("GENERATE");
     generateButton.setTooltip("A new Tumbo. Again for another one.");
@@ -119,6 +113,13 @@ void GeneratorPanel::setupBar(juce::Slider& slider, double lo, double hi, double
     slider.setTooltip(tip);
 }
 
+void GeneratorPanel::toggleHalf(bool& half, bool& otherHalf)
+{
+    half = !half;
+    if (!half) otherHalf = true; // switching one half off leaves the other on
+    refresh();
+}
+
 void GeneratorPanel::pickStyle(int index)
 {
     processor->generatorOptions.style = index;
@@ -130,7 +131,8 @@ void GeneratorPanel::pickStyle(int index)
 void GeneratorPanel::refresh()
 {
     const auto& o = processor->generatorOptions;
-    for (int i = 0; i < kStyleButtons; ++i) styleButtons[i].setToggleState(i == o.style, juce::dontSendNotification);
+    for (int i = 0; i < kStyleButtons; ++i)
+        styleButtons[i].setToggleState(i == o.style, juce::dontSendNotification);
     for (int k = 0; k < 4; ++k)
         stepButtons[k].setToggleState(o.steps == stepValues[k], juce::dontSendNotification);
     soundsButton.setToggleState(o.sounds, juce::dontSendNotification);
@@ -170,10 +172,12 @@ void GeneratorPanel::paint(juce::Graphics& g)
 
 void GeneratorPanel::resized()
 {
-    for (int i = 0; i < kStyleButtons; ++i) styleButtons[i].setBounds((i % 4) * 102 + 8, (i / 4) * 28 + 30, 98, 24);
+    for (int i = 0; i < kStyleButtons; ++i)
+        styleButtons[i].setBounds((i % 4) * 102 + 8, (i / 4) * 28 + 30, 98, 24);
     for (int k = 0; k < 4; ++k) stepButtons[k].setBounds(78 + 54 * k, 122, 50, 22);
     int j = 0;
-    for (auto* s : {&tempoSlider, &busySlider, &flyingSlider, &wildSlider}) s->setBounds(78, 152 + 30 * j++, 264, 24);
+    for (auto* s : {&tempoSlider, &busySlider, &flyingSlider, &wildSlider})
+        s->setBounds(78, 152 + 30 * j++, 264, 24);
     soundsButton.setBounds(8, 280, 80, 28);
     rhythmButton.setBounds(92, 280, 80, 28);
     generateButton.setBounds(198, 278, 146, 32);

@@ -37,6 +37,7 @@ public:
 
 private:
     void pickStyle(int index);
+    void toggleHalf(bool& half, bool& otherHalf);
     void setupBar(juce::Slider& slider, double lo, double hi, double value,
                   std::function<juce::String(double)> text, std::function<void(double)> store,
                   const juce::String& tip);

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr int kPlayChannel = 1;       // channel 1 plays a lane at its dot
+constexpr int kPlayChannel = 1;        // channel 1 plays a lane at its dot
 constexpr float kPlayVelocity = 0.85f; // MIDI velocity 108
 constexpr int kPlayMilliseconds = 220;
 constexpr float kMutateAmount = 0.6f, kMutateLittle = 0.2f; // plain click, Shift-click
@@ -54,7 +54,8 @@ void AyTumboPanel::playLane(int lane)
     juce::Timer::callAfterDelay(kPlayMilliseconds,
                                 [weak = juce::WeakReference<AyTumboProcessor>(&processor), note]
                                 {
-                                    if (auto* p = weak.get()) p->getKeyboardState().noteOff(kPlayChannel, note, 0.0f);
+                                    if (auto* p = weak.get())
+                                        p->getKeyboardState().noteOff(kPlayChannel, note, 0.0f);
                                 });
 }
 
@@ -75,9 +76,11 @@ void AyTumboPanel::soloAlone(int lane)
 {
     // Each solo set below comes back here through its button's attachment, and only the user's
     // own Alt-click acts: otherwise every set would start the whole round again.
-    if (soloing || !soloButtons[lane].userClick() || !juce::ModifierKeys::currentModifiers.isAltDown()) return;
+    if (soloing || !soloButtons[lane].userClick() || !juce::ModifierKeys::currentModifiers.isAltDown())
+        return;
     const juce::ScopedValueSetter<bool> guard(soloing, true);
-    for (int i = 0; i < aytumbo::kNumLanes; ++i) processor.setParam(aytumbo::kLaneIds[i].solo, i == lane ? 1.0f : 0.0f);
+    for (int i = 0; i < aytumbo::kNumLanes; ++i)
+        processor.setParam(aytumbo::kLaneIds[i].solo, i == lane ? 1.0f : 0.0f);
 }
 
 void AyTumboPanel::chooseSoundFile(bool asWave)
@@ -86,23 +89,26 @@ void AyTumboPanel::chooseSoundFile(bool asWave)
     choosingFile = true;
     const juce::String title = asWave ? "A sound file as the oscillator's wave" : "Load a sound";
     // The chooser belongs to the desktop layer and may answer after the panel has gone.
-    editorPlatform().chooseFile(title, juce::File(), "*.wav;*.aif;*.aiff;*.flac", false,
-                                [safe = juce::Component::SafePointer<AyTumboPanel>(this), asWave](const juce::File& file)
-                                {
-                                    if (auto* panel = safe.getComponent()) panel->loadChosenFile(file, asWave);
-                                });
+    editorPlatform().chooseFile(
+        title, juce::File(), "*.wav;*.aif;*.aiff;*.flac", false,
+        [safe = juce::Component::SafePointer<AyTumboPanel>(this), asWave](const juce::File& file)
+        {
+            if (auto* panel = safe.getComponent()) panel->loadChosenFile(file, asWave);
+        });
 }
 
 void AyTumboPanel::loadChosenFile(const juce::File& file, bool asWave)
 {
     choosingFile = false;
     if (file.existsAsFile() && !(asWave ? processor.loadWaveFile(file) : processor.loadSoundFile(file)))
-        editorPlatform().showAlert("Ay Tumbo", (asWave ? "Could not make a wave from " : "Could not read a sound from ") +
-                                                   file.getFileName() + ".");
+        editorPlatform().showAlert("Ay Tumbo",
+                                   (asWave ? "Could not make a wave from " : "Could not read a sound from ") +
+                                       file.getFileName() + ".");
     refreshFromProcessor(); // also after a cancel
 }
 
-void AyTumboPanel::setupHeaderSlider(juce::Slider& slider, std::unique_ptr<juce::SliderParameterAttachment>& slot,
+void AyTumboPanel::setupHeaderSlider(juce::Slider& slider,
+                                     std::unique_ptr<juce::SliderParameterAttachment>& slot,
                                      const juce::String& id, std::function<juce::String(double)> text)
 {
     slot.reset();
@@ -122,6 +128,7 @@ std::function<void()> AyTumboPanel::makeGeneratorChanged()
 
 void AyTumboPanel::openGenerator()
 {
-    juce::CallOutBox::launchAsynchronously(std::make_unique<GeneratorPanel>(&processor, makeGeneratorChanged()),
-                                           generatorButton.getBounds(), this);
+    juce::CallOutBox::launchAsynchronously(
+        std::make_unique<GeneratorPanel>(&processor, makeGeneratorChanged()), generatorButton.getBounds(),
+        this);
 }

@@ -47,20 +47,21 @@ void render(juce::AudioPluginInstance& plugin, AudioThread& audio, int ms)
     const int channels = std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
     std::vector<float> left;
     left.reserve(size_t(total));
-    audio.run([&]
-              {
-                  juce::AudioBuffer<float> block(channels, kBlock);
-                  juce::MidiBuffer midi;
-                  for (int start = 0; start < total; start += kBlock)
-                  {
-                      const int n = std::min(kBlock, total - start);
-                      juce::AudioBuffer<float> view(block.getArrayOfWritePointers(), channels, n);
-                      view.clear();
-                      midi.clear();
-                      plugin.processBlock(view, midi);
-                      left.insert(left.end(), view.getReadPointer(0), view.getReadPointer(0) + n);
-                  }
-              });
+    audio.run(
+        [&]
+        {
+            juce::AudioBuffer<float> block(channels, kBlock);
+            juce::MidiBuffer midi;
+            for (int start = 0; start < total; start += kBlock)
+            {
+                const int n = std::min(kBlock, total - start);
+                juce::AudioBuffer<float> view(block.getArrayOfWritePointers(), channels, n);
+                view.clear();
+                midi.clear();
+                plugin.processBlock(view, midi);
+                left.insert(left.end(), view.getReadPointer(0), view.getReadPointer(0) + n);
+            }
+        });
     double peak = 0.0, squares = 0.0;
     int crossings = 0, onset = -1;
     for (size_t i = 0; i < left.size(); ++i)
@@ -72,7 +73,8 @@ void render(juce::AudioPluginInstance& plugin, AudioThread& audio, int ms)
         if (i > 0 && (left[i - 1] < 0.0f) != (x < 0.0)) ++crossings;
     }
     const double seconds = left.size() / kRate;
-    std::cout << "render peak_db=" << dbText(peak) << " rms_db=" << dbText(std::sqrt(squares / std::max<size_t>(left.size(), 1)))
+    std::cout << "render peak_db=" << dbText(peak)
+              << " rms_db=" << dbText(std::sqrt(squares / std::max<size_t>(left.size(), 1)))
               << " zcr=" << juce::String(crossings / std::max(seconds, 1e-9), 0)
               << " onset_ms=" << juce::String(onset < 0 ? -1.0 : onset * 1000.0 / kRate, 1) << "\n";
 }
@@ -106,13 +108,15 @@ bool parseSteps(const juce::StringArray& steps, juce::AudioPluginInstance& plugi
     for (const auto& step : steps)
     {
         const auto kind = step.upToFirstOccurrenceOf(":", false, false);
-        const auto numbers = juce::StringArray::fromTokens(step.fromFirstOccurrenceOf(":", false, false), ",", "");
+        const auto numbers =
+            juce::StringArray::fromTokens(step.fromFirstOccurrenceOf(":", false, false), ",", "");
         if (kind == "click" && numbers.size() == 2)
             addClick(actions, numbers[0].getIntValue(), numbers[1].getIntValue());
         else if (kind == "wait" && numbers.size() == 1)
             actions.push_back({std::max(0, numbers[0].getIntValue()), [] {}});
         else if (kind == "render" && numbers.size() == 1 && numbers[0].getIntValue() > 0)
-            actions.push_back({0, [&plugin, &audio, ms = numbers[0].getIntValue()] { render(plugin, audio, ms); }});
+            actions.push_back(
+                {0, [&plugin, &audio, ms = numbers[0].getIntValue()] { render(plugin, audio, ms); }});
         else if (step == "params")
             actions.push_back({0, [&plugin] { printParams(plugin); }});
         else if (step == "state")
@@ -160,7 +164,8 @@ int runClicks(const juce::File& bundle, const juce::StringArray& steps)
             juce::MessageManager::getInstance()->stopDispatchLoop();
             return;
         }
-        juce::Timer::callAfterDelay(std::max(1, actions[i].delayMs), [&runFrom, &actions, i]
+        juce::Timer::callAfterDelay(std::max(1, actions[i].delayMs),
+                                    [&runFrom, &actions, i]
                                     {
                                         actions[i].run();
                                         runFrom(i + 1);

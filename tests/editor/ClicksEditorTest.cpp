@@ -50,7 +50,8 @@ TEST(EditorClicks, PlayMutateUndoAndTheGeneratorWorkWithTheMouseInTheBundlesEdit
     juce::StringArray steps;
     for (int lane = 0; lane < 5; ++lane)
         steps.addArray({"render:3000", playAt(lane), "render:400"}); // the tails die away, then the hit
-    steps.addArray({"params", mutateBody, "params", "render:3000", playAt(0), "render:400", undoBody, "params"});
+    steps.addArray(
+        {"params", mutateBody, "params", "render:3000", playAt(0), "render:400", undoBody, "params"});
     steps.addArray({"state", generator, generate, "state", undoGenerate, "state"});
 
     const auto run = clicks(steps);

@@ -41,7 +41,8 @@ TEST_F(GeneratorPopup, LaysOutItsControlsAndNamesTheStyles)
     ASSERT_EQ(styles.size(), 12u);
     for (int i = 0; i < 12; ++i)
     {
-        EXPECT_EQ(popup.styleButtons[i].getBounds(), juce::Rectangle<int>((i % 4) * 102 + 8, (i / 4) * 28 + 30, 98, 24));
+        EXPECT_EQ(popup.styleButtons[i].getBounds(),
+                  juce::Rectangle<int>((i % 4) * 102 + 8, (i / 4) * 28 + 30, 98, 24));
         EXPECT_EQ(popup.styleButtons[i].getButtonText(), styles[size_t(i)].name);
     }
     const char* steps[] = {"8", "16", "24", "32"};
@@ -62,7 +63,8 @@ TEST_F(GeneratorPopup, LaysOutItsControlsAndNamesTheStyles)
     EXPECT_EQ(popup.undoButton.getBounds(), juce::Rectangle<int>(348, 278, 64, 32));
     EXPECT_EQ(popup.generateButton.getButtonText(), "GENERATE");
     EXPECT_TRUE(bool(popup.generateButton.getProperties()["hot"]));
-    EXPECT_EQ(popup.tempoSlider.getTooltip(), "The tempo of the new Tumbo. A style brings its own; move it after.");
+    EXPECT_EQ(popup.tempoSlider.getTooltip(),
+              "The tempo of the new Tumbo. A style brings its own; move it after.");
 
     // The two rules, on the call-out box's own background (the pop-up paints none).
     const auto image = paintOf(popup);
@@ -104,8 +106,9 @@ TEST_F(GeneratorPopup, ShowsAndWritesTheProcessorsOptions)
     EXPECT_EQ(options.steps, 16);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(popup.stepButtons[k].getToggleState(), k == 1);
 
-    const std::pair<juce::Slider*, float*> amounts[] = {
-        {&popup.busySlider, &options.busy}, {&popup.flyingSlider, &options.flying}, {&popup.wildSlider, &options.wild}};
+    const std::pair<juce::Slider*, float*> amounts[] = {{&popup.busySlider, &options.busy},
+                                                        {&popup.flyingSlider, &options.flying},
+                                                        {&popup.wildSlider, &options.wild}};
     for (const auto& [slider, option] : amounts)
     {
         slider->setValue(0.25, juce::sendNotificationSync);
@@ -122,8 +125,8 @@ TEST_F(GeneratorPopup, SoundsAndRhythmNeverBothOff)
         bool expectSounds, expectRhythm;
     };
     const Case cases[] = {
-        {true, false, true, false, true},  {false, true, false, true, false}, {true, true, true, false, true},
-        {true, true, false, true, false},  {false, true, true, true, true},
+        {true, false, true, false, true}, {false, true, false, true, false}, {true, true, true, false, true},
+        {true, true, false, true, false}, {false, true, true, true, true},
     };
     for (const auto& c : cases)
     {

@@ -30,10 +30,22 @@ juce::Button& laneButton(AyTumboPanel& panel, int lane, int x, int width)
     if (b == nullptr) throw std::runtime_error("no lane button");
     return *b;
 }
-juce::Button& playButton(AyTumboPanel& p, int lane) { return laneButton(p, lane, 24, 100); }
-juce::Button& mutateButton(AyTumboPanel& p, int lane) { return laneButton(p, lane, 127, 66); }
-juce::Button& undoButton(AyTumboPanel& p, int lane) { return laneButton(p, lane, 195, 24); }
-juce::Button& soloButton(AyTumboPanel& p, int lane) { return laneButton(p, lane, 261, 26); }
+juce::Button& playButton(AyTumboPanel& p, int lane)
+{
+    return laneButton(p, lane, 24, 100);
+}
+juce::Button& mutateButton(AyTumboPanel& p, int lane)
+{
+    return laneButton(p, lane, 127, 66);
+}
+juce::Button& undoButton(AyTumboPanel& p, int lane)
+{
+    return laneButton(p, lane, 195, 24);
+}
+juce::Button& soloButton(AyTumboPanel& p, int lane)
+{
+    return laneButton(p, lane, 261, 26);
+}
 
 // A click as the user makes it, with the modifier keys held that JUCE then reports.
 void click(juce::Button& button, juce::ModifierKeys held = {})
@@ -51,7 +63,8 @@ std::map<juce::String, float> paramValues(AyTumboProcessor& processor)
 {
     std::map<juce::String, float> values;
     for (auto* p : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p)) values[ranged->paramID] = ranged->getValue();
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p))
+            values[ranged->paramID] = ranged->getValue();
     return values;
 }
 
@@ -99,8 +112,8 @@ struct FakePlatform : EditorPlatform
     {
         reply(false);
     }
-    void chooseFile(const juce::String& title, const juce::File&, const juce::String& patterns, bool forSaving,
-                    std::function<void(const juce::File&)> chosen) override
+    void chooseFile(const juce::String& title, const juce::File&, const juce::String& patterns,
+                    bool forSaving, std::function<void(const juce::File&)> chosen) override
     {
         titles.add(title);
         lastPatterns = patterns;
@@ -311,7 +324,8 @@ TEST_F(PanelActions, AltClickSolosTheLaneAloneWhateverTheClickDid)
         click(soloButton(*panel, c.clicked), c.alt ? alt : juce::ModifierKeys());
         for (int lane = 0; lane < 5; ++lane)
         {
-            EXPECT_EQ(soloed(processor, lane), c.expected[size_t(lane)]) << "clicked " << c.clicked << " lane " << lane;
+            EXPECT_EQ(soloed(processor, lane), c.expected[size_t(lane)])
+                << "clicked " << c.clicked << " lane " << lane;
             EXPECT_EQ(soloButton(*panel, lane).getToggleState(), c.expected[size_t(lane)]);
         }
     }
@@ -347,8 +361,10 @@ TEST_F(PanelActions, BarsShowTheirValueTexts)
         const char* text;
     };
     const Case cases[] = {
-        {"bpm", 120.0f, {290, 15, 120, 26}, "120.0 BPM"},   {"bpm", 87.5f, {290, 15, 120, 26}, "87.5 BPM"},
-        {"swing", 0.5f, {418, 15, 120, 26}, "SWING 50 %"},  {"gate", 0.25f, {546, 15, 120, 26}, "GATE 25 %"},
+        {"bpm", 120.0f, {290, 15, 120, 26}, "120.0 BPM"},
+        {"bpm", 87.5f, {290, 15, 120, 26}, "87.5 BPM"},
+        {"swing", 0.5f, {418, 15, 120, 26}, "SWING 50 %"},
+        {"gate", 0.25f, {546, 15, 120, 26}, "GATE 25 %"},
         {"b_motion_depth", 0.5f, {176, 232, 76, 22}, "DEPTH 50"},
         {"h_motion_depth", 0.33f, {294 * 4 + 176, 232, 76, 22}, "DEPTH 33"},
     };
