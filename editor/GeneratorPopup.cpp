@@ -49,18 +49,22 @@ GeneratorPanel::GeneratorPanel(AyTumboProcessor* p, std::function<void()> change
         tempoSlider, 60.0, 200.0, options.tempo, generatorTempoText,
         [this](double v) { processor->generatorOptions.tempo = generatorTempoValue(v); },
         "The tempo of the new Tumbo. A style brings its own; move it after.");
-    setupBar(
-        busySlider, 0.0, 1.0, options.busy, generatorAmountText,
-        [this](double v) { processor->generatorOptions.busy = float(v); },
-        "How many hits: few and open, or full.");
-    setupBar(
-        flyingSlider, 0.0, 1.0, options.flying, generatorAmountText,
-        [this](double v) { processor->generatorOptions.flying = float(v); },
-        "How much the dots fly around the pads (Motion): still, or every lane moving.");
-    setupBar(
-        wildSlider, 0.0, 1.0, options.wild, generatorAmountText,
-        [this](double v) { processor->generatorOptions.wild = float(v); },
-        "Clean, or strange: odd corners, waves, chances, ratchets, more drive.");
+    struct Amount
+    {
+        juce::Slider& slider;
+        float& option;
+        const char* tip;
+    };
+    const Amount amounts[] = {
+        {busySlider, options.busy, "How many hits: few and open, or full."},
+        {flyingSlider, options.flying,
+         "How much the dots fly around the pads (Motion): still, or every lane moving."},
+        {wildSlider, options.wild, "Clean, or strange: odd corners, waves, chances, ratchets, more drive."},
+    };
+    for (const auto& a : amounts)
+        setupBar(
+            a.slider, 0.0, 1.0, a.option, generatorAmountText,
+            [&option = a.option](double v) { option = float(v); }, a.tip);
 
     // At least one of the two halves always stays on.
     soundsButton.setButtonText("SOUNDS");
