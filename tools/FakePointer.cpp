@@ -35,14 +35,14 @@ void fakePointerMove(int x, int y)
 {
     if (display == nullptr) return;
     XTestFakeMotionEvent(display, -1, x, y, 0); // -1: the screen the pointer is on
-    XFlush(display);
+    XSync(display, 0); // the server has taken it before the host goes on
 }
 
 void fakePointerButton(bool down)
 {
     if (display == nullptr) return;
     XTestFakeButtonEvent(display, 1, down ? 1 : 0, 0);
-    XFlush(display);
+    XSync(display, 0); // the server has taken it before the host goes on
 }
 
 } // namespace aytumbo::host

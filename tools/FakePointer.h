@@ -9,7 +9,7 @@ namespace aytumbo::host
 // Opens its own connection; false when there is no display or no XTest extension.
 bool openFakePointer();
 void closeFakePointer();
-// Screen coordinates. Each call is flushed to the server at once.
+// Screen coordinates. Each call returns once the server has taken the event.
 void fakePointerMove(int x, int y);
 void fakePointerButton(bool down);
 
