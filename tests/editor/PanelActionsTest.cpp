@@ -506,3 +506,29 @@ TEST_F(PanelActions, APopUpStillOpenWhenTheEditorClosesChangesNothingThere)
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0)
         << "the closing panel dismissed its pop-up";
 }
+
+TEST(DesktopPlatform, AChooserReplacedByAnotherAnswersAsCancelled)
+{
+    // A caller that waits for its chooser's answer (LOAD ignores a second click until then) must
+    // hear one even when another chooser takes the desktop layer's single slot.
+    installEditorPlatform(nullptr);
+    juce::StringArray answers;
+    const auto record = [&answers](const juce::String& who)
+    {
+        return [&answers, who](const juce::File& f) { answers.add(who + ":" + f.getFullPathName()); };
+    };
+    editorPlatform().chooseFile("first", {}, "*.wav", false, record("first"));
+    editorPlatform().chooseFile("second", {}, "*.wav", false, record("second"));
+    EXPECT_EQ(answers, juce::StringArray("first:"));
+
+    // The second one's window (JUCE's own dialog where the system has none) closed by the user.
+    runPendingMessages();
+    juce::FileChooserDialogBox* dialog = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* d = dynamic_cast<juce::FileChooserDialogBox*>(juce::Desktop::getInstance().getComponent(i)))
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    dialog->exitModalState(0);
+    runPendingMessages();
+    EXPECT_EQ(answers, juce::StringArray({"first:", "second:"}));
+}
