@@ -21,7 +21,7 @@ constexpr int kPanelWidth = 1780, kPanelHeight = 1082;
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 // Time the editor gets to appear and paint before the first step, and between a click's parts.
-constexpr int kSettleMs = 1500, kPressMs = 60, kAnswerMs = 200;
+constexpr int kSettleMs = 1500, kPressMs = 80, kAnswerMs = 350;
 
 int fail(const juce::String& message)
 {

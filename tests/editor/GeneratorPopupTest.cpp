@@ -9,12 +9,45 @@
 namespace
 {
 
-juce::String stateText(AyTumboProcessor& processor)
+std::unique_ptr<juce::XmlElement> stateXml(AyTumboProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation(block);
-    auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), int(block.getSize()));
-    return xml == nullptr ? juce::String() : xml->toString();
+    return juce::AudioProcessor::getXmlFromBinary(block.getData(), int(block.getSize()));
+}
+
+// Equal states: the same elements and texts, numbers equal to a float's precision. A value set
+// back from a stored state passes through the parameter's normalised form, which can move it by
+// one unit in its last place.
+bool sameState(const juce::XmlElement& a, const juce::XmlElement& b, juce::String& where)
+{
+    where = a.getTagName();
+    if (a.getTagName() != b.getTagName() || a.getNumAttributes() != b.getNumAttributes() ||
+        a.getNumChildElements() != b.getNumChildElements() || a.getText() != b.getText())
+        return false;
+    for (int i = 0; i < a.getNumAttributes(); ++i)
+    {
+        const auto name = a.getAttributeName(i);
+        const auto x = a.getAttributeValue(i), y = b.getStringAttribute(name);
+        where = a.getTagName() + " " + a.getStringAttribute("id") + " " + name + ": " + x + " / " + y;
+        const bool numbers = x.containsOnly("0123456789.-e") && x.isNotEmpty() && y.isNotEmpty();
+        const double dx = x.getDoubleValue(), dy = y.getDoubleValue();
+        if (!b.hasAttribute(name) ||
+            (numbers ? std::abs(dx - dy) > 1e-6 * std::max(1.0, std::abs(dx)) : x != y))
+            return false;
+    }
+    for (int i = 0; i < a.getNumChildElements(); ++i)
+        if (!sameState(*a.getChildElement(i), *b.getChildElement(i), where)) return false;
+    return true;
+}
+
+::testing::AssertionResult statesMatch(const std::unique_ptr<juce::XmlElement>& a,
+                                       const std::unique_ptr<juce::XmlElement>& b)
+{
+    if (a == nullptr || b == nullptr) return ::testing::AssertionFailure() << "no state";
+    juce::String where;
+    if (sameState(*a, *b, where)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "differ at " << where;
 }
 
 void click(juce::Button& button)
@@ -143,23 +176,23 @@ TEST_F(GeneratorPopup, SoundsAndRhythmNeverBothOff)
 TEST_F(GeneratorPopup, UndoTakesTheStateBackToBeforeGenerate)
 {
     EXPECT_FALSE(popup.undoButton.isEnabled());
-    const auto before = stateText(processor);
+    const auto before = stateXml(processor);
     click(popup.generateButton);
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(popup.undoButton.isEnabled());
-    EXPECT_NE(stateText(processor), before);
+    EXPECT_FALSE(statesMatch(stateXml(processor), before));
     EXPECT_TRUE(processor.currentKitName().startsWith("Generated "));
 
     click(popup.undoButton);
     EXPECT_EQ(changes, 2);
     EXPECT_FALSE(popup.undoButton.isEnabled());
-    EXPECT_EQ(stateText(processor), before);
+    EXPECT_TRUE(statesMatch(stateXml(processor), before));
 
     // Two GENERATEs and one UNDO: the state after the first.
     click(popup.generateButton);
-    const auto first = stateText(processor);
+    const auto first = stateXml(processor);
     click(popup.generateButton);
-    EXPECT_NE(stateText(processor), first);
+    EXPECT_FALSE(statesMatch(stateXml(processor), first));
     click(popup.undoButton);
-    EXPECT_EQ(stateText(processor), first);
+    EXPECT_TRUE(statesMatch(stateXml(processor), first));
 }
