@@ -76,6 +76,23 @@ inline Result runHost(const juce::StringArray& args)
     command.addArray(args);
     return runProgram(command);
 }
+
+// Runs aytumbo-host with these arguments on an X display of its own, a screen of `screen` (as
+// xvfb-run's "-screen 0 WxHxD" takes it). xvfb-run -a can lose the race for a free display
+// number to another one starting at the same moment; that is the display's failure, not the
+// program's, and is tried again.
+inline Result runHostOnOwnDisplay(const juce::String& screen, const juce::StringArray& args)
+{
+    juce::StringArray command{"xvfb-run", "-a", "-s", "-screen 0 " + screen, AYTUMBO_HOST_EXE};
+    command.addArray(args);
+    Result result;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        result = runProgram(command);
+        if (result.output.find("Xvfb failed to start") == std::string::npos) break;
+    }
+    return result;
+}
 #endif
 
 } // namespace hostrun

@@ -10,18 +10,9 @@ namespace
 
 hostrun::Result clicks(const juce::StringArray& steps)
 {
-    juce::StringArray command{"xvfb-run", "-a", "-s", "-screen 0 2560x1600x24", AYTUMBO_HOST_EXE, "clicks"};
-    command.add(hostrun::bundle().getFullPathName());
-    command.addArray(steps);
-    // xvfb-run -a can lose the race for a free display number to another one starting at the
-    // same moment; that is the display's failure, not the editor's, and is tried again.
-    hostrun::Result result;
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        result = hostrun::runProgram(command);
-        if (result.output.find("Xvfb failed to start") == std::string::npos) break;
-    }
-    return result;
+    juce::StringArray args{"clicks", hostrun::bundle().getFullPathName()};
+    args.addArray(steps);
+    return hostrun::runHostOnOwnDisplay("2560x1600x24", args);
 }
 
 // Panel pixels (the window at scale 1) of the lane buttons' and the generator's centres.

@@ -13,18 +13,10 @@ namespace
 
 hostrun::Result snapshot(const juce::File& out, const juce::String& scale, const juce::StringArray& more = {})
 {
-    juce::StringArray command{"xvfb-run", "-a", "-s", "-screen 0 3600x2200x24", AYTUMBO_HOST_EXE, "snapshot"};
-    command.addArray({hostrun::bundle().getFullPathName(), "--out", out.getFullPathName(), "--scale", scale});
-    command.addArray(more);
-    // xvfb-run -a can lose the race for a free display number to another one starting at the
-    // same moment; that is the display's failure, not the editor's, and is tried again.
-    hostrun::Result result;
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        result = hostrun::runProgram(command);
-        if (result.output.find("Xvfb failed to start") == std::string::npos) break;
-    }
-    return result;
+    juce::StringArray args{"snapshot", hostrun::bundle().getFullPathName(), "--out", out.getFullPathName(), "--scale",
+                           scale};
+    args.addArray(more);
+    return hostrun::runHostOnOwnDisplay("3600x2200x24", args);
 }
 
 } // namespace
