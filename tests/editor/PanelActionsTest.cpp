@@ -3,6 +3,7 @@
 // clock, the bars' texts and the GENERATOR pop-up.
 
 #include "EditorSupport.h"
+#include "SourcesSupport.h"
 
 #include "editor/BarTexts.h"
 #include "editor/Platform.h"
@@ -15,14 +16,7 @@
 namespace
 {
 
-template <typename T>
-T* childAt(juce::Component& panel, juce::Rectangle<int> bounds)
-{
-    for (auto* child : panel.getChildren())
-        if (child->getBounds() == bounds)
-            if (auto* c = dynamic_cast<T*>(child)) return c;
-    return nullptr;
-}
+using sourcestest::childAt;
 
 juce::Button& laneButton(AyTumboPanel& panel, int lane, int x, int width)
 {
@@ -96,46 +90,6 @@ bool soloed(AyTumboProcessor& processor, int lane)
 {
     return processor.getParameterTree().getParameter(aytumbo::kLaneIds[lane].solo)->getValue() >= 0.5f;
 }
-
-// Answers the panel's questions itself: records the chooser's title and patterns and keeps its
-// answer call until the test gives it.
-struct FakePlatform : EditorPlatform
-{
-    FakePlatform() { installEditorPlatform(this); }
-    ~FakePlatform() override { installEditorPlatform(nullptr); }
-
-    void showAlert(const juce::String& title, const juce::String& message) override
-    {
-        alerts.add(title + ": " + message);
-    }
-    void askOkCancel(const juce::String&, const juce::String&, std::function<void(bool)> reply) override
-    {
-        reply(false);
-    }
-    void chooseFile(const juce::String& title, const juce::File&, const juce::String& patterns,
-                    bool forSaving, std::function<void(const juce::File&)> chosen) override
-    {
-        titles.add(title);
-        lastPatterns = patterns;
-        savingAsked = savingAsked || forSaving;
-        answer = std::move(chosen);
-    }
-    bool moveToTrash(const juce::File&) override { return false; }
-    void revealFolder(const juce::File&) override {}
-
-    void give(const juce::File& file)
-    {
-        auto a = std::move(answer);
-        answer = nullptr;
-        ASSERT_TRUE(a != nullptr) << "no chooser is open";
-        a(file);
-    }
-
-    juce::StringArray titles, alerts;
-    juce::String lastPatterns;
-    bool savingAsked = false;
-    std::function<void(const juce::File&)> answer;
-};
 
 // A decaying tone rich in partials: both loaders take it.
 juce::File toneFile()
@@ -395,65 +349,79 @@ TEST_F(PanelActions, TransportButtonRunsAndStopsTheClock)
     EXPECT_FALSE(processor.isClockRunning());
 }
 
+namespace
+{
+// The alerts shown so far, as "title: message".
+juce::StringArray alertTexts(const sourcestest::ChooserPlatform& platform)
+{
+    juce::StringArray texts;
+    for (const auto& a : platform.alerts) texts.add(a.title + ": " + a.message);
+    return texts;
+}
+} // namespace
+
 TEST_F(PanelActions, LoadButtonsAskForASoundFileAndLoadWhatIsChosen)
 {
-    FakePlatform platform;
+    sourcestest::ChooserPlatform platform;
     auto* loadWav = childAt<juce::Button>(*panel, {1038, 258, 134, 22});
     auto* loadFile = childAt<juce::Button>(*panel, {770, 258, 108, 22});
     ASSERT_NE(loadWav, nullptr);
     ASSERT_NE(loadFile, nullptr);
 
     click(*loadWav);
-    ASSERT_EQ(platform.titles, juce::StringArray("Load a sound"));
-    EXPECT_EQ(platform.lastPatterns, "*.wav;*.aif;*.aiff;*.flac");
-    EXPECT_FALSE(platform.savingAsked);
+    ASSERT_EQ(platform.requests.size(), 1u);
+    EXPECT_EQ(platform.requests[0].title, "Load a sound");
+    EXPECT_EQ(platform.requests[0].patterns, "*.wav;*.aif;*.aiff;*.flac");
+    EXPECT_FALSE(platform.requests[0].forSaving);
     // A second LOAD while the chooser is open is ignored, whichever button it is.
     click(*loadWav);
     click(*loadFile);
-    EXPECT_EQ(platform.titles.size(), 1);
+    EXPECT_EQ(platform.requests.size(), 1u);
 
     // Cancel: no alert, no load, and the panel refreshed all the same.
     processor.pushLaneHistory(0);
-    platform.give({});
-    EXPECT_TRUE(platform.alerts.isEmpty());
+    platform.answer({});
+    EXPECT_TRUE(platform.alerts.empty());
     EXPECT_FALSE(processor.loadedSound().loaded);
     EXPECT_TRUE(undoButton(*panel, 0).isEnabled());
 
     // A path that is not a file: nothing either.
     click(*loadFile);
-    EXPECT_EQ(platform.titles[1], "A sound file as the oscillator's wave");
-    platform.give(juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("none.wav"));
-    EXPECT_TRUE(platform.alerts.isEmpty());
+    ASSERT_EQ(platform.requests.size(), 2u);
+    EXPECT_EQ(platform.requests[1].title, "A sound file as the oscillator's wave");
+    platform.answer(juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("none.wav"));
+    EXPECT_TRUE(platform.alerts.empty());
 
     // A file that is no sound: an alert naming it.
     const auto junk = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("junk.wav");
     ASSERT_TRUE(junk.replaceWithText("not a sound"));
     click(*loadWav);
-    platform.give(junk);
+    platform.answer(junk);
     click(*loadFile);
-    platform.give(junk);
-    EXPECT_EQ(platform.alerts, juce::StringArray({"Ay Tumbo: Could not read a sound from junk.wav.",
-                                                  "Ay Tumbo: Could not make a wave from junk.wav."}));
+    platform.answer(junk);
+    EXPECT_EQ(alertTexts(platform), juce::StringArray({"Ay Tumbo: Could not read a sound from junk.wav.",
+                                                       "Ay Tumbo: Could not make a wave from junk.wav."}));
 
     // A sound: METAL's Yours is made of it, MACHINE gets its frames.
     const auto tone = toneFile();
     click(*loadWav);
-    platform.give(tone);
+    platform.answer(tone);
     EXPECT_TRUE(processor.loadedSound().loaded);
     click(*loadFile);
-    platform.give(tone);
+    platform.answer(tone);
     EXPECT_GT(processor.waveFileFrameCount(), 0);
-    EXPECT_EQ(platform.alerts.size(), 2);
+    EXPECT_EQ(platform.alerts.size(), 2u);
+    EXPECT_EQ(platform.requests.size(), 6u);
 }
 
 TEST_F(PanelActions, AChooserAnsweringAfterThePanelClosedDoesNothing)
 {
-    FakePlatform platform;
+    sourcestest::ChooserPlatform platform;
     click(*childAt<juce::Button>(*panel, {1038, 258, 134, 22}));
     panel.reset();
-    platform.give(toneFile());
+    platform.answer(toneFile());
     EXPECT_FALSE(processor.loadedSound().loaded);
-    EXPECT_TRUE(platform.alerts.isEmpty());
+    EXPECT_TRUE(platform.alerts.empty());
 }
 
 TEST_F(PanelActions, ResetForgetsMetalsMutations)
@@ -514,9 +482,7 @@ TEST(DesktopPlatform, AChooserReplacedByAnotherAnswersAsCancelled)
     installEditorPlatform(nullptr);
     juce::StringArray answers;
     const auto record = [&answers](const juce::String& who)
-    {
-        return [&answers, who](const juce::File& f) { answers.add(who + ":" + f.getFullPathName()); };
-    };
+    { return [&answers, who](const juce::File& f) { answers.add(who + ":" + f.getFullPathName()); }; };
     editorPlatform().chooseFile("first", {}, "*.wav", false, record("first"));
     editorPlatform().chooseFile("second", {}, "*.wav", false, record("second"));
     EXPECT_EQ(answers, juce::StringArray("first:"));
