@@ -15,7 +15,6 @@
 #include "editor/LaneSource.h"
 #include "editor/NameAsk.h"
 #include "editor/Pad.h"
-#include "editor/PlaceholderView.h"
 #include "editor/SeqView.h"
 #include "editor/SoloButton.h"
 #include "editor/ThemeDots.h"
