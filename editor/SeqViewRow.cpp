@@ -32,14 +32,14 @@ SeqView::Row::~Row() = default;
 
 void SeqView::Row::buildControls()
 {
-    const auto& colours = view->getColours();
+    const auto& palette = view->getColours();
     nameLabel.setText(AyTumboProcessor::laneName(lane), juce::dontSendNotification);
     nameLabel.setFont(uiFont(12.5f, true));
-    nameLabel.setColour(juce::Label::textColourId, colours.laneColours[size_t(lane)]);
+    nameLabel.setColour(juce::Label::textColourId, palette.laneColours[size_t(lane)]);
     euclidLabel.setText("EUCLID", juce::dontSendNotification);
     euclidLabel.setFont(uiFont(10.0f, true));
     euclidLabel.setJustificationType(juce::Justification::centredRight);
-    euclidLabel.setColour(juce::Label::textColourId, colours.text.withAlpha(0.45f));
+    euclidLabel.setColour(juce::Label::textColourId, palette.text.withAlpha(0.45f));
 
     for (int n = 1; n <= aytumbo::seq::kMaxSteps; ++n) lengthBox.addItem(juce::String(n), n);
     for (int r = 0; r < aytumbo::seq::kNumRates; ++r) rateBox.addItem(rateNames[r], r + 1);

@@ -36,12 +36,12 @@ void drawStepMarks(juce::Graphics& g, const aytumbo::seq::Step& step, juce::Rect
 
 void SeqView::Row::paintCell(juce::Graphics& g, const aytumbo::seq::LanePattern& lp, int i, int current)
 {
-    const auto& colours = view->getColours();
+    const auto& palette = view->getColours();
     const auto cell = cellBounds(i);
     const bool inside = i < lp.length;
     const auto& step = lp.steps[i];
 
-    g.setColour(inside ? colours.surface.brighter(i % 4 == 0 ? 0.2f : 0.12f) : colours.surface.darker(0.3f));
+    g.setColour(inside ? palette.surface.brighter(i % 4 == 0 ? 0.2f : 0.12f) : palette.surface.darker(0.3f));
     g.fillRoundedRectangle(cell, 3.0f);
 
     if (inside && step.on != 0)
@@ -51,19 +51,19 @@ void SeqView::Row::paintCell(juce::Graphics& g, const aytumbo::seq::LanePattern&
         const bool muted = muteValue != nullptr && muteValue->load() > 0.5f;
         const float alpha =
             muted ? 0.25f : float(juce::jlimit(0, 127, int(step.velocity))) * 0.65f / 127.0f + 0.35f;
-        g.setColour(colours.laneColours[size_t(lane)].withAlpha(alpha));
+        g.setColour(palette.laneColours[size_t(lane)].withAlpha(alpha));
         g.fillRoundedRectangle(cell.withTop(cell.getBottom() - barHeight), 3.0f);
         drawStepMarks(g, step, cell);
     }
     if (inside && i == current)
     {
-        g.setColour(colours.text);
+        g.setColour(palette.text);
         g.drawRoundedRectangle(cell.getX() + 0.5f, 3.5f, juce::jmax(0.0f, cell.getWidth() - 1.0f),
                                juce::jmax(0.0f, cell.getHeight() - 1.0f), 3.0f, 1.8f);
     }
     if (view->getSelectedLane() == lane && view->getSelectedStep() == i)
     {
-        g.setColour(colours.text.withAlpha(0.6f));
+        g.setColour(palette.text.withAlpha(0.6f));
         g.drawRoundedRectangle(cell.getX() - 1.0f, 2.0f, cell.getWidth() + 2.0f, cell.getHeight() + 2.0f,
                                3.0f, 1.0f);
     }
