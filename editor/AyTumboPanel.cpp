@@ -3,6 +3,7 @@
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
 #include "editor/PanelTables.h"
+#include "editor/Platform.h"
 #include "plugin/AyTumboProcessor.h"
 
 namespace
@@ -34,10 +35,15 @@ void drawRule(juce::Graphics& g, int y, int x0, int x1)
     g.drawHorizontalLine(y, float(x0), float(x1));
 }
 
+// Panels alive in this process (message thread). A file chooser belongs to the desktop layer, which
+// lives as long as the plug-in's code; it is closed when the last panel goes.
+int livePanels = 0;
+
 } // namespace
 
 AyTumboPanel::AyTumboPanel(AyTumboProcessor& p) : processor(p)
 {
+    ++livePanels;
     setLookAndFeel(&look);
     for (int lane = 0; lane < aytumbo::kNumLanes; ++lane) buildLaneRow(lane);
     for (const int lane : {0, 1, 4, 2, 3}) buildLaneBody(lane);
@@ -81,6 +87,7 @@ AyTumboPanel::~AyTumboPanel()
     for (auto* child : getChildren())
         if (auto* box = dynamic_cast<juce::CallOutBox*>(child)) box->dismiss(); // e.g. the generator's
     setLookAndFeel(nullptr);
+    if (--livePanels == 0) editorPlatform().closeChooser();
 }
 
 juce::Rectangle<int> AyTumboPanel::laneBox(int lane)

@@ -44,7 +44,8 @@ std::array<juce::Point<float>, 5> envCurvePoints(juce::Rectangle<float> area, fl
 EnvCurve::EnvCurve(const std::array<juce::RangedAudioParameter*, 4>& envelope, juce::Colour laneColour)
     : params(envelope), colour(laneColour)
 {
-    setInterceptsMouseClicks(false, false);
+    // Takes the mouse (it has no handlers) so that its tooltip shows.
+    setInterceptsMouseClicks(true, false);
 }
 
 bool EnvCurve::takeChangedValues()

@@ -41,7 +41,12 @@ public:
     bool refresh();
     // Drops the stored path shown, so the next refresh reads it again (a loaded preset or state
     // may have brought a new one while the shape stayed Recorded).
-    void forgetShownPath() { path.clear(); }
+    void forgetShownPath()
+    {
+        if (path.empty()) return;
+        path.clear();
+        repaint(); // the next tick may find no new path and would leave the old one drawn
+    }
 
     AyTumboProcessor* processor;
     int lane;

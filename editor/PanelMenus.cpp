@@ -119,5 +119,6 @@ void AyTumboPanel::confirmDelete(const juce::File& file, const juce::String& kin
             if (!editorPlatform().moveToTrash(file))
                 editorPlatform().showAlert(alertTitle, "Could not delete the " + kind + ".");
             panel->refreshFromProcessor();
-        });
+        },
+        this);
 }

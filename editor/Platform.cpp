@@ -25,7 +25,7 @@ public:
     }
 
     void askConfirm(const juce::String& title, const juce::String& message, const juce::String& okText,
-                    std::function<void(bool)> answer) override
+                    std::function<void(bool)> answer, juce::Component* associated = nullptr) override
     {
         // With two buttons the window answers 1 for the first and 0 for the second (or Escape).
         juce::AlertWindow::showAsync(juce::MessageBoxOptions()
@@ -33,7 +33,8 @@ public:
                                          .withTitle(title)
                                          .withMessage(message)
                                          .withButton(okText)
-                                         .withButton("Cancel"),
+                                         .withButton("Cancel")
+                                         .withAssociatedComponent(associated),
                                      [answer = std::move(answer)](int result)
                                      {
                                          if (answer) answer(result == 1);
@@ -61,6 +62,14 @@ public:
         if (replaced) replaced(juce::File());
     }
 
+    void closeChooser() override
+    {
+        auto answer = std::move(pending);
+        pending = nullptr;
+        chooser.reset(); // a destroyed chooser never answers: its caller is told here
+        if (answer) answer(juce::File());
+    }
+
     bool moveToTrash(const juce::File& file) override
     {
 #if JUCE_LINUX
@@ -73,7 +82,7 @@ public:
 
     void revealFolder(const juce::File& folder) override
     {
-        if (folder.isDirectory()) folder.startAsProcess();
+        if (folder.isDirectory()) folder.revealToUser();
     }
 
 private:

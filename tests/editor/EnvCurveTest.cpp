@@ -145,3 +145,19 @@ TEST(WaveThumb, DrawsTheFirstFrameBoldAndTheLastFaint)
     EXPECT_FLOAT_EQ(points[48].x, 96.0f);
     EXPECT_FLOAT_EQ(points[10].y, 20.0f - 0.42f * 40.0f);
 }
+
+TEST(EnvCurve, TheMouseFindsEachCurveSoItsTooltipShows)
+{
+    AyTumboProcessor processor;
+    AyTumboPanel panel(processor);
+    panel.setVisible(true); // the mouse only finds visible components
+    int curves = 0;
+    for (auto* child : panel.getChildren())
+        if (auto* curve = dynamic_cast<EnvCurve*>(child))
+        {
+            ++curves;
+            EXPECT_EQ(panel.getComponentAt(curve->getBounds().getCentre()), curve);
+            EXPECT_FALSE(curve->getTooltip().isEmpty());
+        }
+    EXPECT_EQ(curves, 5);
+}

@@ -182,6 +182,7 @@ TEST_F(KitMenu, DeleteAsksThenMovesTheUserKitToTheTrash)
     ASSERT_EQ(platform.questions.size(), 1u);
     EXPECT_EQ(platform.questions[0].title, "Delete the kit?");
     EXPECT_TRUE(platform.questions[0].message.startsWith("\"Old Set\" goes to the Trash"));
+    EXPECT_EQ(platform.questions[0].associated, &panel);
     platform.answer(false);
     EXPECT_TRUE(userKit("Old Set").existsAsFile());
 

@@ -15,9 +15,10 @@ void RecordingPlatform::askOkCancel(const juce::String& title, const juce::Strin
 }
 
 void RecordingPlatform::askConfirm(const juce::String& title, const juce::String& message,
-                                   const juce::String& okText, std::function<void(bool)> answerFn)
+                                   const juce::String& okText, std::function<void(bool)> answerFn,
+                                   juce::Component* associated)
 {
-    questions.push_back({title, message, okText, std::move(answerFn)});
+    questions.push_back({title, message, okText, std::move(answerFn), associated});
 }
 
 void RecordingPlatform::chooseFile(const juce::String&, const juce::File&, const juce::String&, bool,

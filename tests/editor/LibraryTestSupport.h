@@ -19,6 +19,7 @@ public:
     {
         juce::String title, message, okText;
         std::function<void(bool)> answer;
+        juce::Component* associated = nullptr; // the component the question is shown over
     };
 
     RecordingPlatform() { installEditorPlatform(this); }
@@ -28,7 +29,7 @@ public:
     void askOkCancel(const juce::String& title, const juce::String& message,
                      std::function<void(bool)> answer) override;
     void askConfirm(const juce::String& title, const juce::String& message, const juce::String& okText,
-                    std::function<void(bool)> answer) override;
+                    std::function<void(bool)> answer, juce::Component* associated = nullptr) override;
     void chooseFile(const juce::String&, const juce::File&, const juce::String&, bool,
                     std::function<void(const juce::File&)> chosen) override;
     bool moveToTrash(const juce::File& file) override;

@@ -323,6 +323,7 @@ TEST_F(PresetMenu, DeleteAsksThenMovesTheFileToTheTrash)
               "\"Wobble\" goes to the Trash (you can take it back from there). "
               "What is playing now stays as it is.");
     EXPECT_EQ(platform.questions[0].okText, "Delete");
+    EXPECT_EQ(platform.questions[0].associated, &panel) << "shown over the panel, not anywhere on the screen";
 
     platform.answer(false);
     EXPECT_TRUE(userPreset(2, "Wobble").existsAsFile()) << "Cancel keeps it";
