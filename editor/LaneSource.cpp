@@ -134,7 +134,7 @@ void LaneSource::chooseSample()
 void LaneSource::sampleChosen(const juce::File& file)
 {
     if (file.existsAsFile() && !processor->loadLaneSample(lane, file))
-        editorPlatform().showAlert("Ay Tumbo", "Could not load " + file.getFileName() + ".");
+        editorPlatform().showAlert(kAlertTitle, "Could not load " + file.getFileName() + ".");
     refresh(true);
 }
 

@@ -101,7 +101,7 @@ void AyTumboPanel::loadChosenFile(const juce::File& file, bool asWave)
 {
     choosingFile = false;
     if (file.existsAsFile() && !(asWave ? processor.loadWaveFile(file) : processor.loadSoundFile(file)))
-        editorPlatform().showAlert("Ay Tumbo",
+        editorPlatform().showAlert(kAlertTitle,
                                    (asWave ? "Could not make a wave from " : "Could not read a sound from ") +
                                        file.getFileName() + ".");
     refreshFromProcessor(); // also after a cancel

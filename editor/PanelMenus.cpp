@@ -9,11 +9,6 @@
 #include "library/PresetBanks.h"
 #include "plugin/AyTumboProcessor.h"
 
-namespace
-{
-const juce::String alertTitle("Ay Tumbo");
-} // namespace
-
 void AyTumboPanel::wireLibraryControls()
 {
     for (int lane = 0; lane < aytumbo::kNumLanes; ++lane)
@@ -80,7 +75,7 @@ void AyTumboPanel::saveNamed(int lane, bool factory, const juce::String& name)
     // which becomes the lane's bank.
     if (lane >= 0 && factory) processor.setBank(lane, aytumbo::kUserBank);
     const bool saved = lane < 0 ? processor.saveKit(name) : processor.saveLanePreset(lane, name);
-    if (!saved) editorPlatform().showAlert(alertTitle, "Could not save " + name.quoted() + ".");
+    if (!saved) editorPlatform().showAlert(kAlertTitle, "Could not save " + name.quoted() + ".");
     refreshFromProcessor();
 }
 
@@ -95,7 +90,7 @@ void AyTumboPanel::askNewBank(int lane)
                      if (panel == nullptr) return;
                      // A bank that exists already is simply selected.
                      if (!panel->processor.setBank(lane, name))
-                         editorPlatform().showAlert(alertTitle,
+                         editorPlatform().showAlert(kAlertTitle,
                                                     "Could not create the bank " + name.quoted() + ".");
                      panel->refreshFromProcessor();
                  });
@@ -117,7 +112,7 @@ void AyTumboPanel::confirmDelete(const juce::File& file, const juce::String& kin
             auto* panel = safe.getComponent();
             if (!yes || panel == nullptr) return;
             if (!editorPlatform().moveToTrash(file))
-                editorPlatform().showAlert(alertTitle, "Could not delete the " + kind + ".");
+                editorPlatform().showAlert(kAlertTitle, "Could not delete the " + kind + ".");
             panel->refreshFromProcessor();
         },
         this);

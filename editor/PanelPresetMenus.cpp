@@ -123,7 +123,7 @@ void AyTumboPanel::onLanePresetMenuResult(const LaneMenuState& state, int id)
         // A preset picked by name that does not load is said so; stepping passes it over instead.
         const auto& file = state.files.getReference(id - kFirstPreset);
         if (!processor.loadLanePreset(lane, file))
-            editorPlatform().showAlert("Ay Tumbo",
+            editorPlatform().showAlert(kAlertTitle,
                                        "Could not load " + file.getFileNameWithoutExtension().quoted() + ".");
     }
     refreshFromProcessor();

@@ -36,6 +36,9 @@ public:
     virtual void revealFolder(const juce::File& folder) = 0;
 };
 
+// The title of every alert the editor shows.
+inline constexpr const char* kAlertTitle = "Ay Tumbo";
+
 // The installed layer, or the real one when none is installed.
 EditorPlatform& editorPlatform();
 // Installs a layer (not owned) for tests; nullptr goes back to the real one.
