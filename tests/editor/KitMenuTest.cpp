@@ -125,7 +125,7 @@ TEST_F(KitMenu, FactoryAndUserKitsFormOneRingAndBrokenKitsArePassedOver)
     choose(lines[19].id);
     EXPECT_EQ(processor.currentKitName(), "Vox House");
     EXPECT_EQ(kitName(panel)->getButtonText(), "KIT:  Vox House");
-    EXPECT_TRUE(platform.alerts.isEmpty());
+    EXPECT_TRUE(platform.alerts.empty());
 }
 
 TEST_F(KitMenu, AGeneratedKitMatchesNoFile)
@@ -155,10 +155,10 @@ TEST_F(KitMenu, SaveKitAsksForANameTrimsItAndAsksBeforeReplacing)
     EXPECT_TRUE(dialog->isWarning());
     dialog->confirm();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_TRUE(platform.alerts.isEmpty());
+    EXPECT_TRUE(platform.alerts.empty());
 
     saveAs(":::");
-    EXPECT_EQ(platform.alerts, juce::StringArray("Could not save \":::\"."));
+    EXPECT_EQ(platform.alertMessages(), juce::StringArray("Could not save \":::\"."));
     EXPECT_EQ(processor.currentKitName(), "Night Drive");
 }
 
@@ -200,10 +200,10 @@ TEST_F(KitMenu, DeleteAsksThenMovesTheUserKitToTheTrash)
     choose(4);
     platform.answer(true);
     EXPECT_TRUE(userKit("Old Set").existsAsFile());
-    EXPECT_EQ(platform.alerts, juce::StringArray("Could not delete the kit."));
+    EXPECT_EQ(platform.alertMessages(), juce::StringArray("Could not delete the kit."));
 
     choose(3);
-    ASSERT_EQ(platform.revealed.size(), 1);
+    ASSERT_EQ(platform.revealed.size(), 1u);
     EXPECT_EQ(platform.revealed[0], AyTumboProcessor::kitsFolder());
 }
 

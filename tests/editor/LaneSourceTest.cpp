@@ -104,7 +104,7 @@ TEST_F(LaneSourceView, ButtonsAndCaptionFollowTheSource)
 TEST_F(LaneSourceView, TheSampleChooserLoadsReportsAFailureAndIgnoresCancel)
 {
     using namespace soundfiles;
-    ChooserPlatform platform;
+    RecordingPlatform platform;
     AyTumboProcessor processor;
     AyTumboPanel panel(processor);
     auto* source = sourceOf(panel, 1);
@@ -120,7 +120,7 @@ TEST_F(LaneSourceView, TheSampleChooserLoadsReportsAFailureAndIgnoresCancel)
     EXPECT_EQ(platform.requests[0].start, juce::File());
     EXPECT_FALSE(platform.requests[0].forSaving);
 
-    platform.answer(juce::File()); // Cancel
+    platform.choose(juce::File()); // Cancel
     EXPECT_TRUE(platform.alerts.empty());
     EXPECT_EQ(source->getCaption().getText(), "No sample yet");
     EXPECT_TRUE(source->getLoadButton().isVisible());
@@ -130,17 +130,17 @@ TEST_F(LaneSourceView, TheSampleChooserLoadsReportsAFailureAndIgnoresCancel)
     source->getLoadButton().triggerClick();
     runPendingMessages();
     ASSERT_EQ(platform.requests.size(), 2u);
-    platform.answer(garbage);
+    platform.choose(garbage);
     ASSERT_EQ(platform.alerts.size(), 1u);
     EXPECT_EQ(platform.alerts[0].title, "Ay Tumbo");
     EXPECT_EQ(platform.alerts[0].message, "Could not load words.wav.");
     EXPECT_EQ(processor.laneSampleName(1), "");
     EXPECT_EQ(processor.paramValue("s_source"), 2.0f) << "a refused file leaves the source as it was";
 
-    platform.answer(scratch("gone.wav")); // a path that is no file: no load, no alert
+    platform.choose(scratch("gone.wav")); // a path that is no file: no load, no alert
     EXPECT_EQ(platform.alerts.size(), 1u);
 
-    platform.answer(writeMono("Rim Shot", Kind::wav, 44100.0, hitAfterSilence(44100.0, 0, 0.3, 0.5f)));
+    platform.choose(writeMono("Rim Shot", Kind::wav, 44100.0, hitAfterSilence(44100.0, 0, 0.3, 0.5f)));
     EXPECT_EQ(platform.alerts.size(), 1u);
     EXPECT_EQ(processor.laneSampleName(1), "Rim Shot");
     EXPECT_EQ(source->getCaption().getText(), "Rim Shot");
@@ -157,13 +157,13 @@ TEST_F(LaneSourceView, TheSampleChooserLoadsReportsAFailureAndIgnoresCancel)
 
 TEST_F(LaneSourceView, AnAnswerAfterTheChooserIsGoneDoesNothing)
 {
-    ChooserPlatform platform;
+    RecordingPlatform platform;
     AyTumboProcessor processor;
     juce::Component parent;
     auto source = std::make_unique<LaneSource>(parent, processor, 4);
     source->chooseSample();
     source.reset();
-    platform.answer(soundfiles::writeMono("Late", soundfiles::Kind::wav, 44100.0,
+    platform.choose(soundfiles::writeMono("Late", soundfiles::Kind::wav, 44100.0,
                                           soundfiles::hitAfterSilence(44100.0, 0, 0.2, 0.5f)));
     EXPECT_EQ(processor.laneSampleName(4), "");
     EXPECT_TRUE(platform.alerts.empty());
@@ -171,7 +171,7 @@ TEST_F(LaneSourceView, AnAnswerAfterTheChooserIsGoneDoesNothing)
 
 TEST_F(LaneSourceView, AClickInThePreviewBoxOpensThePickerOrTheChooser)
 {
-    ChooserPlatform platform;
+    RecordingPlatform platform;
     AyTumboProcessor processor;
     AyTumboPanel panel(processor);
     CloseCallOutBoxes closer;

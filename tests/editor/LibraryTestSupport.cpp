@@ -2,49 +2,6 @@
 
 #include "library/ContentFolders.h"
 
-void RecordingPlatform::showAlert(const juce::String& title, const juce::String& message)
-{
-    alertTitles.add(title);
-    alerts.add(message);
-}
-
-void RecordingPlatform::askOkCancel(const juce::String& title, const juce::String& message,
-                                    std::function<void(bool)> answerFn)
-{
-    askConfirm(title, message, "OK", std::move(answerFn));
-}
-
-void RecordingPlatform::askConfirm(const juce::String& title, const juce::String& message,
-                                   const juce::String& okText, std::function<void(bool)> answerFn,
-                                   juce::Component* associated)
-{
-    questions.push_back({title, message, okText, std::move(answerFn), associated});
-}
-
-void RecordingPlatform::chooseFile(const juce::String&, const juce::File&, const juce::String&, bool,
-                                   std::function<void(const juce::File&)> chosen)
-{
-    if (chosen) chosen(juce::File());
-}
-
-bool RecordingPlatform::moveToTrash(const juce::File& file)
-{
-    return trashWorks && file.moveToTrash();
-}
-
-void RecordingPlatform::answer(bool yes)
-{
-    ASSERT_FALSE(questions.empty());
-    auto question = std::move(questions.front());
-    questions.erase(questions.begin());
-    if (question.answer) question.answer(yes);
-}
-
-juce::File trashFolder()
-{
-    return juce::File("~/.Trash");
-}
-
 void LibraryFixture::SetUp()
 {
     ThemeFixture::SetUp();

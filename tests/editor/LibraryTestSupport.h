@@ -1,51 +1,14 @@
 #pragma once
 
-// Shared by the name dialog, preset menu and kit menu tests: a desktop layer that records what
-// the editor asks of it, a fixture that leaves the private HOME with only the factory content
-// and an empty Trash folder, and ways to reach the panel's controls and read a menu's items.
+// Shared by the name dialog, preset menu and kit menu tests (with RecordingPlatform): a fixture
+// that leaves the private HOME with only the factory content and an empty Trash folder, and ways
+// to reach the panel's controls and read a menu's items.
 
 #include "EditorSupport.h"
 
-#include "editor/Platform.h"
+#include "RecordingPlatform.h"
 
 #include <vector>
-
-// Records alerts and questions; a question waits until the test answers it. Installed while it
-// lives.
-class RecordingPlatform final : public EditorPlatform
-{
-public:
-    struct Question
-    {
-        juce::String title, message, okText;
-        std::function<void(bool)> answer;
-        juce::Component* associated = nullptr; // the component the question is shown over
-    };
-
-    RecordingPlatform() { installEditorPlatform(this); }
-    ~RecordingPlatform() override { installEditorPlatform(nullptr); }
-
-    void showAlert(const juce::String& title, const juce::String& message) override;
-    void askOkCancel(const juce::String& title, const juce::String& message,
-                     std::function<void(bool)> answer) override;
-    void askConfirm(const juce::String& title, const juce::String& message, const juce::String& okText,
-                    std::function<void(bool)> answer, juce::Component* associated = nullptr) override;
-    void chooseFile(const juce::String&, const juce::File&, const juce::String&, bool,
-                    std::function<void(const juce::File&)> chosen) override;
-    bool moveToTrash(const juce::File& file) override;
-    void revealFolder(const juce::File& folder) override { revealed.add(folder); }
-
-    // Answers the oldest open question.
-    void answer(bool yes);
-
-    juce::StringArray alertTitles, alerts;
-    std::vector<Question> questions;
-    juce::Array<juce::File> revealed;
-    bool trashWorks = true;
-};
-
-// HOME/.Trash, where a file moved to the trash lands.
-juce::File trashFolder();
 
 // The user's presets, banks and kits and the trash are emptied before and after each test; the
 // factory content stays.

@@ -352,7 +352,7 @@ TEST_F(PanelActions, TransportButtonRunsAndStopsTheClock)
 namespace
 {
 // The alerts shown so far, as "title: message".
-juce::StringArray alertTexts(const sourcestest::ChooserPlatform& platform)
+juce::StringArray alertTexts(const RecordingPlatform& platform)
 {
     juce::StringArray texts;
     for (const auto& a : platform.alerts) texts.add(a.title + ": " + a.message);
@@ -362,7 +362,7 @@ juce::StringArray alertTexts(const sourcestest::ChooserPlatform& platform)
 
 TEST_F(PanelActions, LoadButtonsAskForASoundFileAndLoadWhatIsChosen)
 {
-    sourcestest::ChooserPlatform platform;
+    RecordingPlatform platform;
     auto* loadWav = childAt<juce::Button>(*panel, {1038, 258, 134, 22});
     auto* loadFile = childAt<juce::Button>(*panel, {770, 258, 108, 22});
     ASSERT_NE(loadWav, nullptr);
@@ -380,7 +380,7 @@ TEST_F(PanelActions, LoadButtonsAskForASoundFileAndLoadWhatIsChosen)
 
     // Cancel: no alert, no load, and the panel refreshed all the same.
     processor.pushLaneHistory(0);
-    platform.answer({});
+    platform.choose({});
     EXPECT_TRUE(platform.alerts.empty());
     EXPECT_FALSE(processor.loadedSound().loaded);
     EXPECT_TRUE(undoButton(*panel, 0).isEnabled());
@@ -389,26 +389,26 @@ TEST_F(PanelActions, LoadButtonsAskForASoundFileAndLoadWhatIsChosen)
     click(*loadFile);
     ASSERT_EQ(platform.requests.size(), 2u);
     EXPECT_EQ(platform.requests[1].title, "A sound file as the oscillator's wave");
-    platform.answer(juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("none.wav"));
+    platform.choose(juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("none.wav"));
     EXPECT_TRUE(platform.alerts.empty());
 
     // A file that is no sound: an alert naming it.
     const auto junk = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("junk.wav");
     ASSERT_TRUE(junk.replaceWithText("not a sound"));
     click(*loadWav);
-    platform.answer(junk);
+    platform.choose(junk);
     click(*loadFile);
-    platform.answer(junk);
+    platform.choose(junk);
     EXPECT_EQ(alertTexts(platform), juce::StringArray({"Ay Tumbo: Could not read a sound from junk.wav.",
                                                        "Ay Tumbo: Could not make a wave from junk.wav."}));
 
     // A sound: METAL's Yours is made of it, MACHINE gets its frames.
     const auto tone = toneFile();
     click(*loadWav);
-    platform.answer(tone);
+    platform.choose(tone);
     EXPECT_TRUE(processor.loadedSound().loaded);
     click(*loadFile);
-    platform.answer(tone);
+    platform.choose(tone);
     EXPECT_GT(processor.waveFileFrameCount(), 0);
     EXPECT_EQ(platform.alerts.size(), 2u);
     EXPECT_EQ(platform.requests.size(), 6u);
@@ -416,10 +416,10 @@ TEST_F(PanelActions, LoadButtonsAskForASoundFileAndLoadWhatIsChosen)
 
 TEST_F(PanelActions, AChooserAnsweringAfterThePanelClosedDoesNothing)
 {
-    sourcestest::ChooserPlatform platform;
+    RecordingPlatform platform;
     click(*childAt<juce::Button>(*panel, {1038, 258, 134, 22}));
     panel.reset();
-    platform.answer(toneFile());
+    platform.choose(toneFile());
     EXPECT_FALSE(processor.loadedSound().loaded);
     EXPECT_TRUE(platform.alerts.empty());
 }

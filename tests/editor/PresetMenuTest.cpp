@@ -95,7 +95,7 @@ TEST_F(PresetMenu, StepsThroughTheBankAndWrapsAround)
         EXPECT_EQ(nameButton(panel, 0)->getButtonText(), "Factory / " + juce::String(c.to))
             << "refreshed at once";
     }
-    EXPECT_TRUE(platform.alerts.isEmpty());
+    EXPECT_TRUE(platform.alerts.empty());
 }
 
 TEST_F(PresetMenu, StepsPastFilesThatDoNotLoadAndStopsAfterOneRound)
@@ -115,7 +115,7 @@ TEST_F(PresetMenu, StepsPastFilesThatDoNotLoadAndStopsAfterOneRound)
     for (const auto* n : {"A", "C"}) writeBroken(userPreset(1, n));
     click(nextButton(panel, 1));
     EXPECT_EQ(processor.lanePresetName(1), "C");
-    EXPECT_TRUE(platform.alerts.isEmpty()) << "a failed load while stepping is silent";
+    EXPECT_TRUE(platform.alerts.empty()) << "a failed load while stepping is silent";
 
     // A bank without presets: the arrows do nothing.
     ASSERT_TRUE(processor.setBank(1, "Empty"));
@@ -186,7 +186,7 @@ TEST_F(PresetMenu, PresetAndBankIdsNeverOverlap)
     // The bank "Dubs" is chosen by its own id, after the last preset's.
     choose(0, 100 + 905 + 1);
     EXPECT_EQ(processor.laneBankName(0), "Dubs");
-    EXPECT_TRUE(platform.alerts.isEmpty());
+    EXPECT_TRUE(platform.alerts.empty());
 }
 
 TEST_F(PresetMenu, ChosenItemsActAndRefresh)
@@ -204,15 +204,15 @@ TEST_F(PresetMenu, ChosenItemsActAndRefresh)
     // A chosen preset that does not load is said; the lane keeps its sound and name.
     choose(3, 101); // Cracked
     EXPECT_EQ(processor.lanePresetName(3), "Init");
-    EXPECT_EQ(platform.alerts, juce::StringArray("Could not load \"Cracked\"."));
-    EXPECT_EQ(platform.alertTitles, juce::StringArray("Ay Tumbo"));
+    EXPECT_EQ(platform.alertMessages(), juce::StringArray("Could not load \"Cracked\"."));
+    EXPECT_EQ(platform.alertTitles(), juce::StringArray("Ay Tumbo"));
 
     choose(3, 1001); // Factory: banks are User, Factory
     EXPECT_EQ(processor.laneBankName(3), "Factory");
     EXPECT_EQ(nameButton(panel, 3)->getButtonText(), "Factory / Init");
 
     choose(3, 3);
-    ASSERT_EQ(platform.revealed.size(), 1);
+    ASSERT_EQ(platform.revealed.size(), 1u);
     EXPECT_EQ(platform.revealed[0], aytumbo::laneFolder(3).getChildFile("Factory"));
 
     // Dismissed, unknown ids, and a panel that has gone do nothing.
@@ -226,7 +226,7 @@ TEST_F(PresetMenu, ChosenItemsActAndRefresh)
     }
     later.onResult(100);
     EXPECT_EQ(processor.lanePresetName(3), "Init");
-    EXPECT_EQ(platform.alerts.size(), 1);
+    EXPECT_EQ(platform.alerts.size(), 1u);
 }
 
 TEST_F(PresetMenu, SavesTrimmedAndAsksBeforeReplacing)
@@ -261,7 +261,7 @@ TEST_F(PresetMenu, SavesTrimmedAndAsksBeforeReplacing)
     // A name with nothing legal in it cannot be saved: said.
     click(saveButton(panel, 0));
     typeAndConfirm(*dialog, ":::");
-    EXPECT_EQ(platform.alerts, juce::StringArray("Could not save \":::\"."));
+    EXPECT_EQ(platform.alertMessages(), juce::StringArray("Could not save \":::\"."));
     EXPECT_EQ(processor.lanePresetName(0), "Deep One");
 }
 
@@ -309,7 +309,7 @@ TEST_F(PresetMenu, NewBanksAreMadeAndSelected)
     ASSERT_TRUE(aytumbo::laneFolder(1).getChildFile("Blocked").replaceWithText("a file, not a folder"));
     choose(1, 4);
     typeAndConfirm(*dialog, "Blocked");
-    EXPECT_EQ(platform.alerts, juce::StringArray("Could not create the bank \"Blocked\"."));
+    EXPECT_EQ(platform.alertMessages(), juce::StringArray("Could not create the bank \"Blocked\"."));
     EXPECT_EQ(processor.laneBankName(1), "Dubs");
 }
 
@@ -337,7 +337,7 @@ TEST_F(PresetMenu, DeleteAsksThenMovesTheFileToTheTrash)
     const auto after = withoutBankItems(linesOf(panel.makeLanePresetMenu(2).menu));
     EXPECT_EQ(after[5], (MenuLine{"No presets in this bank yet", -1, false}));
     for (const auto& line : after) EXPECT_FALSE(line.text.startsWith("Delete")) << line;
-    EXPECT_TRUE(platform.alerts.isEmpty());
+    EXPECT_TRUE(platform.alerts.empty());
 
     // The trash refuses: said.
     savePresets(2, {"Wobble"});
@@ -345,7 +345,7 @@ TEST_F(PresetMenu, DeleteAsksThenMovesTheFileToTheTrash)
     choose(2, 5);
     platform.answer(true);
     EXPECT_TRUE(userPreset(2, "Wobble").existsAsFile());
-    EXPECT_EQ(platform.alerts, juce::StringArray("Could not delete the preset."));
+    EXPECT_EQ(platform.alertMessages(), juce::StringArray("Could not delete the preset."));
 }
 
 TEST_F(PresetMenu, APresetSavedUnderANewNameAppearsInItsLanesMenu)

@@ -1,11 +1,11 @@
 #pragma once
 
-// Shared by the lane source, wave view and wave picker tests: a desktop layer that records what
-// the editor asks of it, mouse events made by hand, and the call-out boxes the pickers open.
+// Shared by the lane source, wave view and wave picker tests (with RecordingPlatform): mouse
+// events made by hand, and the call-out boxes the pickers open.
 
 #include "EditorSupport.h"
 
-#include "editor/Platform.h"
+#include "RecordingPlatform.h"
 #include "editor/WavePicker.h"
 
 #include <functional>
@@ -14,51 +14,6 @@
 // In a namespace of their own: every editor test shares one program.
 namespace sourcestest
 {
-
-// Records alerts and file requests; a test answers a request through `answer`.
-struct ChooserPlatform : EditorPlatform
-{
-    struct Alert
-    {
-        juce::String title, message;
-    };
-    struct Request
-    {
-        juce::String title, patterns;
-        juce::File start;
-        bool forSaving = false;
-        std::function<void(const juce::File&)> chosen;
-    };
-    std::vector<Alert> alerts;
-    std::vector<Request> requests;
-
-    ChooserPlatform() { installEditorPlatform(this); }
-    ~ChooserPlatform() override { installEditorPlatform(nullptr); }
-
-    void showAlert(const juce::String& title, const juce::String& message) override
-    {
-        alerts.push_back({title, message});
-    }
-    void askOkCancel(const juce::String&, const juce::String&, std::function<void(bool)> answer) override
-    {
-        if (answer) answer(false);
-    }
-    void chooseFile(const juce::String& title, const juce::File& start, const juce::String& patterns,
-                    bool forSaving, std::function<void(const juce::File&)> chosen) override
-    {
-        requests.push_back({title, patterns, start, forSaving, std::move(chosen)});
-    }
-    bool moveToTrash(const juce::File&) override { return false; }
-    void revealFolder(const juce::File&) override {}
-
-    // Answers the newest file request with `file` (juce::File() for Cancel).
-    void answer(const juce::File& file)
-    {
-        ASSERT_FALSE(requests.empty());
-        auto chosen = requests.back().chosen;
-        chosen(file);
-    }
-};
 
 // A mouse event on `c` at `pos`; `dragged`: the mouse moved since it was pressed.
 inline juce::MouseEvent mouseAt(juce::Component& c, juce::Point<int> pos, bool dragged = false)
