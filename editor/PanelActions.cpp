@@ -8,6 +8,7 @@
 #include "editor/Palette.h"
 #include "editor/Platform.h"
 #include "plugin/AyTumboProcessor.h"
+#include "seq/StepScheduler.h"
 
 namespace
 {
@@ -15,11 +16,6 @@ constexpr int kPlayChannel = 1;        // channel 1 plays a lane at its dot
 constexpr float kPlayVelocity = 0.85f; // MIDI velocity 108
 constexpr int kPlayMilliseconds = 220;
 constexpr float kMutateAmount = 0.6f, kMutateLittle = 0.2f; // plain click, Shift-click
-
-int laneBaseNote(int lane)
-{
-    return 36 + 12 * lane;
-}
 } // namespace
 
 void AyTumboPanel::wireActions()
@@ -47,7 +43,7 @@ void AyTumboPanel::wireActions()
 void AyTumboPanel::playLane(int lane)
 {
     auto& keys = processor.getKeyboardState();
-    const int note = laneBaseNote(lane);
+    const int note = aytumbo::seq::kBaseNote[lane]; // the note a step with pitch 0 plays
     keys.noteOn(kPlayChannel, note, kPlayVelocity);
     // The note is released even when the editor has closed meanwhile; if the host has deleted
     // the instrument by then, there is nothing left to release.
