@@ -67,8 +67,8 @@ juce::File AyTumboPanel::saveTarget(int lane, bool factory, const juce::String& 
     // The same name the processor's save makes (it validates the text before making it legal).
     const juce::String typed = aytumbo::validXmlText(name.trim());
     if (lane < 0)
-        return AyTumboProcessor::kitsFolder().getChildFile(aytumbo::legalFileName(typed, aytumbo::kKitExtension) +
-                                                           aytumbo::kKitExtension);
+        return AyTumboProcessor::kitsFolder().getChildFile(
+            aytumbo::legalFileName(typed, aytumbo::kKitExtension) + aytumbo::kKitExtension);
     const auto folder = factory ? AyTumboProcessor::laneFolder(lane) : processor.bankFolder(lane);
     return folder.getChildFile(aytumbo::legalFileName(typed, aytumbo::kLanePresetExtension) +
                                aytumbo::kLanePresetExtension);

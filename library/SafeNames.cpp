@@ -100,9 +100,11 @@ juce::String validXmlText(const juce::String& text)
 juce::String legalFileName(const juce::String& name, const juce::String& extension)
 {
     std::string kept;
-    decodeUtf8(name.toRawUTF8(), [&kept](std::uint32_t c) {
-        if (!isControl(c)) appendUtf8(kept, isXmlChar(c) ? c : kReplacement);
-    });
+    decodeUtf8(name.toRawUTF8(),
+               [&kept](std::uint32_t c)
+               {
+                   if (!isControl(c)) appendUtf8(kept, isXmlChar(c) ? c : kReplacement);
+               });
     juce::String legal = juce::File::createLegalFileName(fromUtf8(kept).trim()).trim();
     const std::size_t room = kMaxFileNameBytes - std::min(kMaxFileNameBytes, utf8Bytes(extension));
     while (utf8Bytes(legal) > room) legal = legal.dropLastCharacters(1);

@@ -15,10 +15,10 @@ namespace
 struct AwkwardName
 {
     const char* what;
-    std::string bytes;    // the name as the file system or the user has it
-    juce::String stem;    // what the instrument shows and stores: the bytes, each ill-formed sequence and
-                          // each character XML cannot hold as one U+FFFD
-    bool savesAsPreset;   // a preset or kit of this name can be saved
+    std::string bytes;  // the name as the file system or the user has it
+    juce::String stem;  // what the instrument shows and stores: the bytes, each ill-formed sequence and
+                        // each character XML cannot hold as one U+FFFD
+    bool savesAsPreset; // a preset or kit of this name can be saved
 };
 
 juce::String fffd()
@@ -44,9 +44,10 @@ std::vector<AwkwardName> awkwardNames()
         {"overlong slash", "x\xC0\xAFy", "x" + r + "y", true},
         {"control characters", "Esc\x1B[1m\tTab\nLine", "Esc" + r + "[1m\tTab\nLine", true},
         {"XML specials", "a&b<c>\"d'e&#0;", utf8("a&b<c>\"d'e&#0;"), true},
-        {"emoji at the byte limit", repeated("\xF0\x9F\xA5\x81", 62), utf8(repeated("\xF0\x9F\xA5\x81", 62).c_str()),
+        {"emoji at the byte limit", repeated("\xF0\x9F\xA5\x81", 62),
+         utf8(repeated("\xF0\x9F\xA5\x81", 62).c_str()), true},
+        {"accents at the byte limit", repeated("\xC3\xA9", 125), utf8(repeated("\xC3\xA9", 125).c_str()),
          true},
-        {"accents at the byte limit", repeated("\xC3\xA9", 125), utf8(repeated("\xC3\xA9", 125).c_str()), true},
         {"one dot", ".", ".", false},
         {"two dots", "..", "..", false},
     };
@@ -74,7 +75,8 @@ TEST_F(AwkwardNames, SoundsOfAnyNameLoadAndTheProjectReopensWithEverything)
         EXPECT_EQ(made.laneSampleName(0), name.stem);
         EXPECT_EQ(made.loadedSound().name, name.stem);
         // (Not file.getParentDirectory(): JUCE reads the overlong C0 AF as a '/'.)
-        const auto folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("sounds");
+        const auto folder =
+            juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("sounds");
         EXPECT_EQ(made.loadedSound().path, folder.getFullPathName() + "/" + name.stem + ".wav");
         EXPECT_TRUE(made.waveFileText().startsWith("\"" + name.stem + "\""));
 
@@ -142,4 +144,43 @@ TEST_F(AwkwardNames, PresetsAndKitsOfAnyNameSaveAndLoadBack)
         ASSERT_TRUE(presets[0].deleteFile());
         ASSERT_TRUE(kits[0].deleteFile());
     }
+}
+
+TEST_F(AwkwardNames, AProjectSavedWithAReferenceToNoCharacterOpensWithItsContents)
+{
+    // Before names were made valid, a file name holding ED B0 80 was written as "&#56320;".
+    AyTumboProcessor made;
+    const auto sound = soundNamed("bell");
+    ASSERT_TRUE(made.loadLaneSample(0, sound));
+    ASSERT_TRUE(made.loadWaveFile(sound));
+    ASSERT_TRUE(made.loadSoundFile(sound));
+    made.getParameterTree().getParameter("b_decay")->setValueNotifyingHost(0.3f);
+    const auto block = stateOf(made);
+    const auto* bytes = static_cast<const char*>(block.getData());
+    const juce::String text = juce::String::fromUTF8(bytes + 8, int(block.getSize()) - 9)
+                                  .replace("name=\"bell\"", "name=\"bell&#56320;\"")
+                                  .replace("bell.wav\"", "bell&#xDC00;.wav\"");
+    ASSERT_TRUE(text.contains("name=\"bell&#56320;\""));
+    ASSERT_TRUE(text.contains("bell&#xDC00;.wav\""));
+    juce::MemoryOutputStream old;
+    old.writeInt(0x21324356);
+    old.writeInt(int(text.getNumBytesAsUTF8()));
+    old << text;
+    old.writeByte(0);
+
+    AyTumboProcessor reopened;
+    reopened.setStateInformation(old.getData(), int(old.getDataSize()));
+    const auto bell = "bell" + fffd();
+    EXPECT_EQ(reopened.laneSampleName(0), bell);
+    EXPECT_EQ(reopened.loadedSound().name, bell);
+    EXPECT_TRUE(reopened.loadedSound().path.endsWith(bell + ".wav"));
+    EXPECT_TRUE(reopened.waveFileText().startsWith("\"" + bell + "\""));
+    EXPECT_EQ(reopened.loadedSound().excerpt, made.loadedSound().excerpt);
+    EXPECT_EQ(reopened.laneSampleOverview(0, 64), made.laneSampleOverview(0, 64));
+    EXPECT_NEAR(presettest::normalised(reopened, "b_decay"), 0.3f, 1e-6f);
+    // And it saves again as a document its reader takes.
+    const auto again = stateOf(reopened);
+    AyTumboProcessor third;
+    third.setStateInformation(again.getData(), int(again.getSize()));
+    EXPECT_TRUE(stateOf(third) == again);
 }

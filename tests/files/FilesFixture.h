@@ -17,7 +17,8 @@ namespace filestest
 // from a pointer and a length copy the bytes as they are).
 inline juce::String rawString(const std::string& bytes)
 {
-    return juce::String(juce::CharPointer_UTF8(bytes.data()), juce::CharPointer_UTF8(bytes.data() + bytes.size()));
+    return juce::String(juce::CharPointer_UTF8(bytes.data()),
+                        juce::CharPointer_UTF8(bytes.data() + bytes.size()));
 }
 
 inline juce::String utf8(const char* text)
@@ -31,8 +32,10 @@ inline juce::String utf8(const char* text)
 // so the name's bytes reach the file system untouched.
 inline juce::File soundNamed(const std::string& stem)
 {
-    const auto plain = soundfiles::writeMono("plain", soundfiles::Kind::wav, 48000.0, yourstest::bell(48000.0, 1.5));
-    const std::string target = plain.getParentDirectory().getFullPathName().toStdString() + "/" + stem + ".wav";
+    const auto plain =
+        soundfiles::writeMono("plain", soundfiles::Kind::wav, 48000.0, yourstest::bell(48000.0, 1.5));
+    const std::string target =
+        plain.getParentDirectory().getFullPathName().toStdString() + "/" + stem + ".wav";
     if (std::rename(plain.getFullPathName().toRawUTF8(), target.c_str()) != 0) return {};
     return juce::File(rawString(target));
 }
