@@ -65,7 +65,7 @@ juce::File AyTumboPanel::saveTarget(int lane, bool factory, const juce::String& 
 {
     // The folders are looked up now: the bank may have changed since the dialog opened.
     // The same name the processor's save makes (it validates the text before making it legal).
-    const juce::String typed = aytumbo::validXmlText(name.trim());
+    const juce::String typed = aytumbo::typedName(name);
     if (lane < 0)
         return AyTumboProcessor::kitsFolder().getChildFile(
             aytumbo::legalFileName(typed, aytumbo::kKitExtension) + aytumbo::kKitExtension);

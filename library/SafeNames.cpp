@@ -97,7 +97,7 @@ juce::String validXmlText(const juce::String& text)
     return validXmlBytes(text.toRawUTF8());
 }
 
-juce::String legalFileName(const juce::String& name, const juce::String& extension)
+juce::String typedName(const juce::String& name)
 {
     std::string kept;
     decodeUtf8(name.toRawUTF8(),
@@ -105,7 +105,12 @@ juce::String legalFileName(const juce::String& name, const juce::String& extensi
                {
                    if (!isControl(c)) appendUtf8(kept, isXmlChar(c) ? c : kReplacement);
                });
-    juce::String legal = juce::File::createLegalFileName(fromUtf8(kept).trim()).trim();
+    return fromUtf8(kept).trim();
+}
+
+juce::String legalFileName(const juce::String& name, const juce::String& extension)
+{
+    juce::String legal = juce::File::createLegalFileName(typedName(name)).trim();
     const std::size_t room = kMaxFileNameBytes - std::min(kMaxFileNameBytes, utf8Bytes(extension));
     while (utf8Bytes(legal) > room) legal = legal.dropLastCharacters(1);
     legal = legal.trimEnd();

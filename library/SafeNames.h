@@ -27,6 +27,11 @@ constexpr std::size_t kMaxFileNameBytes = 255;
 // Valid text comes back unchanged.
 juce::String validXmlText(const juce::String& text);
 
+// A preset or kit name as the user typed or pasted it, as it is stored and shown: control
+// characters (tab and line ends included) dropped, then validXmlText, trimmed. So the stored
+// name and the file name legalFileName makes of it hold the same characters.
+juce::String typedName(const juce::String& name);
+
 // A preset, bank or kit name as the stem of a legal file name: trimmed, ill-formed sequences
 // and non-characters as in validXmlText, control characters (tab and line ends included)
 // dropped, then juce::File::createLegalFileName (its removed characters, its 128-character

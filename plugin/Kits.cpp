@@ -51,7 +51,7 @@ bool AyTumboProcessor::saveKit(const juce::String& name)
 {
     // The name is kept as it is written into the kit: a name is never stored in a form the
     // kit's own XML cannot hold.
-    const juce::String typed = validXmlText(name.trim());
+    const juce::String typed = typedName(name);
     const juce::String legal = legalFileName(typed, kKitExtension);
     if (legal.isEmpty()) return false;
     const juce::File folder = kitsFolder();

@@ -82,7 +82,7 @@ std::unique_ptr<juce::XmlElement> AyTumboProcessor::lanePresetXml(int lane)
 bool AyTumboProcessor::saveLanePreset(int lane, const juce::String& name)
 {
     // Kept as the preset's XML holds it (see saveKit).
-    const juce::String typed = validXmlText(name.trim());
+    const juce::String typed = typedName(name);
     const juce::String legal = legalFileName(typed, kLanePresetExtension);
     if (!isLane(lane) || legal.isEmpty()) return false;
     const juce::File folder = bankFolder(lane);

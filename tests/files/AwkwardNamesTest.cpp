@@ -19,6 +19,8 @@ struct AwkwardName
     juce::String stem;  // what the instrument shows and stores: the bytes, each ill-formed sequence and
                         // each character XML cannot hold as one U+FFFD
     bool savesAsPreset; // a preset or kit of this name can be saved
+    juce::String typedStem = stem; // as the name of a preset or kit typed by a user: control
+                                   // characters dropped
 };
 
 juce::String fffd()
@@ -42,7 +44,7 @@ std::vector<AwkwardName> awkwardNames()
         {"invalid bytes", "Hat\xFF\xFE x", "Hat" + r + r + " x", true},
         {"stray continuation byte", "a\x80z", "a" + r + "z", true},
         {"overlong slash", "x\xC0\xAFy", "x" + r + "y", true},
-        {"control characters", "Esc\x1B[1m\tTab\nLine", "Esc" + r + "[1m\tTab\nLine", true},
+        {"control characters", "Esc\x1B[1m\tTab\nLine", "Esc" + r + "[1m\tTab\nLine", true, "Esc[1mTabLine"},
         {"XML specials", "a&b<c>\"d'e&#0;", utf8("a&b<c>\"d'e&#0;"), true},
         {"emoji at the byte limit", repeated("\xF0\x9F\xA5\x81", 62),
          utf8(repeated("\xF0\x9F\xA5\x81", 62).c_str()), true},
@@ -123,8 +125,8 @@ TEST_F(AwkwardNames, PresetsAndKitsOfAnyNameSaveAndLoadBack)
         const auto kits = AyTumboProcessor::listKitFiles(kitFolder);
         ASSERT_EQ(presets.size(), 1);
         ASSERT_EQ(kits.size(), 1);
-        EXPECT_EQ(made.lanePresetName(0), name.stem);
-        EXPECT_EQ(made.currentKitName(), name.stem);
+        EXPECT_EQ(made.lanePresetName(0), name.typedStem);
+        EXPECT_EQ(made.currentKitName(), name.typedStem);
         // Each file name fits the file system's 255 bytes, and the editor finds the current file.
         EXPECT_LE(strlen(presets[0].getFileName().toRawUTF8()), 255u);
         EXPECT_LE(strlen(kits[0].getFileName().toRawUTF8()), 255u);
@@ -133,12 +135,12 @@ TEST_F(AwkwardNames, PresetsAndKitsOfAnyNameSaveAndLoadBack)
 
         AyTumboProcessor other;
         ASSERT_TRUE(other.loadLanePreset(0, presets[0]));
-        EXPECT_EQ(other.lanePresetName(0), name.stem);
+        EXPECT_EQ(other.lanePresetName(0), name.typedStem);
         EXPECT_EQ(other.laneSampleName(0), "bell");
 
         AyTumboProcessor third;
         ASSERT_TRUE(third.loadKit(kits[0]));
-        EXPECT_EQ(third.currentKitName(), name.stem);
+        EXPECT_EQ(third.currentKitName(), name.typedStem);
         EXPECT_TRUE(stateOf(third) == stateOf(made));
 
         ASSERT_TRUE(presets[0].deleteFile());
