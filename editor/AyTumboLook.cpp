@@ -196,12 +196,13 @@ void AyTumboLook::drawLinearSlider(juce::Graphics& g, int x, int y, int width, i
         g.setColour(slider.findColour(juce::Slider::backgroundColourId));
         const auto left = float(x), top = float(y), right = float(x + width), bottom = float(y + height);
         if (slider.isHorizontal())
-            g.fillRect(juce::Rectangle<float>::leftTopRightBottom(sliderPos, top + 0.5f, right, bottom - 0.5f));
+            g.fillRect(
+                juce::Rectangle<float>::leftTopRightBottom(sliderPos, top + 0.5f, right, bottom - 0.5f));
         else
             g.fillRect(juce::Rectangle<float>::leftTopRightBottom(left + 0.5f, top, right - 0.5f, sliderPos));
     }
-    juce::LookAndFeel_V4::drawLinearSlider(g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style,
-                                           slider);
+    juce::LookAndFeel_V4::drawLinearSlider(g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos,
+                                           style, slider);
 }
 
 juce::Label* AyTumboLook::createSliderTextBox(juce::Slider& slider)

@@ -42,7 +42,8 @@ juce::Label* valueLabelOf(juce::Slider& bar)
 // The point at `along` (0..1) of the bar's width, half way down, in the window's pixels.
 juce::Point<float> onBar(juce::Component& window, juce::Slider& bar, float along)
 {
-    return window.getLocalPoint(&bar, juce::Point<float>(along * float(bar.getWidth()), 0.5f * float(bar.getHeight())));
+    return window.getLocalPoint(
+        &bar, juce::Point<float>(along * float(bar.getWidth()), 0.5f * float(bar.getHeight())));
 }
 
 // A click, a double-click and a drag on the bar, each far enough in time from the one before.
@@ -71,7 +72,8 @@ void useBar(WindowMouse& mouse, juce::Component& window, juce::Slider& bar)
 
     mouse.pause();
     mouse.drag({at(0.5f), at(0.6f), at(0.7f), at(0.8f)});
-    EXPECT_NEAR(bar.valueToProportionOfLength(bar.getValue()), 0.8, 0.05) << name << ": a drag sets the value";
+    EXPECT_NEAR(bar.valueToProportionOfLength(bar.getValue()), 0.8, 0.05)
+        << name << ": a drag sets the value";
     EXPECT_FALSE(label->isBeingEdited()) << name;
 }
 
@@ -131,10 +133,12 @@ TEST_F(EditorBars, TheirOwnBackgroundShowsUnderTheUnfilledPartExceptInTheStepEdi
             {406, 20, bar, "BPM (120 of 40 .. 240), right end"},
             {424, 20, bar, "SWING (0), left end"},
             {660, 36, bar, "GATE (0.5 of 0.05 .. 1), right end"},
-            {552, 20, theme.background.overlaidWith(theme.accent.withAlpha(0.45f)), "GATE, its value part", 2},
+            {552, 20, theme.background.overlaidWith(theme.accent.withAlpha(0.45f)), "GATE, its value part",
+             2},
             {294 * 0 + 176 + 72, 236, bar, "BODY DEPTH (0.5), right end"},
             {294 * 4 + 176 + 72, 250, bar, "HIHAT DEPTH, right end"},
-            {294 * 2 + 180, 236, theme.surface.overlaidWith(laneColours[2].withAlpha(0.45f)), "MACHINE DEPTH, its value part", 2},
+            {294 * 2 + 180, 236, theme.surface.overlaidWith(laneColours[2].withAlpha(0.45f)),
+             "MACHINE DEPTH, its value part", 2},
             // The step editor's PITCH (0 of -12 .. 12) shows the view's own background.
             {20 + 444 + 126, 794 + 244 + 4, theme.background, "PITCH, right end"},
         };
@@ -150,6 +154,7 @@ TEST_F(EditorBars, TheirOwnBackgroundShowsUnderTheUnfilledPartExceptInTheStepEdi
         popup.setLookAndFeel(nullptr);
         for (const auto x : {80, 340})
             EXPECT_TRUE(near(popupImage.getPixelAt(x, 152 + 30 + 12), bar, 1))
-                << theme.name << " BUSY at " << x << ": " << popupImage.getPixelAt(x, 194).toDisplayString(true);
+                << theme.name << " BUSY at " << x << ": "
+                << popupImage.getPixelAt(x, 194).toDisplayString(true);
     }
 }

@@ -97,7 +97,7 @@ TEST_F(EditorSnapshot, BundleDrawsEachThemePickedInTheThemeFile)
             {294 * 4 + 100, 61, laneColours[4], 12}, // the HIHAT bar
             {1605 + 25 * t + 16, 28, theme.accent, 12}, // this theme's own dot
             // The value bars' own background where their value leaves them unfilled.
-            {424, 20, theme.surface.brighter(0.08f), 1},          // SWING at 0, left end
+            {424, 20, theme.surface.brighter(0.08f), 1},             // SWING at 0, left end
             {294 + 176 + 72, 236, theme.surface.brighter(0.08f), 1}, // SNARE DEPTH at 0.5, right end
         };
         for (const auto& p : probes)
