@@ -1,7 +1,7 @@
 #include "plugin/ParameterLayout.h"
 
-#include "engine/waves/LaneNames.h"
 #include "engine/fx/NoteDivision.h"
+#include "engine/waves/LaneNames.h"
 #include "plugin/ChoiceLists.h"
 #include "plugin/ParameterRanges.h"
 #include "plugin/TypedText.h"
@@ -103,10 +103,12 @@ void addFloatParam(Layout& layout, const juce::String& id, const juce::String& n
     auto attributes = juce::AudioParameterFloatAttributes().withLabel(label);
     if (!text)
     {
-        layout.add(std::make_unique<SteppedFloat>(pid(id), name, powerRange(range), defaultValue, attributes));
+        layout.add(
+            std::make_unique<SteppedFloat>(pid(id), name, powerRange(range), defaultValue, attributes));
         return;
     }
-    attributes = attributes.withStringFromValueFunction(std::move(text)).withValueFromStringFunction(std::move(read));
+    attributes =
+        attributes.withStringFromValueFunction(std::move(text)).withValueFromStringFunction(std::move(read));
     layout.add(std::make_unique<TextFloat>(pid(id), name, powerRange(range), defaultValue, attributes));
 }
 
@@ -115,7 +117,8 @@ void addIntParam(Layout& layout, const juce::String& id, const juce::String& nam
 {
     if (!text)
     {
-        layout.add(std::make_unique<SteppedInt>(pid(id), name, lo, hi, def, juce::AudioParameterIntAttributes()));
+        layout.add(
+            std::make_unique<SteppedInt>(pid(id), name, lo, hi, def, juce::AudioParameterIntAttributes()));
         return;
     }
     const auto attributes = juce::AudioParameterIntAttributes()
@@ -162,7 +165,8 @@ const LaneWords lanes[5] = {
 void addMetal(Layout& l)
 {
     addChoiceParam(l, "source", "Source", {"Plindor wave", "Loaded sound"}, 0);
-    addIntParam(l, "wave", "Wave", 0, 94, 16, [](int v, int) { return waveLabel(v); }, waveFromText);
+    addIntParam(
+        l, "wave", "Wave", 0, 94, 16, [](int v, int) { return waveLabel(v); }, waveFromText);
     addFloatParam(l, "stretch", "Stretch", linear(0, 1), 0.6f);
     addChoiceParam(l, "mat_a", "Corner A", metalMaterialNames(), 0);
     addChoiceParam(l, "mat_b", "Corner B", metalMaterialNames(), 1);
@@ -251,8 +255,9 @@ void addMachine(Layout& l)
     addChoiceParam(l, "m_mat_d", "Machine Corner D", materials, 3);
     addFloatParam(l, "m_x", "Machine X", linear(0, 1), 0);
     addFloatParam(l, "m_y", "Machine Y", linear(0, 1), 0);
-    addIntParam(l, "m_wave", "Machine Wave", 0, 95, 40, [](int v, int) { return machineWaveText(v); },
-                machineWaveFromText);
+    addIntParam(
+        l, "m_wave", "Machine Wave", 0, 95, 40, [](int v, int) { return machineWaveText(v); },
+        machineWaveFromText);
     addFloatParam(l, "m_scan", "Machine Scan", linear(-1, 1), 0);
     addFloatParam(l, "m_spread", "Machine Spread", linear(0, 1), 0);
     addFloatParam(l, "m_fold", "Machine Fold", linear(0, 1), 0);
@@ -297,8 +302,9 @@ void addSources(Layout& l)
     {
         const juce::String prefix = lanes[lane].prefix, word = lanes[lane].word;
         addChoiceParam(l, prefix + "source", word + " Source", sourceNames(), 0);
-        addIntParam(l, prefix + "wave", word + " Wave", 0, 15, 0,
-                    [](int v, int) { return sourceWaveText(v); }, sourceWaveFromText);
+        addIntParam(
+            l, prefix + "wave", word + " Wave", 0, 15, 0, [](int v, int) { return sourceWaveText(v); },
+            sourceWaveFromText);
     }
 }
 

@@ -8,9 +8,9 @@
 
 namespace
 {
-constexpr int kLabelOffset = 32;                     // a label's number is the wave's index + 32
-constexpr int kFileWave = aytumbo::kBankWaveCount;   // "m_wave" after the built-in waves: the loaded frames
-constexpr int kFirstFamilyMaterial = 5;              // MACHINE material of wave family 0
+constexpr int kLabelOffset = 32;                   // a label's number is the wave's index + 32
+constexpr int kFileWave = aytumbo::kBankWaveCount; // "m_wave" after the built-in waves: the loaded frames
+constexpr int kFirstFamilyMaterial = 5;            // MACHINE material of wave family 0
 constexpr int kFamilies = aytumbo::kNumMachineMaterials - kFirstFamilyMaterial;
 } // namespace
 

@@ -75,8 +75,9 @@ TEST_F(TypedValues, TimesAtTheirEdgesReadBackAsThemselves)
         const char* id;
         float around;
     };
-    const Edge edges[] = {{"s_gate", 0.999f}, {"h_choke", 0.999f}, {"b_env_r", 0.999f}, {"b_env_r", 2.0f / 3.0f},
-                          {"s_gate", 0.0f},   {"h_choke", 0.0f},   {"b_env_r", 0.0f}};
+    const Edge edges[] = {{"s_gate", 0.999f},       {"h_choke", 0.999f}, {"b_env_r", 0.999f},
+                          {"b_env_r", 2.0f / 3.0f}, {"s_gate", 0.0f},    {"h_choke", 0.0f},
+                          {"b_env_r", 0.0f}};
     for (const auto& e : edges)
     {
         auto& p = param(e.id);
@@ -106,7 +107,7 @@ TEST_F(TypedValues, TypedTextsReadInTheUnitTheyShow)
         {"s_gate", "0.172 s", "172 ms"},
         {"s_gate", "Off", "Off"},
         {"s_gate", "off", "Off"},
-        {"s_gate", "10 ms", "30 ms"},    // shorter than the shortest: the shortest
+        {"s_gate", "10 ms", "30 ms"}, // shorter than the shortest: the shortest
         {"s_gate", "-5", "30 ms"},
         {"s_gate", "5000 ms", "987 ms"}, // longer than the longest: the longest time, not Off
         {"h_choke", "1.0 ms", "1.0 ms"},
@@ -137,7 +138,8 @@ TEST_F(TypedValues, TypedTextsReadInTheUnitTheyShow)
         {"s_wave", "fold fire", "Fold Fire"},
         {"h_wave", "Stack", "Stack"},
     };
-    for (const auto& c : cases) EXPECT_EQ(shownAfterTyping(c.id, c.typed), c.shown) << c.id << " \"" << c.typed << "\"";
+    for (const auto& c : cases)
+        EXPECT_EQ(shownAfterTyping(c.id, c.typed), c.shown) << c.id << " \"" << c.typed << "\"";
 }
 
 TEST_F(TypedValues, AnUnreadableTextLeavesTheValueAsItWas)
@@ -163,21 +165,11 @@ TEST(TypedText, FirstNumberIn)
         const char* rest;
     };
     const Case cases[] = {
-        {"30", true, 30.0, ""},
-        {" 30 ms", true, 30.0, " ms"},
-        {"SWING 30 %", true, 30.0, " %"},
-        {"1.26 s", true, 1.26, " s"},
-        {".5", true, 0.5, ""},
-        {"-12 st", true, -12.0, " st"},
-        {"DEPTH -5", true, -5.0, ""},
-        {"TRI-SAW 61", true, 61.0, ""},
-        {"x-5", true, 5.0, ""},
-        {"1.2.3", true, 1.2, ".3"},
-        {"128BPM", true, 128.0, "BPM"},
-        {"", false, 0.0, ""},
-        {"Off", false, 0.0, ""},
-        {"-", false, 0.0, ""},
-        {".", false, 0.0, ""},
+        {"30", true, 30.0, ""},       {" 30 ms", true, 30.0, " ms"},  {"SWING 30 %", true, 30.0, " %"},
+        {"1.26 s", true, 1.26, " s"}, {".5", true, 0.5, ""},          {"-12 st", true, -12.0, " st"},
+        {"DEPTH -5", true, -5.0, ""}, {"TRI-SAW 61", true, 61.0, ""}, {"x-5", true, 5.0, ""},
+        {"1.2.3", true, 1.2, ".3"},   {"128BPM", true, 128.0, "BPM"}, {"", false, 0.0, ""},
+        {"Off", false, 0.0, ""},      {"-", false, 0.0, ""},          {".", false, 0.0, ""},
     };
     for (const auto& c : cases)
     {
