@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace
@@ -68,16 +69,17 @@ TEST_F(TypedValues, EveryShownTextReadsBackAsItself)
 
 TEST_F(TypedValues, TimesAtTheirEdgesReadBackAsThemselves)
 {
-    // Where a text changes form: the last time before "Off" / "Hold", and a release's switch from
-    // "999 ms" to "1.00 s". Every value on the 2^-20 grid near them.
+    // Where a text changes form: the shortest time, the last time before "Off" / "Hold", and a
+    // release's switch from "1000 ms" to "1.00 s" (5 ms × 1000^v = 1 s). Every value on the
+    // 2^-20 grid near them.
     struct Edge
     {
         const char* id;
         float around;
     };
-    const Edge edges[] = {{"s_gate", 0.999f},       {"h_choke", 0.999f}, {"b_env_r", 0.999f},
-                          {"b_env_r", 2.0f / 3.0f}, {"s_gate", 0.0f},    {"h_choke", 0.0f},
-                          {"b_env_r", 0.0f}};
+    const float oneSecond = std::log(200.0f) / std::log(1000.0f);
+    const Edge edges[] = {{"s_gate", 0.0f},    {"h_choke", 0.0f},   {"b_env_r", 0.0f},     {"s_gate", 0.999f},
+                          {"h_choke", 0.999f}, {"b_env_r", 0.999f}, {"b_env_r", oneSecond}};
     for (const auto& e : edges)
     {
         auto& p = param(e.id);
