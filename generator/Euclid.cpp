@@ -1,4 +1,4 @@
-#include "seq/Euclid.h"
+#include "generator/Euclid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // the style's written variants, Euclidean MACHINE and METAL lanes pitched from the style's notes,
 // and every lane's dot and motion. Each statement makes at most one draw, in the order of the run.
 
-#include "seq/Euclid.h"
-#include "seq/Generator.h"
+#include "generator/Euclid.h"
+#include "generator/Generator.h"
 #include "seq/PatternText.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // the compiler.
 
 #include "engine/waves/LaneNames.h"
-#include "seq/Generator.h"
+#include "generator/Generator.h"
 
 #include <algorithm>
 

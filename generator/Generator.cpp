@@ -1,4 +1,4 @@
-#include "seq/Generator.h"
+#include "generator/Generator.h"
 
 namespace aytumbo::seq
 {

@@ -6,10 +6,10 @@
 // motion. Every draw happens in a fixed order, so the same seed, options and starting state give
 // the same kit. Message thread; alive only during one call.
 
-#include "seq/GeneratorOptions.h"
-#include "seq/GeneratorRandom.h"
-#include "seq/KitWriter.h"
-#include "seq/Styles.h"
+#include "generator/GeneratorOptions.h"
+#include "generator/GeneratorRandom.h"
+#include "generator/KitWriter.h"
+#include "generator/Styles.h"
 
 #include <juce_core/juce_core.h>
 

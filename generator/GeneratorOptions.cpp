@@ -1,4 +1,4 @@
-#include "seq/GeneratorOptions.h"
+#include "generator/GeneratorOptions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "seq/Styles.h"
+#include "generator/Styles.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // sets parameters (each change one host gesture, through setParam) and pattern lanes. Message
 // thread only.
 
-#include "seq/Generator.h"
+#include "generator/Generator.h"
 #include "plugin/AyTumboProcessor.h"
 
 using namespace aytumbo;

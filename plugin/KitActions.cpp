@@ -2,13 +2,13 @@
 // first construction in a process. Message thread only; file work never happens under a lock
 // the audio thread tries.
 
-#include "library/ContentFolders.h"
-#include "library/FactoryContent.h"
-#include "library/Kits.h"
-#include "library/SafeNames.h"
-#include "library/StateBlock.h"
-#include "library/XmlFile.h"
-#include "library/XmlGuard.h"
+#include "library/presets/ContentFolders.h"
+#include "library/kits/FactoryContent.h"
+#include "library/kits/Kits.h"
+#include "library/files/SafeNames.h"
+#include "library/state/StateBlock.h"
+#include "library/files/XmlFile.h"
+#include "library/files/XmlGuard.h"
 #include "plugin/AyTumboProcessor.h"
 
 using namespace aytumbo;

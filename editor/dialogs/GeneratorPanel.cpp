@@ -1,9 +1,9 @@
-#include "editor/GeneratorPopup.h"
+#include "editor/dialogs/GeneratorPanel.h"
 
-#include "editor/Fonts.h"
-#include "editor/Palette.h"
+#include "editor/look/Fonts.h"
+#include "editor/look/Palette.h"
 #include "plugin/AyTumboProcessor.h"
-#include "seq/Styles.h"
+#include "generator/Styles.h"
 
 #include <algorithm>
 #include <cmath>

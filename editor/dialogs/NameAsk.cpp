@@ -1,6 +1,6 @@
-#include "editor/NameAsk.h"
+#include "editor/dialogs/NameAsk.h"
 
-#include "editor/Fonts.h"
+#include "editor/look/Fonts.h"
 
 namespace
 {

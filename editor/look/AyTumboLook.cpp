@@ -1,7 +1,7 @@
-#include "editor/AyTumboLook.h"
+#include "editor/look/AyTumboLook.h"
 
-#include "editor/Fonts.h"
-#include "editor/Palette.h"
+#include "editor/look/Fonts.h"
+#include "editor/look/Palette.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "editor/KeyboardIcon.h"
+#include "editor/look/KeyboardIcon.h"
 
 #include <algorithm>
 

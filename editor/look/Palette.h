@@ -4,7 +4,7 @@
 // in each time a look is built (once per panel), and the five lane colours, which no theme
 // changes. Process-wide; message thread only.
 
-#include "editor/Themes.h"
+#include "editor/look/Themes.h"
 
 struct Palette
 {

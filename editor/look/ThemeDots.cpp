@@ -1,6 +1,6 @@
-#include "editor/ThemeDots.h"
+#include "editor/look/ThemeDots.h"
 
-#include "editor/Palette.h"
+#include "editor/look/Palette.h"
 
 ThemeDots::ThemeDots()
 {

@@ -1,7 +1,7 @@
-#include "editor/Themes.h"
+#include "editor/look/Themes.h"
 
-#include "library/AtomicFile.h"
-#include "library/RegularFile.h"
+#include "library/files/AtomicFile.h"
+#include "library/files/RegularFile.h"
 
 namespace
 {

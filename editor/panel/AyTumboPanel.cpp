@@ -1,9 +1,9 @@
-#include "editor/AyTumboPanel.h"
+#include "editor/panel/AyTumboPanel.h"
 
-#include "editor/Fonts.h"
-#include "editor/Palette.h"
-#include "editor/PanelTables.h"
-#include "editor/Platform.h"
+#include "editor/look/Fonts.h"
+#include "editor/look/Palette.h"
+#include "editor/panel/PanelTables.h"
+#include "editor/platform/Platform.h"
 #include "plugin/AyTumboProcessor.h"
 
 namespace

@@ -7,18 +7,18 @@
 // Threads: message thread only, except the processor's editorNotify call, which only posts a
 // message holding a weak reference to the panel.
 
-#include "editor/AyTumboLook.h"
-#include "editor/CornerThumb.h"
-#include "editor/EnvCurve.h"
-#include "editor/GeneratorPopup.h"
-#include "editor/Knob.h"
-#include "editor/LaneSource.h"
-#include "editor/NameAsk.h"
-#include "editor/Pad.h"
-#include "editor/SeqView.h"
-#include "editor/SoloButton.h"
-#include "editor/ThemeDots.h"
-#include "editor/WaveView.h"
+#include "editor/look/AyTumboLook.h"
+#include "editor/widgets/CornerThumb.h"
+#include "editor/widgets/EnvCurve.h"
+#include "editor/dialogs/GeneratorPanel.h"
+#include "editor/widgets/Knob.h"
+#include "editor/widgets/LaneSource.h"
+#include "editor/dialogs/NameAsk.h"
+#include "editor/widgets/Pad.h"
+#include "editor/seqview/SeqView.h"
+#include "editor/widgets/SoloButton.h"
+#include "editor/look/ThemeDots.h"
+#include "editor/widgets/WaveView.h"
 
 #include <array>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "editor/LibraryStepping.h"
+#include "editor/panel/LibraryStepping.h"
 
-#include "library/SafeNames.h"
+#include "library/files/SafeNames.h"
 
 namespace library_stepping
 {

@@ -2,11 +2,11 @@
 // alone, the METAL and MACHINE loading buttons, RESET, the clock, the header bars and the
 // GENERATOR pop-up. Message thread only; each handler calls the processor directly.
 
-#include "editor/AyTumboPanel.h"
+#include "editor/panel/AyTumboPanel.h"
 
-#include "editor/BarTexts.h"
-#include "editor/Palette.h"
-#include "editor/Platform.h"
+#include "editor/panel/BarTexts.h"
+#include "editor/look/Palette.h"
+#include "editor/platform/Platform.h"
 #include "plugin/AyTumboProcessor.h"
 #include "seq/StepScheduler.h"
 

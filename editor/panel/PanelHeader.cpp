@@ -1,11 +1,11 @@
 // The FX & MASTER box (effect sections, GRIND, every lane's sends, the key list) and the header
 // row (clock, tempo, swing, gate, kit browser, SAVE KIT, GENERATOR, theme dots).
 
-#include "editor/AyTumboPanel.h"
+#include "editor/panel/AyTumboPanel.h"
 
-#include "editor/BarTexts.h"
-#include "editor/PanelTables.h"
-#include "editor/Palette.h"
+#include "editor/panel/BarTexts.h"
+#include "editor/panel/PanelTables.h"
+#include "editor/look/Palette.h"
 #include "engine/fx/FxBus.h"
 #include "plugin/AyTumboProcessor.h"
 

@@ -1,12 +1,12 @@
 // The header's kit controls: "<" and ">" through the factory and user kits as one ring, and the
 // kit menu with its FACTORY and USER sections, Save kit as..., Delete and the kits folder.
 
-#include "editor/AyTumboPanel.h"
+#include "editor/panel/AyTumboPanel.h"
 
-#include "editor/LibraryStepping.h"
-#include "editor/Platform.h"
-#include "library/Kits.h"
-#include "library/SafeNames.h"
+#include "editor/panel/LibraryStepping.h"
+#include "editor/platform/Platform.h"
+#include "library/kits/Kits.h"
+#include "library/files/SafeNames.h"
 #include "plugin/AyTumboProcessor.h"
 
 namespace

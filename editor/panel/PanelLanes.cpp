@@ -1,11 +1,11 @@
 // The five lane boxes: the row of buttons, the pad and corners, the lane's own extras, the knob
 // grid, the motion row, the sends and the envelope.
 
-#include "editor/AyTumboPanel.h"
+#include "editor/panel/AyTumboPanel.h"
 
-#include "editor/Fonts.h"
-#include "editor/PanelTables.h"
-#include "editor/Palette.h"
+#include "editor/look/Fonts.h"
+#include "editor/panel/PanelTables.h"
+#include "editor/look/Palette.h"
 #include "engine/fx/FxBus.h"
 #include "plugin/AyTumboProcessor.h"
 

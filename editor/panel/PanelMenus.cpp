@@ -1,13 +1,13 @@
 // The preset and kit controls' wiring, and what the lane presets and the kits share: the save
 // request through the name dialog and the question before a file goes to the trash.
 
-#include "editor/AyTumboPanel.h"
+#include "editor/panel/AyTumboPanel.h"
 
-#include "editor/Platform.h"
-#include "library/Kits.h"
-#include "library/LanePreset.h"
-#include "library/PresetBanks.h"
-#include "library/SafeNames.h"
+#include "editor/platform/Platform.h"
+#include "library/kits/Kits.h"
+#include "library/presets/LanePreset.h"
+#include "library/presets/PresetBanks.h"
+#include "library/files/SafeNames.h"
 #include "plugin/AyTumboProcessor.h"
 
 void AyTumboPanel::wireLibraryControls()

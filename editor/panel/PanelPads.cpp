@@ -1,8 +1,8 @@
 // The lanes' pads: built at their place, their REC buttons, and the timer's look at the dots.
 
-#include "editor/AyTumboPanel.h"
+#include "editor/panel/AyTumboPanel.h"
 
-#include "editor/Palette.h"
+#include "editor/look/Palette.h"
 #include "plugin/AyTumboProcessor.h"
 
 namespace

@@ -1,14 +1,14 @@
 // A lane's preset controls: "<" and ">" through the presets of the lane's bank, and the preset
 // menu with its bank sub-menu, Init, the presets, Save as..., Delete and the bank's folder.
 
-#include "editor/AyTumboPanel.h"
+#include "editor/panel/AyTumboPanel.h"
 
-#include "editor/LibraryStepping.h"
-#include "editor/Platform.h"
-#include "library/Kits.h"
-#include "library/LanePreset.h"
-#include "library/PresetBanks.h"
-#include "library/SafeNames.h"
+#include "editor/panel/LibraryStepping.h"
+#include "editor/platform/Platform.h"
+#include "library/kits/Kits.h"
+#include "library/presets/LanePreset.h"
+#include "library/presets/PresetBanks.h"
+#include "library/files/SafeNames.h"
 #include "plugin/AyTumboProcessor.h"
 
 namespace

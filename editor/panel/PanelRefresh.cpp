@@ -1,7 +1,7 @@
 // What the panel shows about the processor besides the parameters: polled at 30 Hz (envelope
 // pictures, captions, the clock button) or refreshed when the processor reports a change.
 
-#include "editor/AyTumboPanel.h"
+#include "editor/panel/AyTumboPanel.h"
 
 #include "plugin/AyTumboProcessor.h"
 

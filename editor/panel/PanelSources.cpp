@@ -2,11 +2,11 @@
 // corner thumbnails and the three source choosers, keeping them up to date, and the corner's wave
 // picker with its preview in the wave view.
 
-#include "editor/AyTumboPanel.h"
+#include "editor/panel/AyTumboPanel.h"
 
-#include "editor/ParamRead.h"
-#include "editor/PanelTables.h"
-#include "editor/WavePicker.h"
+#include "editor/panel/ParamRead.h"
+#include "editor/panel/PanelTables.h"
+#include "editor/widgets/WavePicker.h"
 #include "plugin/AyTumboProcessor.h"
 
 void AyTumboPanel::buildWaveView()

@@ -1,4 +1,4 @@
-#include "editor/DesktopTrash.h"
+#include "editor/platform/DesktopTrash.h"
 
 #if JUCE_LINUX || JUCE_BSD
 

@@ -1,6 +1,6 @@
-#include "editor/Platform.h"
+#include "editor/platform/Platform.h"
 
-#include "editor/DesktopTrash.h"
+#include "editor/platform/DesktopTrash.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 // The sequencer view as a whole: the five rows, the selected step and the strip that edits it.
 // The rows themselves are in SeqViewRow.cpp and SeqViewRowPaint.cpp.
 
-#include "editor/SeqView.h"
+#include "editor/seqview/SeqView.h"
 
-#include "editor/Fonts.h"
+#include "editor/look/Fonts.h"
 #include "plugin/AyTumboProcessor.h"
 
 const char* const SeqView::helpText =

@@ -7,7 +7,7 @@
 // A 30 Hz timer repaints the strips so that the playhead follows the processor's current steps.
 // Message thread only.
 
-#include "editor/Stepper.h"
+#include "editor/widgets/Stepper.h"
 #include "seq/Pattern.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,12 +1,12 @@
 // One lane's strip of the sequencer view: its controls, the Euclid filler, CLEAR and the clicks on
 // its step cells. Its painting is in SeqViewRowPaint.cpp.
 
-#include "editor/SeqView.h"
+#include "editor/seqview/SeqView.h"
 
-#include "editor/AyTumboLook.h"
-#include "editor/Fonts.h"
+#include "editor/look/AyTumboLook.h"
+#include "editor/look/Fonts.h"
 #include "plugin/AyTumboProcessor.h"
-#include "seq/Euclid.h"
+#include "generator/Euclid.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 // (height = chance, brightness = velocity, dim when the lane is muted) with their corner letter,
 // pitch and ratchet marks, the playhead and the selected step.
 
-#include "editor/SeqView.h"
+#include "editor/seqview/SeqView.h"
 
-#include "editor/Fonts.h"
+#include "editor/look/Fonts.h"
 #include "plugin/AyTumboProcessor.h"
 
 namespace

@@ -1,7 +1,7 @@
-#include "editor/CornerThumb.h"
+#include "editor/widgets/CornerThumb.h"
 
-#include "editor/Palette.h"
-#include "editor/WaveThumb.h"
+#include "editor/look/Palette.h"
+#include "editor/widgets/WaveThumb.h"
 #include "engine/machine/MachineHit.h"
 
 CornerThumb::CornerThumb(int c) : corner(c) {}

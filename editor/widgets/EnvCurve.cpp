@@ -1,7 +1,7 @@
-#include "editor/EnvCurve.h"
+#include "editor/widgets/EnvCurve.h"
 
-#include "editor/Fonts.h"
-#include "editor/Palette.h"
+#include "editor/look/Fonts.h"
+#include "editor/look/Palette.h"
 
 #include <cmath>
 

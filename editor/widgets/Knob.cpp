@@ -1,8 +1,8 @@
-#include "editor/Knob.h"
+#include "editor/widgets/Knob.h"
 
-#include "editor/AyTumboLook.h"
-#include "editor/Fonts.h"
-#include "editor/Palette.h"
+#include "editor/look/AyTumboLook.h"
+#include "editor/look/Fonts.h"
+#include "editor/look/Palette.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "editor/Pad.h"
+#include "editor/widgets/Pad.h"
 
-#include "editor/Fonts.h"
-#include "editor/Palette.h"
+#include "editor/look/Fonts.h"
+#include "editor/look/Palette.h"
 #include "engine/dsp/Dsp.h"
 #include "plugin/AyTumboProcessor.h"
 #include "seq/Motion.h"

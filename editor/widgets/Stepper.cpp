@@ -1,6 +1,6 @@
-#include "editor/Stepper.h"
+#include "editor/widgets/Stepper.h"
 
-#include "editor/Fonts.h"
+#include "editor/look/Fonts.h"
 
 #include <cmath>
 

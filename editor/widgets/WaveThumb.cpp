@@ -1,4 +1,4 @@
-#include "editor/WaveThumb.h"
+#include "editor/widgets/WaveThumb.h"
 
 #include "engine/dsp/Dsp.h"
 

@@ -1,8 +1,8 @@
-#include "editor/WaveView.h"
+#include "editor/widgets/WaveView.h"
 
-#include "editor/Fonts.h"
-#include "editor/Palette.h"
-#include "editor/WaveThumb.h"
+#include "editor/look/Fonts.h"
+#include "editor/look/Palette.h"
+#include "editor/widgets/WaveThumb.h"
 #include "plugin/AyTumboProcessor.h"
 #include "plugin/ChoiceLists.h"
 

@@ -1,4 +1,4 @@
-#include "library/Fft.h"
+#include "library/analysis/Fft.h"
 
 #include "engine/dsp/Dsp.h"
 

@@ -1,7 +1,7 @@
-#include "library/PrepareSample.h"
+#include "library/analysis/PrepareSample.h"
 
-#include "library/SoundAnalysis.h"
-#include "library/SoundSamples.h"
+#include "library/analysis/SoundAnalysis.h"
+#include "library/analysis/SoundSamples.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "library/SoundAnalysis.h"
+#include "library/analysis/SoundAnalysis.h"
 
-#include "library/Fft.h"
-#include "library/SoundSamples.h"
-#include "library/SpectralPeaks.h"
+#include "library/analysis/Fft.h"
+#include "library/analysis/SoundSamples.h"
+#include "library/analysis/SpectralPeaks.h"
 
 #include "engine/dsp/Dsp.h"
 

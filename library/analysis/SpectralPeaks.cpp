@@ -1,4 +1,4 @@
-#include "library/SpectralPeaks.h"
+#include "library/analysis/SpectralPeaks.h"
 
 #include <algorithm>
 #include <cmath>

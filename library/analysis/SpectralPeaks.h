@@ -2,7 +2,7 @@
 
 // Peak picking on the summed magnitude spectrum of a sound analysis. Message thread.
 
-#include "library/SoundAnalysis.h"
+#include "library/analysis/SoundAnalysis.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "library/AtomicFile.h"
+#include "library/files/AtomicFile.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "library/RegularFile.h"
+#include "library/files/RegularFile.h"
 
 #if JUCE_WINDOWS
 #include <filesystem>

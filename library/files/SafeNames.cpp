@@ -1,4 +1,4 @@
-#include "library/SafeNames.h"
+#include "library/files/SafeNames.h"
 
 #include <cstdint>
 #include <cstring>

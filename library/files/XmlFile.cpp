@@ -1,8 +1,8 @@
-#include "library/XmlFile.h"
+#include "library/files/XmlFile.h"
 
-#include "library/AtomicFile.h"
-#include "library/RegularFile.h"
-#include "library/XmlGuard.h"
+#include "library/files/AtomicFile.h"
+#include "library/files/RegularFile.h"
+#include "library/files/XmlGuard.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "library/XmlGuard.h"
+#include "library/files/XmlGuard.h"
 
 #include <cstring>
 #include <string>

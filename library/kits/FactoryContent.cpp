@@ -1,7 +1,7 @@
-#include "library/FactoryContent.h"
+#include "library/kits/FactoryContent.h"
 
-#include "library/AtomicFile.h"
-#include "library/FactoryArchive.h"
+#include "library/files/AtomicFile.h"
+#include "library/kits/FactoryArchive.h"
 
 namespace aytumbo
 {

@@ -1,6 +1,6 @@
-#include "library/Kits.h"
+#include "library/kits/Kits.h"
 
-#include "library/ContentFolders.h"
+#include "library/presets/ContentFolders.h"
 
 namespace aytumbo
 {

@@ -1,6 +1,6 @@
-#include "library/ContentFolders.h"
+#include "library/presets/ContentFolders.h"
 
-#include "library/RegularFile.h"
+#include "library/files/RegularFile.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // the back. Message thread only.
 
 #include "engine/metal/MetalMaterial.h"
-#include "library/ParamState.h"
+#include "library/state/ParamState.h"
 
 #include <cstddef>
 #include <deque>

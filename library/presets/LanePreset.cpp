@@ -1,8 +1,8 @@
-#include "library/LanePreset.h"
+#include "library/presets/LanePreset.h"
 
-#include "library/NumberText.h"
-#include "library/SafeNames.h"
-#include "library/XmlGuard.h"
+#include "library/state/NumberText.h"
+#include "library/files/SafeNames.h"
+#include "library/files/XmlGuard.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -4,7 +4,7 @@
 // "name", one PARAM ("id", "value") per parameter of the lane in the parameter layout's order,
 // then the lane's MOTION and sound data. Which parameter belongs to which lane. Message thread.
 
-#include "library/ParamState.h"
+#include "library/state/ParamState.h"
 
 #include <juce_core/juce_core.h>
 

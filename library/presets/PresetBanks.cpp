@@ -1,6 +1,6 @@
-#include "library/PresetBanks.h"
+#include "library/presets/PresetBanks.h"
 
-#include "library/SafeNames.h"
+#include "library/files/SafeNames.h"
 
 namespace aytumbo
 {

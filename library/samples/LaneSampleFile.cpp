@@ -1,8 +1,8 @@
-#include "library/LaneSampleFile.h"
+#include "library/samples/LaneSampleFile.h"
 
-#include "library/SafeNames.h"
-#include "library/SoundFile.h"
-#include "library/SoundSamples.h"
+#include "library/files/SafeNames.h"
+#include "library/samples/SoundFile.h"
+#include "library/analysis/SoundSamples.h"
 
 #include <cmath>
 #include <new>

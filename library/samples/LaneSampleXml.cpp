@@ -1,9 +1,9 @@
-#include "library/LaneSampleXml.h"
+#include "library/samples/LaneSampleXml.h"
 
-#include "library/LaneSampleFile.h"
-#include "library/NumberText.h"
-#include "library/Pcm16Text.h"
-#include "library/SafeNames.h"
+#include "library/samples/LaneSampleFile.h"
+#include "library/state/NumberText.h"
+#include "library/yours/Pcm16Text.h"
+#include "library/files/SafeNames.h"
 
 namespace aytumbo
 {

@@ -1,7 +1,7 @@
-#include "library/SoundFile.h"
+#include "library/samples/SoundFile.h"
 
 #include "engine/dsp/Finite.h"
-#include "library/RegularFile.h"
+#include "library/files/RegularFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,6 +1,6 @@
-#include "library/MaterialXml.h"
+#include "library/state/MaterialXml.h"
 
-#include "library/NumberText.h"
+#include "library/state/NumberText.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "library/ParamState.h"
+#include "library/state/ParamState.h"
 
-#include "library/NumberText.h"
-#include "library/XmlGuard.h"
+#include "library/state/NumberText.h"
+#include "library/files/XmlGuard.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "library/StateBlock.h"
+#include "library/state/StateBlock.h"
 
-#include "library/XmlGuard.h"
+#include "library/files/XmlGuard.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,7 +1,7 @@
-#include "library/StateSections.h"
+#include "library/state/StateSections.h"
 
-#include "library/BinaryText.h"
-#include "library/SafeNames.h"
+#include "library/state/BinaryText.h"
+#include "library/files/SafeNames.h"
 
 #include <cmath>
 #include <cstring>

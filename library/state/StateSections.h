@@ -4,9 +4,9 @@
 // pattern (SEQ), the recorded motion paths (MOTION) and the MACHINE wave frames from a file
 // (MWAVE, also the MWAVE child of a MACHINE lane preset). Message thread or a host thread.
 
-#include "library/NumberText.h"
-#include "library/StateText.h"
-#include "library/XmlGuard.h"
+#include "library/state/NumberText.h"
+#include "library/state/StateText.h"
+#include "library/files/XmlGuard.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
-#include "library/StateText.h"
+#include "library/state/StateText.h"
 
-#include "library/NumberText.h"
+#include "library/state/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

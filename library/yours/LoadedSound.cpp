@@ -1,7 +1,7 @@
-#include "library/LoadedSound.h"
+#include "library/yours/LoadedSound.h"
 
-#include "library/RegularFile.h"
-#include "library/SoundSamples.h"
+#include "library/files/RegularFile.h"
+#include "library/analysis/SoundSamples.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,6 +1,6 @@
-#include "library/Pcm16Text.h"
+#include "library/yours/Pcm16Text.h"
 
-#include "library/BinaryText.h"
+#include "library/state/BinaryText.h"
 
 #include <algorithm>
 #include <cmath>

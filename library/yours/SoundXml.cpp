@@ -1,9 +1,9 @@
-#include "library/SoundXml.h"
+#include "library/yours/SoundXml.h"
 
-#include "library/MaterialXml.h"
-#include "library/NumberText.h"
-#include "library/Pcm16Text.h"
-#include "library/SafeNames.h"
+#include "library/state/MaterialXml.h"
+#include "library/state/NumberText.h"
+#include "library/yours/Pcm16Text.h"
+#include "library/files/SafeNames.h"
 
 namespace aytumbo
 {

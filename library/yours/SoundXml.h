@@ -4,7 +4,7 @@
 // preset): "name", "path", the material attributes of MaterialXml.h, then, with an excerpt,
 // "sr" (its rate) and "pcm" (its samples as 16-bit binary text). Message thread or a host thread.
 
-#include "library/LoadedSound.h"
+#include "library/yours/LoadedSound.h"
 
 #include <juce_core/juce_core.h>
 

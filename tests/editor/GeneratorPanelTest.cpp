@@ -3,8 +3,8 @@
 
 #include "EditorSupport.h"
 
-#include "editor/GeneratorPopup.h"
-#include "seq/Styles.h"
+#include "editor/dialogs/GeneratorPanel.h"
+#include "generator/Styles.h"
 
 namespace
 {

@@ -10,8 +10,8 @@
 #include "Balance.h"
 #include "KitBuild.h"
 #include "Measure.h"
-#include "library/StateBlock.h"
-#include "library/XmlFile.h"
+#include "library/state/StateBlock.h"
+#include "library/files/XmlFile.h"
 
 #include <juce_events/juce_events.h>
 
