@@ -15,18 +15,18 @@
 #include "engine/envelope/NoteEvent.h"
 #include "engine/snare/SnareLane.h"
 #include "engine/waves/WaveBank.h"
-#include "library/LaneHistory.h"
-#include "library/LaneSampleFile.h"
-#include "library/LoadedSound.h"
-#include "library/ParamState.h"
-#include "library/StateText.h"
+#include "library/presets/LaneHistory.h"
+#include "library/samples/LaneSampleFile.h"
+#include "library/yours/LoadedSound.h"
+#include "library/state/ParamState.h"
+#include "library/state/StateText.h"
 #include "plugin/LaneIds.h"
 #include "plugin/LaneRandomRanges.h"
 #include "plugin/ParamCache.h"
 #include "plugin/RetiredList.h"
 #include "plugin/WaveFileFrames.h"
-#include "seq/GeneratorOptions.h"
-#include "seq/KitWriter.h"
+#include "generator/GeneratorOptions.h"
+#include "generator/KitWriter.h"
 #include "seq/Motion.h"
 #include "seq/MotionPath.h"
 #include "seq/Pattern.h"
@@ -200,7 +200,7 @@ public:
     // pointer. The timer runs it with the current time.
     void freeRetiredSounds(uint32_t nowMs);
 
-    // ---- kits and the factory content (Kits.cpp). Message thread; failures are reported by the
+    // ---- kits and the factory content (KitActions.cpp). Message thread; failures are reported by the
     // result only.
     static juce::File kitsFolder();                                    // the Presets root/"KITS"
     static juce::Array<juce::File> listKits();                         // factory kits, then the user's
@@ -259,7 +259,7 @@ public:
     bool isPlaying() const noexcept { return playing.load(); }
     int currentStep(int lane) const noexcept { return currentSteps[juce::jlimit(0, 4, lane)].load(); }
 
-    // ---- kit generator (message thread; plugin/Generator.cpp)
+    // ---- kit generator (message thread; plugin/GenerateActions.cpp)
     // GENERATE: saves the current state as the undo point, then draws a new kit (sounds, rhythm or
     // both, as generatorOptions say) within the chosen style from `seed` (0 draws a fresh odd seed),
     // and names the kit "Generated <style>". Returns the number of problems met (ids or names the

@@ -2,12 +2,12 @@
 // MUTATE call on the processor. Message thread only; file work never happens under a lock the
 // audio thread tries. Every parameter change is a host gesture through setParam.
 
-#include "library/ContentFolders.h"
-#include "library/LanePreset.h"
-#include "library/PresetBanks.h"
-#include "library/SafeNames.h"
-#include "library/XmlFile.h"
-#include "library/XmlGuard.h"
+#include "library/presets/ContentFolders.h"
+#include "library/presets/LanePreset.h"
+#include "library/presets/PresetBanks.h"
+#include "library/files/SafeNames.h"
+#include "library/files/XmlFile.h"
+#include "library/files/XmlGuard.h"
 #include "plugin/AyTumboProcessor.h"
 
 using namespace aytumbo;

@@ -2,13 +2,13 @@
 // in its project and hands back. Runs on the message thread or a host thread, never the audio
 // thread. A block that is refused changes nothing at all.
 
-#include "library/MaterialXml.h"
-#include "library/ParamState.h"
-#include "library/PresetBanks.h"
-#include "library/SafeNames.h"
-#include "library/StateBlock.h"
-#include "library/StateSections.h"
-#include "library/XmlGuard.h"
+#include "library/state/MaterialXml.h"
+#include "library/state/ParamState.h"
+#include "library/presets/PresetBanks.h"
+#include "library/files/SafeNames.h"
+#include "library/state/StateBlock.h"
+#include "library/state/StateSections.h"
+#include "library/files/XmlGuard.h"
 #include "plugin/AyTumboProcessor.h"
 
 using namespace aytumbo;

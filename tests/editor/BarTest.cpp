@@ -4,7 +4,7 @@
 
 #include "EditorSupport.h"
 
-#include "editor/GeneratorPopup.h"
+#include "editor/dialogs/GeneratorPanel.h"
 
 namespace
 {

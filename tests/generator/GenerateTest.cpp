@@ -3,8 +3,8 @@
 // balanced host gestures.
 
 #include "GeneratorFixture.h"
-#include "seq/Generator.h"
-#include "seq/Styles.h"
+#include "generator/Generator.h"
+#include "generator/Styles.h"
 
 #include <gtest/gtest.h>
 

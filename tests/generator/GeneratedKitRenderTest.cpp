@@ -4,7 +4,7 @@
 
 #include "GeneratorFixture.h"
 #include "common/HostRun.h"
-#include "seq/Styles.h"
+#include "generator/Styles.h"
 
 #include <gtest/gtest.h>
 

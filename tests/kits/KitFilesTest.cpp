@@ -2,7 +2,7 @@
 
 #include "KitFixture.h"
 
-#include "library/XmlFile.h"
+#include "library/files/XmlFile.h"
 
 using kittest::FactoryContent;
 using kittest::Kits;

@@ -1,13 +1,13 @@
 #include "KitBuild.h"
 
 #include "StepText.h"
-#include "library/AtomicFile.h"
-#include "library/Kits.h"
-#include "library/LanePreset.h"
-#include "library/MaterialXml.h"
-#include "library/XmlFile.h"
-#include "library/XmlGuard.h"
-#include "seq/Styles.h"
+#include "library/files/AtomicFile.h"
+#include "library/kits/Kits.h"
+#include "library/presets/LanePreset.h"
+#include "library/state/MaterialXml.h"
+#include "library/files/XmlFile.h"
+#include "library/files/XmlGuard.h"
+#include "generator/Styles.h"
 
 #include <algorithm>
 

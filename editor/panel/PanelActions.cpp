@@ -1,0 +1,141 @@
+// What the lane buttons and the header's actions do: play a lane, MUTATE and its undo, solo
+// alone, the METAL and MACHINE loading buttons, RESET, the clock, the header bars and the
+// GENERATOR pop-up. Message thread only; each handler calls the processor directly.
+
+#include "editor/panel/AyTumboPanel.h"
+
+#include "editor/panel/BarTexts.h"
+#include "editor/look/Palette.h"
+#include "editor/platform/Platform.h"
+#include "plugin/AyTumboProcessor.h"
+#include "seq/StepScheduler.h"
+
+namespace
+{
+constexpr int kPlayChannel = 1;        // channel 1 plays a lane at its dot
+constexpr float kPlayVelocity = 0.85f; // MIDI velocity 108
+constexpr int kPlayMilliseconds = 220;
+constexpr float kMutateAmount = 0.6f, kMutateLittle = 0.2f; // plain click, Shift-click
+
+// Makes a bar read typed text with `read`, given its value. Set after the bar's parameter
+// attachment, which installs the parameter's own reader: the bars show texts of the panel's own.
+void readTypedBarText(juce::Slider& slider, std::function<double(const juce::String&, double)> read)
+{
+    slider.valueFromTextFunction = [&slider, read = std::move(read)](const juce::String& text)
+    { return read(text, slider.getValue()); };
+}
+} // namespace
+
+void AyTumboPanel::wireActions()
+{
+    for (int lane = 0; lane < aytumbo::kNumLanes; ++lane)
+    {
+        playButtons[lane].onClick = [this, lane] { playLane(lane); };
+        mutateButtons[lane].onClick = [this, lane] { mutateLane(lane); };
+        undoButtons[lane].onClick = [this, lane] { undoLaneMutation(lane); };
+        soloButtons[lane].onClick = [this, lane] { soloAlone(lane); };
+        depthSliders[lane].textFromValueFunction = depthBarText;
+        readTypedBarText(depthSliders[lane], percentBarValue);
+        depthSliders[lane].updateText();
+    }
+    loadWavButton.onClick = [this] { chooseSoundFile(false); };
+    loadFileButton.onClick = [this] { chooseSoundFile(true); };
+    resetButton.onClick = [this]
+    {
+        processor.resetYours();
+        refreshFromProcessor();
+    };
+    transportButton.onClick = [this] { processor.setClockRunning(!processor.isClockRunning()); };
+    generatorButton.onClick = [this] { openGenerator(); };
+}
+
+void AyTumboPanel::playLane(int lane)
+{
+    auto& keys = processor.getKeyboardState();
+    const int note = aytumbo::seq::kBaseNote[lane]; // the note a step with pitch 0 plays
+    keys.noteOn(kPlayChannel, note, kPlayVelocity);
+    // The note is released even when the editor has closed meanwhile; if the host has deleted
+    // the instrument by then, there is nothing left to release.
+    juce::Timer::callAfterDelay(kPlayMilliseconds,
+                                [weak = juce::WeakReference<AyTumboProcessor>(&processor), note]
+                                {
+                                    if (auto* p = weak.get())
+                                        p->getKeyboardState().noteOff(kPlayChannel, note, 0.0f);
+                                });
+}
+
+void AyTumboPanel::mutateLane(int lane)
+{
+    const bool little = juce::ModifierKeys::currentModifiers.isShiftDown();
+    processor.randomizeLane(lane, little ? kMutateLittle : kMutateAmount);
+    refreshFromProcessor();
+}
+
+void AyTumboPanel::undoLaneMutation(int lane)
+{
+    processor.undoLane(lane); // an empty history does nothing (the button is disabled then)
+    refreshFromProcessor();
+}
+
+void AyTumboPanel::soloAlone(int lane)
+{
+    // Each solo set below comes back here through its button's attachment, and only the user's
+    // own Alt-click acts: otherwise every set would start the whole round again.
+    if (soloing || !soloButtons[lane].userClick() || !juce::ModifierKeys::currentModifiers.isAltDown())
+        return;
+    const juce::ScopedValueSetter<bool> guard(soloing, true);
+    for (int i = 0; i < aytumbo::kNumLanes; ++i)
+        processor.setParam(aytumbo::kLaneIds[i].solo, i == lane ? 1.0f : 0.0f);
+}
+
+void AyTumboPanel::chooseSoundFile(bool asWave)
+{
+    if (choosingFile) return; // one chooser at a time: a second LOAD while one is open is ignored
+    choosingFile = true;
+    const juce::String title = asWave ? "A sound file as the oscillator's wave" : "Load a sound";
+    // The chooser belongs to the desktop layer and may answer after the panel has gone.
+    editorPlatform().chooseFile(
+        title, juce::File(), "*.wav;*.aif;*.aiff;*.flac", false,
+        [safe = juce::Component::SafePointer<AyTumboPanel>(this), asWave](const juce::File& file)
+        {
+            if (auto* panel = safe.getComponent()) panel->loadChosenFile(file, asWave);
+        });
+}
+
+void AyTumboPanel::loadChosenFile(const juce::File& file, bool asWave)
+{
+    choosingFile = false;
+    if (file.existsAsFile() && !(asWave ? processor.loadWaveFile(file) : processor.loadSoundFile(file)))
+        editorPlatform().showAlert(kAlertTitle,
+                                   (asWave ? "Could not make a wave from " : "Could not read a sound from ") +
+                                       file.getFileName() + ".");
+    refreshFromProcessor(); // also after a cancel
+}
+
+void AyTumboPanel::setupHeaderSlider(juce::Slider& slider,
+                                     std::unique_ptr<juce::SliderParameterAttachment>& slot,
+                                     const juce::String& id, std::function<juce::String(double)> text,
+                                     std::function<double(const juce::String&, double)> read)
+{
+    slot.reset();
+    slot = setupBar(slider, id.toRawUTF8(), Palette::accent);
+    slider.setTextBoxStyle(juce::Slider::TextBoxBelow, false, 0, 0); // a bar writes its value over itself
+    slider.textFromValueFunction = std::move(text);
+    readTypedBarText(slider, std::move(read));
+    slider.updateText();
+}
+
+std::function<void()> AyTumboPanel::makeGeneratorChanged()
+{
+    return [safe = juce::Component::SafePointer<AyTumboPanel>(this)]
+    {
+        if (auto* panel = safe.getComponent()) panel->refreshFromProcessor();
+    };
+}
+
+void AyTumboPanel::openGenerator()
+{
+    juce::CallOutBox::launchAsynchronously(
+        std::make_unique<GeneratorPanel>(&processor, makeGeneratorChanged()), generatorButton.getBounds(),
+        this);
+}

@@ -1,0 +1,68 @@
+// What the panel shows about the processor besides the parameters: polled at 30 Hz (envelope
+// pictures, captions, the clock button) or refreshed when the processor reports a change.
+
+#include "editor/panel/AyTumboPanel.h"
+
+#include "plugin/AyTumboProcessor.h"
+
+namespace
+{
+void setTextIfChanged(juce::Button& button, const juce::String& text)
+{
+    if (button.getButtonText() != text) button.setButtonText(text);
+}
+} // namespace
+
+juce::String kitCaption(const juce::String& kitName)
+{
+    return "KIT:  " + (kitName.isEmpty() ? juce::String("- none -") : kitName);
+}
+
+juce::String presetCaption(const juce::String& bankName, const juce::String& presetName)
+{
+    return (bankName.isEmpty() ? juce::String() : bankName + " / ") +
+           (presetName.isEmpty() ? juce::String("- no preset -") : presetName);
+}
+
+juce::String transportCaption(bool clockRunning, bool playing)
+{
+    return clockRunning ? "STOP" : playing ? "SYNC" : "PLAY";
+}
+
+void AyTumboPanel::timerCallback()
+{
+    refreshWaveViews();
+    for (auto& curve : envCurves)
+        if (curve->takeChangedValues()) curve->repaint();
+    refreshPads();
+    refreshCaptions();
+}
+
+void AyTumboPanel::refreshCaptions()
+{
+    // The names are read through the processor's locked getters: a host thread may be loading a
+    // state and writing them at this moment.
+    setTextIfChanged(kitNameButton, kitCaption(processor.currentKitName()));
+    for (int lane = 0; lane < aytumbo::kNumLanes; ++lane)
+        setTextIfChanged(presetNameButtons[lane],
+                         presetCaption(processor.laneBankName(lane), processor.lanePresetName(lane)));
+
+    const bool playing = processor.isPlaying();
+    setTextIfChanged(transportButton, transportCaption(processor.isClockRunning(), playing));
+    if (bool(transportButton.getProperties()["hot"]) != playing)
+    {
+        transportButton.getProperties().set("hot", playing);
+        transportButton.repaint(); // a hot button is drawn lit
+    }
+}
+
+void AyTumboPanel::refreshFromProcessor()
+{
+    refreshCaptions(); // a load or a kit change shows its names at once, not a tick later
+    refreshSourceCaptions();
+    for (int lane = 0; lane < aytumbo::kNumLanes; ++lane)
+        undoButtons[lane].setEnabled(!processor.laneHistories[lane].empty());
+    for (auto& pad : pads) pad->forgetShownPath(); // a load may have brought a new path
+    // A state load replaces the pattern too: the lengths, rates and the selected step follow.
+    if (seqView != nullptr) seqView->refresh();
+}
