@@ -30,13 +30,14 @@ void AyTumboPanel::wireActions()
 {
     for (int lane = 0; lane < aytumbo::kNumLanes; ++lane)
     {
-        playButtons[lane].onClick = [this, lane] { playLane(lane); };
-        mutateButtons[lane].onClick = [this, lane] { mutateLane(lane); };
-        undoButtons[lane].onClick = [this, lane] { undoLaneMutation(lane); };
-        soloButtons[lane].onClick = [this, lane] { soloAlone(lane); };
-        depthSliders[lane].textFromValueFunction = depthBarText;
-        readTypedBarText(depthSliders[lane], percentBarValue);
-        depthSliders[lane].updateText();
+        auto& strip = laneStrips[lane];
+        strip.playButton.onClick = [this, lane] { playLane(lane); };
+        strip.mutateButton.onClick = [this, lane] { mutateLane(lane); };
+        strip.undoButton.onClick = [this, lane] { undoLaneMutation(lane); };
+        strip.soloButton.onClick = [this, lane] { soloAlone(lane); };
+        strip.depthSlider.textFromValueFunction = depthBarText;
+        readTypedBarText(strip.depthSlider, percentBarValue);
+        strip.depthSlider.updateText();
     }
     loadWavButton.onClick = [this] { chooseSoundFile(false); };
     loadFileButton.onClick = [this] { chooseSoundFile(true); };
@@ -81,7 +82,8 @@ void AyTumboPanel::soloAlone(int lane)
 {
     // Each solo set below comes back here through its button's attachment, and only the user's
     // own Alt-click acts: otherwise every set would start the whole round again.
-    if (soloing || !soloButtons[lane].userClick() || !juce::ModifierKeys::currentModifiers.isAltDown())
+    if (soloing || !laneStrips[lane].soloButton.userClick() ||
+        !juce::ModifierKeys::currentModifiers.isAltDown())
         return;
     const juce::ScopedValueSetter<bool> guard(soloing, true);
     for (int i = 0; i < aytumbo::kNumLanes; ++i)

@@ -14,10 +14,11 @@ void AyTumboPanel::wireLibraryControls()
 {
     for (int lane = 0; lane < aytumbo::kNumLanes; ++lane)
     {
-        presetPrevButtons[lane].onClick = [this, lane] { stepLanePreset(lane, -1); };
-        presetNextButtons[lane].onClick = [this, lane] { stepLanePreset(lane, +1); };
-        presetNameButtons[lane].onClick = [this, lane] { showLanePresetMenu(lane); };
-        presetSaveButtons[lane].onClick = [this, lane] { askSaveName(lane); };
+        auto& strip = laneStrips[lane];
+        strip.presetPrevButton.onClick = [this, lane] { stepLanePreset(lane, -1); };
+        strip.presetNextButton.onClick = [this, lane] { stepLanePreset(lane, +1); };
+        strip.presetNameButton.onClick = [this, lane] { showLanePresetMenu(lane); };
+        strip.presetSaveButton.onClick = [this, lane] { askSaveName(lane); };
     }
     kitPrevButton.onClick = [this] { stepKit(-1); };
     kitNextButton.onClick = [this] { stepKit(+1); };

@@ -97,8 +97,9 @@ AyTumboPanel::PanelMenu AyTumboPanel::makeLanePresetMenu(int lane)
 void AyTumboPanel::showLanePresetMenu(int lane)
 {
     auto made = makeLanePresetMenu(lane);
-    made.menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&presetNameButtons[lane]),
-                            std::move(made.onResult));
+    made.menu.showMenuAsync(
+        juce::PopupMenu::Options().withTargetComponent(&laneStrips[lane].presetNameButton),
+        std::move(made.onResult));
 }
 
 void AyTumboPanel::onLanePresetMenuResult(const LaneMenuState& state, int id)
