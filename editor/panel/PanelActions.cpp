@@ -74,7 +74,7 @@ void AyTumboPanel::mutateLane(int lane)
 
 void AyTumboPanel::undoLaneMutation(int lane)
 {
-    processor.undoLane(lane); // an empty history does nothing (the button is disabled then)
+    processor.library().undoLane(lane); // an empty history does nothing (the button is disabled then)
     refreshFromProcessor();
 }
 

@@ -42,10 +42,11 @@ void AyTumboPanel::refreshCaptions()
 {
     // The names are read through the processor's locked getters: a host thread may be loading a
     // state and writing them at this moment.
-    setTextIfChanged(kitNameButton, kitCaption(processor.currentKitName()));
+    const auto& library = processor.library();
+    setTextIfChanged(kitNameButton, kitCaption(library.currentKitName()));
     for (int lane = 0; lane < aytumbo::kNumLanes; ++lane)
         setTextIfChanged(laneStrips[lane].presetNameButton,
-                         presetCaption(processor.laneBankName(lane), processor.lanePresetName(lane)));
+                         presetCaption(library.laneBankName(lane), library.lanePresetName(lane)));
 
     const bool playing = processor.isPlaying();
     setTextIfChanged(transportButton, transportCaption(processor.isClockRunning(), playing));
@@ -61,7 +62,7 @@ void AyTumboPanel::refreshFromProcessor()
     refreshCaptions(); // a load or a kit change shows its names at once, not a tick later
     refreshSourceCaptions();
     for (int lane = 0; lane < aytumbo::kNumLanes; ++lane)
-        laneStrips[lane].undoButton.setEnabled(!processor.laneHistories[lane].empty());
+        laneStrips[lane].undoButton.setEnabled(!processor.library().laneHistories[lane].empty());
     for (auto& strip : laneStrips) strip.pad->forgetShownPath(); // a load may have brought a new path
     // A state load replaces the pattern too: the lengths, rates and the selected step follow.
     if (seqView != nullptr) seqView->refresh();
