@@ -53,7 +53,7 @@ void AyTumboProcessor::randomizeLane(int lane, float amount)
     if (!isLane(lane)) return;
     const float a = amount > 0.0f ? std::min(amount, 1.0f) : 0.0f; // NaN reads as 0
     pushCapped(laneHistories[lane], laneSnapshot(lane));
-    if (lane == 3) pushMaterialSnapshot(); // the material as it played before anything moved
+    if (lane == 3) metalYours.pushMaterialSnapshot(); // the material as it played before anything moved
 
     auto& random = juce::Random::getSystemRandom();
     for (const auto& range : laneRandomRanges(lane)) mutateParamInRange(range, a, random);
@@ -62,9 +62,9 @@ void AyTumboProcessor::randomizeLane(int lane, float amount)
     {
         // "wave" and "stretch" may have moved: Yours is derived again now, so the timer does not
         // rebuild it (and drop the mutation) on its next tick.
-        deriveYours();
+        metalYours.deriveYours();
         const int kind = std::clamp(random.nextInt(7), 0, 6);
-        applyMutation(kind, std::clamp(a + 0.2f, 0.3f, 1.0f));
+        metalYours.applyMutation(kind, std::clamp(a + 0.2f, 0.3f, 1.0f));
     }
     notifyEditor();
 }
@@ -110,8 +110,8 @@ bool AyTumboProcessor::undoLane(int lane)
     {
         // Yours follows the restored source, wave and stretch at once, then the snapshot's
         // material replaces it; the timer has nothing left to rebuild.
-        deriveYours();
-        restoreMaterialSnapshot();
+        metalYours.deriveYours();
+        metalYours.restoreMaterialSnapshot();
     }
     notifyEditor();
     return true;

@@ -130,7 +130,7 @@ void AyTumboProcessor::initLane(int lane)
     if (!isLane(lane)) return;
     // Init of METAL forgets the mutations: the history is emptied first, so the one snapshot of
     // the lane as it was (mutated or not) is what undo brings back.
-    if (lane == 3) materialHistory.clear();
+    if (lane == 3) metalYours.materialHistory.clear();
     pushLaneHistory(lane);
     for (const auto& spec : laneParamSpecs(lane)) setParam(spec.id, float(spec.defaultValue));
     pathRecorded[lane].store(false);
@@ -166,7 +166,7 @@ void AyTumboProcessor::pushLaneHistory(int lane)
 {
     if (!isLane(lane)) return;
     pushCapped(laneHistories[lane], laneSnapshot(lane));
-    if (lane == 3) pushMaterialSnapshot();
+    if (lane == 3) metalYours.pushMaterialSnapshot();
 }
 
 void AyTumboProcessor::installMotionPath(int lane, const PathPoints& points)
