@@ -11,21 +11,19 @@
 #include "engine/waves/MaterialWaves.h"
 #include "engine/metal/MetalLane.h"
 #include "engine/metal/MetalMaterial.h"
-#include "engine/sample/SamplePlayer.h"
 #include "engine/envelope/NoteEvent.h"
 #include "engine/snare/SnareLane.h"
 #include "engine/waves/WaveBank.h"
 #include "library/presets/LaneHistory.h"
-#include "library/samples/LaneSampleFile.h"
-#include "library/yours/LoadedSound.h"
 #include "library/state/ParamState.h"
 #include "library/state/StateText.h"
 #include "plugin/ContentLibrary.h"
 #include "plugin/KitGenerator.h"
 #include "plugin/LaneIds.h"
 #include "plugin/LaneRandomRanges.h"
+#include "plugin/LaneSampleSlots.h"
+#include "plugin/MetalSound.h"
 #include "plugin/ParamCache.h"
-#include "plugin/RetiredList.h"
 #include "plugin/WaveFileFrames.h"
 #include "seq/Motion.h"
 #include "seq/MotionPath.h"
@@ -84,12 +82,11 @@ public:
     void setEditorNotify(std::function<void()> fn);
     void notifyEditor();
 
-    // The METAL "Yours" material: derived again from its source (the wave and stretch) and handed
-    // to the audio thread. Message thread or a host thread (state load); takes the content lock.
-    void refreshYours();
-    // Hands a material to the audio thread as the played Yours material (sanitised first).
-    void publishMaterial(const aytumbo::MetalMaterial& m);
-    aytumbo::MetalMaterial getPlayedMaterial();
+    // The lane samples of BODY, SNARE and HIHAT, and METAL's Yours material with its loaded
+    // sound: the classes that hold them, their data, locks and thread handoff. The editor talks
+    // to them through these.
+    LaneSampleSlots& laneSamples() noexcept { return sampleSlots; }
+    MetalSound& metalSound() noexcept { return metalYours; }
 
     // The 15 Hz maintenance the timer runs: refreshes Yours when its source moved and frees
     // retired objects once they are old enough, and publishes wave frames that were waiting for
@@ -145,57 +142,34 @@ public:
     // Nothing happens for a lane outside 0..4.
     void randomizeLane(int lane, float amount);
 
-    // ---- the METAL Yours mutations (YoursMutation.cpp). Message thread only.
-    // Pushes a material snapshot, then plays a fresh variation of the unmutated Yours material and
-    // sets the eight material knobs (and "tune" for a pitch move), one gesture each. kind 0..6
-    // (Any, Brighter, Darker, Shorter, Longer, Weirder, Cleaner), amount 0..1. MUTATE on METAL
-    // calls it after the knobs moved.
-    void mutateYours(int kind, float amount);
-    // Takes the newest material snapshot back (knobs, material, mutated flag); false when the
-    // material history is empty.
-    bool undoMutate();
-    // Forgets every mutation: the material history is emptied and Yours rebuilt from its source.
-    void resetYours();
-    bool isYoursMutated();
-    // Newest at the back, at most 32. Message thread only.
-    aytumbo::MaterialHistory materialHistory;
-
-    // ---- the METAL loaded sound (YoursSound.cpp). Message thread, or a host thread for a state
-    // load and prepare; every function takes the content lock.
-    // Reads at most 10 s of a sound file (channels averaged) and loads it as loadSound does, named
-    // after the file. False, changing nothing, for a file that cannot be read or as loadSound
-    // refuses.
-    bool loadSoundFile(const juce::File& file);
-    // Analyses mono samples at `rate` into the Yours material, cuts their excerpt, switches
-    // "source" to "Loaded sound" (one gesture) and refreshes Yours. False, changing nothing, when
-    // the analysis finds no partial (silence, for one).
+    // ---- METAL's Yours material and loaded sound: forwards to metalSound() (MetalSound.h).
+    void refreshYours() { metalYours.refreshYours(); }
+    void publishMaterial(const aytumbo::MetalMaterial& m) { metalYours.publishMaterial(m); }
+    aytumbo::MetalMaterial getPlayedMaterial() { return metalYours.getPlayedMaterial(); }
+    void mutateYours(int kind, float amount) { metalYours.mutateYours(kind, amount); }
+    bool undoMutate() { return metalYours.undoMutate(); }
+    void resetYours() { metalYours.resetYours(); }
+    bool isYoursMutated() { return metalYours.isYoursMutated(); }
+    bool loadSoundFile(const juce::File& file) { return metalYours.loadSoundFile(file); }
     bool loadSound(const std::vector<float>& mono, double rate, const juce::String& name,
-                   const juce::String& path);
-    // Cuts the excerpt from the samples (empty below 8000 Hz or for silence) and republishes it.
-    void setSoundExcerpt(const std::vector<float>& samples, double rate);
-    // Publishes the excerpt at the processor's rate for the audio thread (or withdraws it when
-    // there is none); the replaced copy is retired, never freed here.
-    void rebuildSound();
-    void dropPlayableSound();
-    // Unloads the sound: no material, name, path or excerpt, no playable copy.
-    void forgetSound();
-    // The SOUND element's attributes; nothing is written while no sound is loaded.
-    void writeSoundXml(juce::XmlElement& element);
-    // Loads the sound a SOUND element describes: its material always, its excerpt from "pcm", or
-    // else from the sound file at "path" (a regular file with a sound file extension only), or
-    // else none.
-    void readSoundXml(const juce::XmlElement& element);
-    // The caption of the Yours source: the loaded sound's name and base frequency, or the wave's
-    // name and number, with "  - mutated" after a mutation.
-    juce::String yoursSourceText();
-    aytumbo::LoadedSound loadedSound();
-    size_t playableSoundLength(); // samples of the published copy, 0 without one
-    size_t retiredSoundCount();
-    // Frees the retired copies 15 s after their retirement (nowMs: JUCE's millisecond counter)
-    // once more audio has been rendered since than a voice reads from one (2 s and a block): a
-    // host may stop rendering for longer than any wall-clock delay while a voice still holds a
-    // pointer. The timer runs it with the current time.
-    void freeRetiredSounds(uint32_t nowMs);
+                   const juce::String& path)
+    {
+        return metalYours.loadSound(mono, rate, name, path);
+    }
+    void setSoundExcerpt(const std::vector<float>& samples, double rate)
+    {
+        metalYours.setSoundExcerpt(samples, rate);
+    }
+    void rebuildSound() { metalYours.rebuildSound(); }
+    void dropPlayableSound() { metalYours.dropPlayableSound(); }
+    void forgetSound() { metalYours.forgetSound(); }
+    void writeSoundXml(juce::XmlElement& element) { metalYours.writeSoundXml(element); }
+    void readSoundXml(const juce::XmlElement& element) { metalYours.readSoundXml(element); }
+    juce::String yoursSourceText() { return metalYours.yoursSourceText(); }
+    aytumbo::LoadedSound loadedSound() { return metalYours.loadedSound(); }
+    size_t playableSoundLength() { return metalYours.playableSoundLength(); }
+    size_t retiredSoundCount() { return metalYours.retiredSoundCount(); }
+    void freeRetiredSounds(uint32_t nowMs) { metalYours.freeRetiredSounds(nowMs); }
 
     // ---- kit files and the factory content (KitActions.cpp; saving and loading a kit is the library's).
     // Message thread.
@@ -257,37 +231,26 @@ public:
     }
     std::unique_ptr<aytumbo::seq::KitWriter> makeKitWriter() { return generator.makeKitWriter(); }
 
-    // ---- lane samples (BODY, SNARE, HIHAT; plugin/LaneSamples.cpp). lane 0..4, slot 0..2
-    // (sampleSlotOfLane); a lane or slot without a sample slot does nothing and gives false,
-    // empty or null. Message thread unless noted.
-    // Reads, cleans up and installs a WAV, AIFF or FLAC file, then sets the lane's source to
-    // Sample in one change gesture. False, with nothing changed, when it cannot be used.
-    bool loadLaneSample(int lane, const juce::File& file);
-    // Publishes `sample` (or none) for the slot; the one it replaces is retired, not freed.
-    void installSample(int slot, std::unique_ptr<aytumbo::LaneSample> sample, const juce::String& name);
-    // The slot's sample as "name", "sr" and "pcm" on `element` (a preset's SAMPLE, a state's
-    // LANE); nothing when the slot is empty.
-    void writeSampleXml(int slot, juce::XmlElement& element);
-    // Installs the sample `element` describes, or empties the slot when it is not valid.
-    void readSampleXml(int slot, const juce::XmlElement& element);
-    juce::String laneSampleName(int lane);
-    // Counts the samples the lane's slot has been given (or emptied of): a new sample under the
-    // same name still changes it, so a view can tell that what it shows is stale. 0 for a lane
-    // without a slot.
-    uint32_t laneSampleGeneration(int lane);
-    // n bucket peaks of the lane's sample; empty without one or for n <= 0.
-    std::vector<float> laneSampleOverview(int lane, int n);
-    // A copy of the 128 samples the lane's Wave source plays, whatever its source.
-    std::vector<float> laneWaveFrame(int lane);
+    // ---- lane samples: forwards to laneSamples() (LaneSampleSlots.h).
+    bool loadLaneSample(int lane, const juce::File& file) { return sampleSlots.loadLaneSample(lane, file); }
+    void installSample(int slot, std::unique_ptr<aytumbo::LaneSample> sample, const juce::String& name)
+    {
+        sampleSlots.installSample(slot, std::move(sample), name);
+    }
+    void writeSampleXml(int slot, juce::XmlElement& element) { sampleSlots.writeSampleXml(slot, element); }
+    void readSampleXml(int slot, const juce::XmlElement& element)
+    {
+        sampleSlots.readSampleXml(slot, element);
+    }
+    juce::String laneSampleName(int lane) { return sampleSlots.laneSampleName(lane); }
+    uint32_t laneSampleGeneration(int lane) { return sampleSlots.laneSampleGeneration(lane); }
+    std::vector<float> laneSampleOverview(int lane, int n) { return sampleSlots.laneSampleOverview(lane, n); }
+    std::vector<float> laneWaveFrame(int lane) { return sampleSlots.laneWaveFrame(lane); }
     // The lane's Wave frame when its source is Wave, else null. Any thread.
     const float* laneWave(int lane) noexcept;
-    // The slot's live sample when the lane's source is Sample, else null. Any thread.
-    const aytumbo::LaneSample* laneSample(int lane) noexcept;
-    // Frees the retired samples that are old enough at `nowMs` (JUCE's millisecond counter): a
-    // minute after their retirement and once more audio has been rendered since than any voice
-    // can play. The timer calls it with the current time.
-    void freeRetiredSamples(uint32_t nowMs);
-    size_t retiredSampleCount();
+    const aytumbo::LaneSample* laneSample(int lane) noexcept { return sampleSlots.laneSample(lane); }
+    void freeRetiredSamples(uint32_t nowMs) { sampleSlots.freeRetiredSamples(nowMs); }
+    size_t retiredSampleCount() { return sampleSlots.retiredSampleCount(); }
 
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
@@ -311,16 +274,6 @@ private:
     void readPresetYours(const juce::XmlElement& preset);
     void writePresetWave(juce::XmlElement& preset);
     void readPresetWave(const juce::XmlElement& preset);
-    void pushMaterialSnapshot();
-    // Takes the newest material snapshot and plays it again (material, mutated flag, the material
-    // knobs); false when the material history is empty. Undo of METAL runs it. Neither it nor the
-    // two below tell the editor: their callers do, once per action.
-    bool restoreMaterialSnapshot();
-    // mutateYours without the snapshot and the editor notice: MUTATE on METAL pushes the
-    // snapshot before its knobs move, so that undo brings back what played before.
-    void applyMutation(int kind, float amount);
-    // refreshYours without the editor notice.
-    void deriveYours();
     void mutateParamInRange(const aytumbo::RandomRange& range, float amount, juce::Random& random);
     // Installs the frames of an MWAVE element (state or preset): frames only, never "m_wave" or
     // the corners. False, changing nothing, when the element gives none. contentLock held.
@@ -371,12 +324,8 @@ private:
     // and returns true; false (nothing done) otherwise.
     bool startSampleNote(int lane, int note, float gain, int offset) noexcept;
     aytumbo::SampleHit makeSampleHit(int lane, int note, const aytumbo::LaneSample* sample) noexcept;
-    void renderSamplePlayers(int from, int to) noexcept;
     // Adds the SNARE and HIHAT players' output into their lanes (BODY's goes through the growl).
     void addSamplePlayers(int n) noexcept;
-    void resetSamplePlayer(int lane) noexcept;
-    // Advances the rendered-audio clock the retired samples are freed by.
-    void advanceAudioClock(int n) noexcept;
 
     // ---- host-facing
     juce::MidiKeyboardState keyboardState;
@@ -397,19 +346,6 @@ private:
     std::vector<float> sendLeft[aytumbo::kNumSendEffects], sendRight[aytumbo::kNumSendEffects];
     std::vector<float> fxMonoLeft, fxMonoRight; // effect returns when the output has one channel
     const ParamRef* sendParams[aytumbo::kNumLanes][aytumbo::kNumSendEffects] = {};
-
-    // ---- lane samples: the players of slots 0..2 (BODY, SNARE, HIHAT) and their samples.
-    // liveSamples is all the audio thread sees of a slot; ownedSamples, sampleNames and
-    // retiredSamples are the message thread's, under contentLock.
-    aytumbo::SamplePlayer samplePlayers[aytumbo::kSampleSlots];
-    std::vector<float> sampleBuffers[aytumbo::kSampleSlots];
-    std::atomic<aytumbo::LaneSample*> liveSamples[aytumbo::kSampleSlots] = {};
-    std::unique_ptr<aytumbo::LaneSample> ownedSamples[aytumbo::kSampleSlots];
-    juce::String sampleNames[aytumbo::kSampleSlots];
-    uint32_t sampleGenerations[aytumbo::kSampleSlots] = {};
-    RetiredList<aytumbo::LaneSample> retiredSamples;
-    std::atomic<double> renderedSeconds{0.0};     // audio rendered since construction
-    std::atomic<double> longestBlockSeconds{0.0}; // the longest block rendered so far
 
     // ---- transport and the dots
     aytumbo::seq::TransportState transport; // tempo, freeBeats, clockBeats, the previous block's states
@@ -452,32 +388,12 @@ private:
     Overflow overflow[aytumbo::kNumLanes];
     bool anyOverflow = false;
 
-    // ---- the METAL loaded sound: `sound`, `ownedPlayable` and `retiredSounds` under contentLock;
-    // playableSound is all the audio thread sees of it (the owned copy, or null).
-    aytumbo::LoadedSound sound;
-    std::atomic<std::vector<float>*> playableSound{nullptr};
-    std::unique_ptr<std::vector<float>> ownedPlayable;
-    RetiredList<std::vector<float>> retiredSounds;
-    // A retired playable copy is freed this long after it was replaced (ms): far longer than any
-    // block, and longer than the 2 s a voice reads from it.
-    static constexpr uint32_t kRetiredSoundMs = 15000;
-    double playableRate = 48000.0; // the rate of the playable copy: sampleRate as prepare set it
-    // Publishes `copy` (may be null) as the playable sound and retires the one it replaces.
-    void swapPlayable(std::unique_ptr<std::vector<float>> copy);
-
-    // ---- tables, the Yours material, shared state
+    // ---- tables, shared state
     aytumbo::WaveBank waveBank;
     aytumbo::NormalisedWaves normalisedWaves;
     aytumbo::WaveFileFrames waveFile;          // MACHINE frames from a sound file
     aytumbo::WaveFileFrames::Frames blockWave; // the audio thread's frames for this block
     double sampleRate = 48000.0;
-    aytumbo::MetalMaterial yoursMaterial;  // Yours as derived from its source; written by refreshYours
-    aytumbo::MetalMaterial playedMaterial; // the one the audio thread plays; written under materialLock
-    juce::SpinLock materialLock;
-    bool yoursMutated = false;
-    aytumbo::MetalMaterial blockYours;  // the audio thread's copy, kept when the lock is busy
-    int lastWave = -1, lastSource = -1; // what refreshYours last used
-    float lastStretch = -1.0f;
     ParamCache paramCache;
     std::vector<aytumbo::ParamSpec> paramSpecs; // every parameter's default and range, for state reads
     const ParamRef* laneEnvParams[aytumbo::kNumLanes][4] = {}; // attack, decay, sustain, release
@@ -494,6 +410,12 @@ private:
     friend class KitGenerator;
     ContentLibrary contentLibrary{*this, contentLock};
     KitGenerator generator{*this};
+
+    // ---- the content classes: they share contentLock and the parameter cache above
+    ProcessorLink link();
+    RenderedAudioClock audioClock; // audio rendered so far: retired samples and sounds wait on it
+    LaneSampleSlots sampleSlots;   // the lane samples and their players
+    MetalSound metalYours;         // METAL's Yours material and loaded sound
 
     // A delayed call from the editor (a play button's note-off) may outlive the processor.
     JUCE_DECLARE_WEAK_REFERENCEABLE(AyTumboProcessor)

@@ -101,7 +101,7 @@ void ContentLibrary::pushLaneHistory(int lane)
 {
     if (!isLane(lane)) return;
     pushCapped(laneHistories[lane], processor.laneSnapshot(lane));
-    if (lane == 3) processor.pushMaterialSnapshot();
+    if (lane == 3) processor.metalYours.pushMaterialSnapshot();
 }
 
 bool ContentLibrary::undoLane(int lane)
@@ -115,8 +115,8 @@ bool ContentLibrary::undoLane(int lane)
     {
         // Yours follows the restored source, wave and stretch at once, then the snapshot's
         // material replaces it; the timer has nothing left to rebuild.
-        processor.deriveYours();
-        processor.restoreMaterialSnapshot();
+        processor.metalYours.deriveYours();
+        processor.metalYours.restoreMaterialSnapshot();
     }
     processor.notifyEditor();
     return true;

@@ -61,9 +61,9 @@ void AyTumboProcessor::randomizeLane(int lane, float amount)
     {
         // "wave" and "stretch" may have moved: Yours is derived again now, so the timer does not
         // rebuild it (and drop the mutation) on its next tick.
-        deriveYours();
+        metalYours.deriveYours();
         const int kind = std::clamp(random.nextInt(7), 0, 6);
-        applyMutation(kind, std::clamp(a + 0.2f, 0.3f, 1.0f));
+        metalYours.applyMutation(kind, std::clamp(a + 0.2f, 0.3f, 1.0f));
     }
     notifyEditor();
 }

@@ -94,7 +94,7 @@ void ContentLibrary::initLane(int lane)
     if (!isLane(lane)) return;
     // Init of METAL forgets the mutations: the history is emptied first, so the one snapshot of
     // the lane as it was (mutated or not) is what undo brings back.
-    if (lane == 3) processor.materialHistory.clear();
+    if (lane == 3) processor.metalYours.materialHistory.clear();
     pushLaneHistory(lane);
     for (const auto& spec : processor.laneParamSpecs(lane))
         processor.setParam(spec.id, float(spec.defaultValue));

@@ -43,7 +43,7 @@ void AyTumboPanel::wireActions()
     loadFileButton.onClick = [this] { chooseSoundFile(true); };
     resetButton.onClick = [this]
     {
-        processor.resetYours();
+        processor.metalSound().resetYours();
         refreshFromProcessor();
     };
     transportButton.onClick = [this] { processor.setClockRunning(!processor.isClockRunning()); };
@@ -107,7 +107,8 @@ void AyTumboPanel::chooseSoundFile(bool asWave)
 void AyTumboPanel::loadChosenFile(const juce::File& file, bool asWave)
 {
     choosingFile = false;
-    if (file.existsAsFile() && !(asWave ? processor.loadWaveFile(file) : processor.loadSoundFile(file)))
+    if (file.existsAsFile() &&
+        !(asWave ? processor.loadWaveFile(file) : processor.metalSound().loadSoundFile(file)))
         editorPlatform().showAlert(kAlertTitle,
                                    (asWave ? "Could not make a wave from " : "Could not read a sound from ") +
                                        file.getFileName() + ".");
