@@ -297,14 +297,17 @@ juce::String usageText()
            "allocations inside each block and that sound returns after every reset, and exits\n"
            "non-zero on any failure. The same seed makes the same run.\n"
            "snapshot opens the plug-in's editor in its own window on the X display (DISPLAY), lets it\n"
-           "paint and writes a PNG of what the screen shows there. --scale S (0.5..2) resizes the\n"
-           "window to S times the panel's 1780 x 1082. The display needs a 24-bit screen large enough\n"
-           "for the window, e.g. xvfb-run -a -s \"-screen 0 3600x2200x24\". --play runs the transport\n"
-           "(120 bpm from beat 0, the plug-in processing in real time on a thread of its own) while the\n"
-           "editor is shown; --then FILE.png writes a second picture 0.4 s after the first.\n"
+           "paint (1.5 s at least, then until the picture stays the same) and writes a PNG of what the\n"
+           "screen shows there. --scale S (0.5..2) resizes the window to S times the panel's\n"
+           "1780 x 1082. The display needs a 24-bit screen large enough for the window, e.g.\n"
+           "xvfb-run -a -s \"-screen 0 3600x2200x24\". --play then runs the transport (120 bpm from\n"
+           "beat 0, the plug-in processing in real time on a thread of its own) and takes the picture\n"
+           "once it shows a change; --then FILE.png writes a second picture 0.4 s after the first at\n"
+           "least, once the screen shows a change.\n"
            "clicks opens the editor the same way at scale 1 and runs its steps in order: a left click at\n"
-           "window pixels X,Y (through XTest), a wait, audio rendered (its peak, RMS, zero crossings per\n"
-           "second and onset printed), a hash of the parameter values or of the state.\n";
+           "window pixels X,Y (through XTest; the step ends once the editor has answered it), a wait,\n"
+           "audio rendered (its peak, RMS, zero crossings per second and onset printed), a hash of the\n"
+           "parameter values or of the state.\n";
 }
 
 } // namespace aytumbo::host

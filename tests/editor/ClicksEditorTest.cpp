@@ -45,22 +45,8 @@ TEST(EditorClicks, PlayMutateUndoAndTheGeneratorWorkWithTheMouseInTheBundlesEdit
         {"params", mutateBody, "params", "render:3000", playAt(0), "render:400", undoBody, "params"});
     steps.addArray({"state", generator, generate, "state", undoGenerate, "state"});
 
-    // On a heavily loaded machine a click can reach the editor only after the step that should
-    // see its effect; a run where any click seems to have done nothing is tried once more.
-    const auto everyClickWorked = [](const hostrun::Result& r)
-    {
-        const auto lines = hostrun::linesStartingWith(r.output, "render ");
-        if (r.exitCode != 0 || lines.size() != 12) return false;
-        for (int lane = 0; lane < 5; ++lane)
-            if (field(lines[2 * lane + 1], "peak_db") <= -30.0) return false;
-        const auto params = hostrun::linesStartingWith(r.output, "params ");
-        const auto states = hostrun::linesStartingWith(r.output, "state ");
-        return field(lines[11], "peak_db") > -30.0 && params.size() == 3 && params[1] != params[0] &&
-               params[2] == params[0] && states.size() == 3 && states[1] != states[0] &&
-               states[2] == states[0];
-    };
-    auto run = clicks(steps);
-    if (!everyClickWorked(run)) run = clicks(steps);
+    // Each click step returns once the editor has answered it.
+    const auto run = clicks(steps);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto renders = hostrun::linesStartingWith(run.output, "render ");
     const auto params = hostrun::linesStartingWith(run.output, "params ");

@@ -166,7 +166,8 @@ TEST_F(WaveViewPaint, ThePanelKeepsWaveViewThumbnailsSourcesAndCaptionsUpToDate)
     processor.setParam("m_mat_b", 9.0f);
     processor.setParam("h_source", 1.0f);
     auto* hat = findAll<LaneSource>(panel).back();
-    runMessagesUntil([&] { return thumbs[1]->shownMaterial() == 9 && hat->sourceButton(1).getToggleState(); });
+    runMessagesUntil([&]
+                     { return thumbs[1]->shownMaterial() == 9 && hat->sourceButton(1).getToggleState(); });
     const int shown[4] = {12, 9, 2, 3};
     for (int c = 0; c < 4; ++c) EXPECT_EQ(thumbs[size_t(c)]->shownMaterial(), shown[c]);
     EXPECT_EQ(thumbs[1]->shownFrameCount(), 16);

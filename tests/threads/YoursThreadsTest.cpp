@@ -64,7 +64,8 @@ TEST(YoursThreads, SoundsReplacedAndMutatedWhileMetalPlaysThroughThem)
     const auto goOn = [&]
     {
         const auto now = std::chrono::steady_clock::now();
-        return now < start + std::chrono::seconds(2) || (blocks.load() <= 100 && now < start + std::chrono::seconds(60));
+        return now < start + std::chrono::seconds(2) ||
+               (blocks.load() <= 100 && now < start + std::chrono::seconds(60));
     };
     for (int round = 0; goOn(); ++round)
     {
