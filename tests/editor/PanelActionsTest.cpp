@@ -152,12 +152,29 @@ TEST_F(PanelActions, PlayButtonsSendTheLaneNoteAndReleaseIt220msLater)
         EXPECT_EQ(off.getNoteNumber(), 36 + 12 * lane);
 
         // From the start of the note-on's dispatch to the end of the note-off's: never shorter
-        // than the note was held. JUCE's timers count whole milliseconds from the timer thread's
-        // last pass, so one may fire a few milliseconds early.
+        // than the note was held.
         const double held = midi[1].after - midi[0].before;
-        EXPECT_GE(held, 210.0) << lane;
-        EXPECT_LT(held, 3000.0) << lane; // late only by a loaded machine's delay, not by seconds
+        EXPECT_GE(held, 220.0) << lane;
+        EXPECT_LT(held, 1500.0) << lane; // late by a loaded machine's delay at most
     }
+}
+
+TEST_F(PanelActions, APlayRightAfterTheMessageThreadWasBusyIsStillHeld220ms)
+{
+    // A host's message thread busy for a while (a redraw, a project load) holds back JUCE's
+    // timer thread, which waits for its tick to be delivered and then counts the whole wait
+    // against every timer, new ones too. A click handled right then must still hold its note.
+    runPendingMessages();
+    juce::Timer::callAfterDelay(1, [] {});
+    juce::Thread::sleep(250); // busy: the timer thread's tick is waiting in the queue
+    const double before = juce::Time::getMillisecondCounterHiRes();
+    playButton(*panel, 1).onClick(); // as a mouse click does, at once
+    std::vector<TimedMidi> midi;
+    collectUntil(processor, midi, [&] { return midi.size() >= 2; });
+    ASSERT_EQ(midi.size(), 2u);
+    EXPECT_TRUE(midi[0].message.isNoteOn());
+    EXPECT_TRUE(midi[1].message.isNoteOff());
+    EXPECT_GE(midi[1].after - before, 220.0);
 }
 
 TEST_F(PanelActions, TwoQuickPlaysSendTwoNoteOnsAndOneNoteOff)
@@ -174,7 +191,10 @@ TEST_F(PanelActions, TwoQuickPlaysSendTwoNoteOnsAndOneNoteOff)
         playButton(*panel, 2).triggerClick();
         collectUntil(processor, midi, [&] { return countOf(true) == i + 1; });
     }
-    // Both releases are due within 220 ms of now: a later one-shot fires after both.
+    // Both releases are due within 220 ms of now. Once that is past, a one-shot longer than any
+    // wait a release still has fires after both (due timers fire in order).
+    const double due = juce::Time::getMillisecondCounterHiRes() + 220.0;
+    collectUntil(processor, midi, [&] { return juce::Time::getMillisecondCounterHiRes() >= due; });
     const auto later = std::make_shared<bool>(false);
     juce::Timer::callAfterDelay(300, [later] { *later = true; });
     collectUntil(processor, midi, [&] { return *later; });
@@ -193,7 +213,10 @@ TEST(PanelActionsLifetime, APlayButtonsNoteOffOutlivesTheInstrument)
         AyTumboPanel panel(*processor);
         click(playButton(panel, 0));
     }
+    const double due = juce::Time::getMillisecondCounterHiRes() + 220.0;
     processor.reset();
+    // Past the release's time, a one-shot longer than any wait it still has fires after it.
+    runMessagesUntil([&] { return juce::Time::getMillisecondCounterHiRes() >= due; });
     EXPECT_TRUE(runTimersFor(300)) << "the note-off's timer has fired";
 }
 
