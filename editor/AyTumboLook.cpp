@@ -27,6 +27,44 @@ void strokeArc(juce::Graphics& g, float cx, float cy, float radius, float from, 
     g.strokePath(arc, juce::PathStrokeType(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
+// A bar's value text. The bar listens to its label's mouse events: a press and a drag are the
+// bar's, so the label opens its text field on a double-click only (JUCE's own opens it on the
+// single click that ends a press). It leaves the wheel to the bar and is no accessibility node of
+// its own, as JUCE's slider label.
+class BarValueLabel : public juce::Label
+{
+public:
+    void mouseUp(const juce::MouseEvent&) override {}
+
+    void mouseDoubleClick(const juce::MouseEvent& e) override
+    {
+        if (isEditable() && isEnabled() && !e.mods.isPopupMenu()) showEditor();
+    }
+
+    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return createIgnoredAccessibilityHandler(*this);
+    }
+};
+
+// A bar label with what JUCE's slider label was given: its justification, keyboard and colours.
+std::unique_ptr<juce::Label> asBarLabel(std::unique_ptr<juce::Label> from)
+{
+    auto label = std::make_unique<BarValueLabel>();
+    label->setJustificationType(from->getJustificationType());
+    label->setKeyboardType(juce::TextInputTarget::decimalKeyboard);
+    for (const int id : {int(juce::Label::textColourId), int(juce::Label::backgroundColourId),
+                         int(juce::Label::outlineColourId), int(juce::TextEditor::textColourId),
+                         int(juce::TextEditor::backgroundColourId), int(juce::TextEditor::outlineColourId),
+                         int(juce::TextEditor::highlightColourId)})
+        label->setColour(id, from->findColour(id));
+    // Editable, so the slider leaves the flags as they are (it resets them only on a change).
+    label->setEditable(false, true, false);
+    return label;
+}
+
 } // namespace
 
 AyTumboLook::AyTumboLook()
@@ -147,14 +185,33 @@ void AyTumboLook::drawRotarySlider(juce::Graphics& g, int x, int y, int width, i
     g.fillEllipse(px - 2.0f, py - 2.0f, 4.0f, 4.0f);
 }
 
+void AyTumboLook::drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                   float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                                   juce::Slider& slider)
+{
+    // The base look fills only the bar's value part (x .. sliderPos, inset half a pixel at top and
+    // bottom); the rest gets the bar's own background colour, when it has one.
+    if (slider.isBar() && slider.isColourSpecified(juce::Slider::backgroundColourId))
+    {
+        g.setColour(slider.findColour(juce::Slider::backgroundColourId));
+        const auto left = float(x), top = float(y), right = float(x + width), bottom = float(y + height);
+        if (slider.isHorizontal())
+            g.fillRect(
+                juce::Rectangle<float>::leftTopRightBottom(sliderPos, top + 0.5f, right, bottom - 0.5f));
+        else
+            g.fillRect(juce::Rectangle<float>::leftTopRightBottom(left + 0.5f, top, right - 0.5f, sliderPos));
+    }
+    juce::LookAndFeel_V4::drawLinearSlider(g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos,
+                                           style, slider);
+}
+
 juce::Label* AyTumboLook::createSliderTextBox(juce::Slider& slider)
 {
-    auto* label = juce::LookAndFeel_V4::createSliderTextBox(slider);
+    std::unique_ptr<juce::Label> label(juce::LookAndFeel_V4::createSliderTextBox(slider));
+    if (slider.isBar()) label = asBarLabel(std::move(label));
     label->setFont(uiFont(10.5f));
-    const bool bar = slider.getSliderStyle() == juce::Slider::LinearBar ||
-                     slider.getSliderStyle() == juce::Slider::LinearBarVertical;
-    label->setColour(juce::Label::textColourId, bar ? Palette::text : Palette::dimText);
+    label->setColour(juce::Label::textColourId, slider.isBar() ? Palette::text : Palette::dimText);
     label->setColour(juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     label->setColour(juce::Label::outlineColourId, juce::Colours::transparentBlack);
-    return label;
+    return label.release();
 }

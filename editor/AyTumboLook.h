@@ -6,6 +6,9 @@
 //
 // Properties read from components: on buttons "tint" (int ARGB: the lit colour instead of accent)
 // and "hot" (bool: drawn lit whatever the toggle state); on sliders "big" (bool: a level knob).
+// A value bar (a slider in the linear-bar style) shows its own Slider::backgroundColourId, when it
+// has one, under the part its value leaves unfilled; its value text opens a text field on a
+// double-click only, so a single click never does anything and a drag sets the value.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,6 +30,9 @@ public:
     // sliders
     void drawRotarySlider(juce::Graphics&, int x, int y, int width, int height, float position,
                           float startAngle, float endAngle, juce::Slider&) override;
+    void drawLinearSlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                          float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle,
+                          juce::Slider&) override;
     juce::Label* createSliderTextBox(juce::Slider&) override;
 
     // The fill of a button as drawn (before the outline), for its state.

@@ -129,7 +129,8 @@ private:
     void chooseSoundFile(bool asWave); // LOAD FILE (MACHINE) when asWave, else LOAD WAV (METAL)
     void loadChosenFile(const juce::File& file, bool asWave);
     void setupHeaderSlider(juce::Slider& slider, std::unique_ptr<juce::SliderParameterAttachment>& slot,
-                           const juce::String& id, std::function<juce::String(double)> text);
+                           const juce::String& id, std::function<juce::String(double)> text,
+                           std::function<double(const juce::String&, double)> read);
     std::function<void()> makeGeneratorChanged();
     void openGenerator();
     bool choosingFile = false; // a LOAD chooser is open

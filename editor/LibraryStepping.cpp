@@ -1,14 +1,19 @@
 #include "editor/LibraryStepping.h"
 
+#include "library/SafeNames.h"
+
 namespace library_stepping
 {
 
 int lastMatch(const juce::Array<juce::File>& files, const juce::String& name)
 {
-    const juce::String legal = juce::File::createLegalFileName(name);
-    if (legal.isEmpty()) return -1;
     for (int i = files.size(); --i >= 0;)
-        if (files.getReference(i).getFileNameWithoutExtension() == legal) return i;
+    {
+        // The name as it was saved: the cut to the length limit depends on the extension.
+        const auto& file = files.getReference(i);
+        const juce::String legal = aytumbo::legalFileName(name, file.getFileExtension());
+        if (legal.isNotEmpty() && file.getFileNameWithoutExtension() == legal) return i;
+    }
     return -1;
 }
 

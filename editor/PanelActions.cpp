@@ -37,6 +37,14 @@ void releaseAt(juce::WeakReference<AyTumboProcessor> weak, int note, double dueM
                                         p->getKeyboardState().noteOff(kPlayChannel, note, 0.0f);
                                 });
 }
+
+// Makes a bar read typed text with `read`, given its value. Set after the bar's parameter
+// attachment, which installs the parameter's own reader: the bars show texts of the panel's own.
+void readTypedBarText(juce::Slider& slider, std::function<double(const juce::String&, double)> read)
+{
+    slider.valueFromTextFunction = [&slider, read = std::move(read)](const juce::String& text)
+    { return read(text, slider.getValue()); };
+}
 } // namespace
 
 void AyTumboPanel::wireActions()
@@ -48,6 +56,7 @@ void AyTumboPanel::wireActions()
         undoButtons[lane].onClick = [this, lane] { undoLaneMutation(lane); };
         soloButtons[lane].onClick = [this, lane] { soloAlone(lane); };
         depthSliders[lane].textFromValueFunction = depthBarText;
+        readTypedBarText(depthSliders[lane], percentBarValue);
         depthSliders[lane].updateText();
     }
     loadWavButton.onClick = [this] { chooseSoundFile(false); };
@@ -119,12 +128,14 @@ void AyTumboPanel::loadChosenFile(const juce::File& file, bool asWave)
 
 void AyTumboPanel::setupHeaderSlider(juce::Slider& slider,
                                      std::unique_ptr<juce::SliderParameterAttachment>& slot,
-                                     const juce::String& id, std::function<juce::String(double)> text)
+                                     const juce::String& id, std::function<juce::String(double)> text,
+                                     std::function<double(const juce::String&, double)> read)
 {
     slot.reset();
     slot = setupBar(slider, id.toRawUTF8(), Palette::accent);
     slider.setTextBoxStyle(juce::Slider::TextBoxBelow, false, 0, 0); // a bar writes its value over itself
     slider.textFromValueFunction = std::move(text);
+    readTypedBarText(slider, std::move(read));
     slider.updateText();
 }
 

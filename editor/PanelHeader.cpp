@@ -83,7 +83,7 @@ void AyTumboPanel::buildHeader()
     };
     for (const auto& bar : bars)
     {
-        setupHeaderSlider(bar.slider, bar.attachment, bar.id, headerBarText(bar.id));
+        setupHeaderSlider(bar.slider, bar.attachment, bar.id, headerBarText(bar.id), headerBarValue(bar.id));
         bar.slider.setTooltip(bar.tip);
         place(bar.slider, {bar.x, 15, 120, 26});
     }

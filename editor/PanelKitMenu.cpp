@@ -6,6 +6,7 @@
 #include "editor/LibraryStepping.h"
 #include "editor/Platform.h"
 #include "library/Kits.h"
+#include "library/SafeNames.h"
 #include "plugin/AyTumboProcessor.h"
 
 namespace
@@ -46,7 +47,7 @@ AyTumboPanel::PanelMenu AyTumboPanel::makeKitMenu()
 {
     auto state = std::make_shared<KitMenuState>();
     state->kits = AyTumboProcessor::listKits();
-    const juce::String legal = juce::File::createLegalFileName(processor.currentKitName());
+    const juce::String legal = aytumbo::legalFileName(processor.currentKitName(), aytumbo::kKitExtension);
     state->userFile = AyTumboProcessor::kitsFolder().getChildFile(legal + aytumbo::kKitExtension);
 
     juce::PopupMenu menu;

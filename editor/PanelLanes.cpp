@@ -45,6 +45,9 @@ std::unique_ptr<juce::SliderParameterAttachment> AyTumboPanel::setupBar(juce::Sl
     addAndMakeVisible(slider);
     auto* param = processor.getParameterTree().getParameter(id);
     auto attachment = std::make_unique<juce::SliderParameterAttachment>(*param, slider);
+    // A bar's double-click opens its text field; the attachment's return to the default would
+    // also fire on it and throw the value away.
+    slider.setDoubleClickReturnValue(false, slider.getDoubleClickReturnValue());
     // The knobs' value texts until the bars get texts of their own.
     slider.textFromValueFunction = [param, key = juce::String(id)](double v) { return knobValueText(*param, key, v); };
     slider.updateText();

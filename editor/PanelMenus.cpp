@@ -7,6 +7,7 @@
 #include "library/Kits.h"
 #include "library/LanePreset.h"
 #include "library/PresetBanks.h"
+#include "library/SafeNames.h"
 #include "plugin/AyTumboProcessor.h"
 
 void AyTumboPanel::wireLibraryControls()
@@ -63,10 +64,14 @@ void AyTumboPanel::askSaveName(int lane)
 juce::File AyTumboPanel::saveTarget(int lane, bool factory, const juce::String& name) const
 {
     // The folders are looked up now: the bank may have changed since the dialog opened.
-    const juce::String legal = juce::File::createLegalFileName(name);
-    if (lane < 0) return AyTumboProcessor::kitsFolder().getChildFile(legal + aytumbo::kKitExtension);
+    // The same name the processor's save makes (it validates the text before making it legal).
+    const juce::String typed = aytumbo::typedName(name);
+    if (lane < 0)
+        return AyTumboProcessor::kitsFolder().getChildFile(
+            aytumbo::legalFileName(typed, aytumbo::kKitExtension) + aytumbo::kKitExtension);
     const auto folder = factory ? AyTumboProcessor::laneFolder(lane) : processor.bankFolder(lane);
-    return folder.getChildFile(legal + aytumbo::kLanePresetExtension);
+    return folder.getChildFile(aytumbo::legalFileName(typed, aytumbo::kLanePresetExtension) +
+                               aytumbo::kLanePresetExtension);
 }
 
 void AyTumboPanel::saveNamed(int lane, bool factory, const juce::String& name)

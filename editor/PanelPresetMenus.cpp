@@ -6,7 +6,9 @@
 #include "editor/LibraryStepping.h"
 #include "editor/Platform.h"
 #include "library/Kits.h"
+#include "library/LanePreset.h"
 #include "library/PresetBanks.h"
+#include "library/SafeNames.h"
 #include "plugin/AyTumboProcessor.h"
 
 namespace
@@ -56,7 +58,8 @@ AyTumboPanel::PanelMenu AyTumboPanel::makeLanePresetMenu(int lane)
     const juce::String bankName = processor.laneBankName(lane);
     const juce::String bank = bankName.isEmpty() ? juce::String(aytumbo::kUserBank) : bankName;
     const bool factory = bank == aytumbo::kFactoryBank;
-    const juce::String legal = juce::File::createLegalFileName(processor.lanePresetName(lane));
+    const juce::String legal =
+        aytumbo::legalFileName(processor.lanePresetName(lane), aytumbo::kLanePresetExtension);
     const int current = library_stepping::lastMatch(state->files, processor.lanePresetName(lane));
     if (current >= 0 && !factory) state->currentFile = state->files.getReference(current);
 

@@ -1,5 +1,7 @@
 #include "editor/Platform.h"
 
+#include "editor/DesktopTrash.h"
+
 #include <memory>
 
 namespace
@@ -72,12 +74,13 @@ public:
 
     bool moveToTrash(const juce::File& file) override
     {
-#if JUCE_LINUX
-        // JUCE moves into ~/.Trash or the desktop's trash and fails when neither exists yet (a
-        // new account); the desktop's is made then, as a file manager does on first use.
-        if (!juce::File("~/.Trash").isDirectory()) juce::File("~/.local/share/Trash/files").createDirectory();
-#endif
+#if JUCE_LINUX || JUCE_BSD
+        // JUCE's own move leaves no record of where the file was, so the file manager could not
+        // put it back; this one writes the record (and makes the trash on a new account).
+        return desktop_trash::moveToTrash(file, desktop_trash::homeTrash());
+#else
         return file.moveToTrash();
+#endif
     }
 
     void revealFolder(const juce::File& folder) override

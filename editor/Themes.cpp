@@ -1,6 +1,7 @@
 #include "editor/Themes.h"
 
 #include "library/AtomicFile.h"
+#include "library/RegularFile.h"
 
 namespace
 {
@@ -50,8 +51,9 @@ juce::File getThemeFile()
 int readThemeFile()
 {
     const auto file = getThemeFile();
-    // A theme name is a few bytes; a large file is not ours and is not read into memory.
-    if (!file.existsAsFile() || file.getSize() > kMaxThemeFileBytes) return 0;
+    // Only a regular file is opened (a FIFO would keep the editor from opening); a theme name is
+    // a few bytes, so a large file is not ours and is not read into memory.
+    if (!aytumbo::isRegularFile(file) || file.getSize() > kMaxThemeFileBytes) return 0;
     const auto name = file.loadFileAsString().trim();
     const auto& themes = getThemes();
     for (size_t i = 0; i < themes.size(); ++i)

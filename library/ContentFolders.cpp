@@ -1,5 +1,7 @@
 #include "library/ContentFolders.h"
 
+#include "library/RegularFile.h"
+
 #include <algorithm>
 
 namespace aytumbo
@@ -33,6 +35,8 @@ juce::Array<juce::File> listFilesNatural(const juce::File& folder, const juce::S
 {
     if (!folder.isDirectory()) return {};
     auto files = folder.findChildFiles(juce::File::findFiles, false, wildcard);
+    // A FIFO or device with a matching name is no preset or kit: stepping onto it must not open it.
+    files.removeIf([](const juce::File& f) { return !isRegularFile(f); });
     std::sort(files.begin(), files.end(), [](const juce::File& a, const juce::File& b) {
         return a.getFileName().compareNatural(b.getFileName(), false) < 0;
     });

@@ -21,8 +21,9 @@ juce::String laneName(int lane);
 // presetsRoot()/laneName(lane), the lane's User bank, with the same clamping of the lane.
 juce::File laneFolder(int lane);
 
-// The files of `folder` (not its sub-folders) matching `wildcard`, sorted by file name with
-// extension in natural order, not case-sensitive. Empty when the folder does not exist.
+// The regular files of `folder` (not its sub-folders, nor FIFOs, devices or sockets) matching
+// `wildcard`, sorted by file name with extension in natural order, not case-sensitive. Empty
+// when the folder does not exist.
 juce::Array<juce::File> listFilesNatural(const juce::File& folder, const juce::String& wildcard);
 
 } // namespace aytumbo

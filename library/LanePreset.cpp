@@ -1,6 +1,7 @@
 #include "library/LanePreset.h"
 
 #include "library/NumberText.h"
+#include "library/SafeNames.h"
 #include "library/XmlGuard.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ std::vector<ParamValue> readLanePresetParams(const juce::XmlElement& preset,
 juce::String presetDisplayName(const juce::XmlElement& preset, const juce::File& file)
 {
     return preset.hasAttribute("name") ? preset.getStringAttribute("name")
-                                       : file.getFileNameWithoutExtension();
+                                       : fileStem(file);
 }
 
 } // namespace aytumbo

@@ -1,5 +1,6 @@
 #include "library/LaneSampleFile.h"
 
+#include "library/SafeNames.h"
 #include "library/SoundFile.h"
 #include "library/SoundSamples.h"
 
@@ -89,7 +90,7 @@ LaneSampleLoad loadLaneSampleFile(const juce::File& file)
     if (load.sample == nullptr)
         load.error = "The file is silent or too short.";
     else
-        load.name = file.getFileNameWithoutExtension();
+        load.name = fileStem(file);
     return load;
 }
 

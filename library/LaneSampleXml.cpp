@@ -3,13 +3,14 @@
 #include "library/LaneSampleFile.h"
 #include "library/NumberText.h"
 #include "library/Pcm16Text.h"
+#include "library/SafeNames.h"
 
 namespace aytumbo
 {
 
 void writeSampleXml(juce::XmlElement& element, const LaneSample& sample, const juce::String& name)
 {
-    element.setAttribute("name", name);
+    element.setAttribute("name", validXmlText(name)); // a file's name: any bytes at all
     element.setAttribute(juce::Identifier("sr"), sample.sampleRate);
     // Loaded samples are already multiples of 1/32767; anything else is rounded and clamped.
     element.setAttribute("pcm", writePcm16Text(sample.samples.data(), sample.samples.size()));

@@ -1,13 +1,12 @@
 #include "library/LoadedSound.h"
 
+#include "library/RegularFile.h"
 #include "library/SoundSamples.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 namespace aytumbo
 {
@@ -40,11 +39,7 @@ std::vector<float> cutExcerpt(const std::vector<float>& samples, double rate)
 
 bool isSoundFilePath(const juce::File& file)
 {
-    const juce::String path = file.getFullPathName();
-    if (path.isEmpty()) return false;
-    std::error_code error;
-    const auto status = std::filesystem::status(std::filesystem::path(path.toStdString()), error);
-    if (error || status.type() != std::filesystem::file_type::regular) return false;
+    if (!isRegularFile(file)) return false;
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     return formats.findFormatForFileExtension(file.getFileExtension()) != nullptr;

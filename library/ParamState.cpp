@@ -47,8 +47,9 @@ ParamState readParamState(const juce::XmlElement& root, const std::vector<ParamS
     std::sort(state.values.begin() + (std::ptrdiff_t)fromDocument, state.values.end(),
               [](const ParamValue& a, const ParamValue& b) { return a.id.compare(b.id) < 0; });
 
-    if (const auto scale = readFiniteAttribute(root, "ui_scale"))
-        state.uiScale = std::clamp(*scale, 0.5, 2.0);
+    // Kept as stored: the editor decides what a scale that is not positive means (the display
+    // fit) and clamps the others to its own limits.
+    state.uiScale = readFiniteAttribute(root, "ui_scale");
     return state;
 }
 

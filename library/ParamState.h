@@ -39,7 +39,8 @@ struct ParamState
     // One entry per parameter: first the parameters the document has, in document order, then the
     // others in ascending identifier order (where JUCE's tree would append them).
     std::vector<ParamValue> values;
-    // The root's "ui_scale" clamped to 0.5..2; none when missing or not finite.
+    // The root's "ui_scale" as stored (any finite value; the editor ignores one that is not
+    // positive and clamps the rest); none when missing or not finite.
     std::optional<double> uiScale;
 };
 

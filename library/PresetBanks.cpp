@@ -1,13 +1,14 @@
 #include "library/PresetBanks.h"
 
+#include "library/SafeNames.h"
+
 namespace aytumbo
 {
 
 juce::String legalBankName(const juce::String& name)
 {
-    const juce::String legal = juce::File::createLegalFileName(name.trim()).trim();
-    if (legal == kUserBank || legal.removeCharacters(". \t").isEmpty()) return {};
-    return legal;
+    const juce::String legal = legalFileName(name);
+    return legal == kUserBank ? juce::String() : legal;
 }
 
 juce::StringArray listBankNames(const juce::File& laneFolder)

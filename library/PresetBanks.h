@@ -11,10 +11,9 @@ namespace aytumbo
 // The name the bank menu shows for the lane's own folder.
 inline constexpr const char* kUserBank = "User";
 
-// The stored form of a bank name: trimmed and made a legal file name (then trimmed again, so
-// "x /" does not leave a trailing blank). "User" and a name of
-// nothing but dots and blanks give "" (the User bank): ".." would otherwise lead out of the
-// lane's folder.
+// The stored form of a bank name: legalFileName of it (trimmed, a legal folder name that also
+// fits the file system's length limit). "User" and a name of nothing but dots and blanks give
+// "" (the User bank): ".." would otherwise lead out of the lane's folder.
 juce::String legalBankName(const juce::String& name);
 
 // "User" first, then the sub-folders of `laneFolder` (not recursive) whose names are stored

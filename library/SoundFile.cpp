@@ -1,6 +1,7 @@
 #include "library/SoundFile.h"
 
 #include "engine/dsp/Finite.h"
+#include "library/RegularFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -13,6 +14,8 @@ namespace aytumbo
 
 namespace
 {
+const char* const kUnreadable = "The file is not a sound file that can be read.";
+
 SoundFile failure(const juce::String& why)
 {
     SoundFile f;
@@ -63,12 +66,15 @@ SoundFile readSoundFile(const juce::File& file, double maxSeconds)
 {
     if (!std::isfinite(maxSeconds) || maxSeconds <= 0.0) return failure("Nothing to read.");
     if (!file.existsAsFile()) return failure("The file does not exist.");
+    // A FIFO, a device or a socket is refused before it is opened (opening a FIFO waits for a
+    // writer), with the same answer as a file no format can read.
+    if (!isRegularFile(file)) return failure(kUnreadable);
     try
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
-        if (reader == nullptr) return failure("The file is not a sound file that can be read.");
+        if (reader == nullptr) return failure(kUnreadable);
         return readWith(*reader, maxSeconds);
     }
     catch (const std::bad_alloc&)

@@ -3,14 +3,16 @@
 #include "library/MaterialXml.h"
 #include "library/NumberText.h"
 #include "library/Pcm16Text.h"
+#include "library/SafeNames.h"
 
 namespace aytumbo
 {
 
 void writeSoundAttributes(juce::XmlElement& element, const LoadedSound& sound)
 {
-    element.setAttribute("name", sound.name);
-    element.setAttribute("path", sound.path);
+    // A file's name and path may hold any bytes; the document must stay one its reader takes.
+    element.setAttribute("name", validXmlText(sound.name));
+    element.setAttribute("path", validXmlText(sound.path));
     writeMaterialXml(element, sound.material);
     if (sound.excerpt.empty()) return;
     element.setAttribute(juce::Identifier("sr"), sound.excerptRate);

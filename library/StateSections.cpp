@@ -1,6 +1,7 @@
 #include "library/StateSections.h"
 
 #include "library/BinaryText.h"
+#include "library/SafeNames.h"
 
 #include <cmath>
 #include <cstring>
@@ -37,8 +38,9 @@ void writeWaveFramesXml(juce::XmlElement& mwave, const juce::String& name, const
         bits = juce::ByteOrder::swapIfBigEndian(bits);
         std::memcpy(static_cast<char*>(data.getData()) + 4 * i, &bits, sizeof(bits));
     }
-    mwave.setAttribute("name", name);
-    mwave.setAttribute("path", path);
+    // A file's name and path may hold any bytes; the document must stay one its reader takes.
+    mwave.setAttribute("name", validXmlText(name));
+    mwave.setAttribute("path", validXmlText(path));
     mwave.setAttribute(juce::Identifier("hz"), hz);
     mwave.setAttribute("frames", frameCount);
     mwave.setAttribute("data", writeBinaryText(data));

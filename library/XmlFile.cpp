@@ -1,21 +1,29 @@
 #include "library/XmlFile.h"
 
 #include "library/AtomicFile.h"
+#include "library/RegularFile.h"
 #include "library/XmlGuard.h"
+
+#include <cstring>
 
 namespace aytumbo
 {
 
 std::unique_ptr<juce::XmlElement> readXmlFile(const juce::File& file)
 {
-    if (file.isDirectory() || file.getSize() > static_cast<juce::int64>(kMaxXmlTextBytes)) return nullptr;
+    // Only a regular file is opened: opening a FIFO would wait for a writer.
+    if (!isRegularFile(file) || file.getSize() > static_cast<juce::int64>(kMaxXmlTextBytes)) return nullptr;
     juce::FileInputStream in(file);
     if (!in.openedOk()) return nullptr;
     juce::MemoryBlock text;
     const size_t limit = kMaxXmlTextBytes + 1; // one byte more tells an oversized file apart
     const size_t read = in.readIntoMemoryBlock(text, static_cast<ssize_t>(limit));
     if (read == 0 || read > kMaxXmlTextBytes || in.getStatus().failed()) return nullptr;
-    return parseXmlChecked(text.getData(), text.getSize());
+    // A UTF-8 byte-order mark, which many text editors write, is skipped here and only here:
+    // the host's state block has none.
+    const auto* bytes = static_cast<const char*>(text.getData());
+    const size_t skip = read >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    return parseXmlChecked(bytes + skip, read - skip);
 }
 
 bool writeXmlFile(const juce::XmlElement& document, const juce::File& target)

@@ -10,9 +10,10 @@
 namespace aytumbo
 {
 
-// The document element of the file, or null when the file cannot be opened, holds more than
-// kMaxXmlTextBytes (64 MiB), or parseXmlChecked refuses its text. At most 64 MiB + 1 byte is
-// ever read, whatever the file grows to while it is read.
+// The document element of the file, or null when the file is not a regular file (a FIFO, a
+// device or a folder is never opened), cannot be opened, holds more than kMaxXmlTextBytes
+// (64 MiB), or parseXmlChecked refuses its text. A UTF-8 byte-order mark at the start is
+// skipped. At most 64 MiB + 1 byte is ever read, whatever the file grows to while it is read.
 std::unique_ptr<juce::XmlElement> readXmlFile(const juce::File& file);
 
 // Writes the document in JUCE's default text format (declaration, blank line, two-blank

@@ -1,6 +1,7 @@
 #include "library/XmlGuard.h"
 
 #include <cstring>
+#include <string>
 
 namespace aytumbo
 {
@@ -52,21 +53,30 @@ namespace
 // A forward scan over the text that follows JUCE's XmlDocument token by token for the subset
 // of XML it accepts. Anything outside that subset is refused rather than modelled, so an
 // accepted text is parsed by JUCE into exactly the tree this scan saw, never deeper.
+//
+// With `rewritten` given, a numeric reference to NUL, a surrogate or a code point beyond U+10FFFF
+// is accepted and replaced by U+FFFD: when the scan accepts the text and met any, `rewritten`
+// holds the whole text with each of them replaced (it stays empty otherwise). Without it such a
+// reference is refused.
 class StructureScan
 {
 public:
-    StructureScan(const char* t, std::size_t n) noexcept : text(t), size(n) {}
+    StructureScan(const char* t, std::size_t n, std::string* r) noexcept : text(t), size(n), rewritten(r) {}
 
-    bool run() noexcept
+    bool run()
     {
         if (!skipMisc()) return false;
         if (!at('<')) return false;
-        return element();
+        if (!element()) return false;
+        if (copied > 0) rewritten->append(text + copied, size - copied);
+        return true;
     }
 
 private:
     const char* text;
     std::size_t size;
+    std::string* rewritten;
+    std::size_t copied = 0; // bytes of text already in `rewritten`
     std::size_t pos = 0;
     int elements = 0;
     int attributes = 0;
@@ -146,11 +156,13 @@ private:
         return true;
     }
 
-    // At '&': a predefined entity (any case, as JUCE matches them) or a numeric reference to a
-    // character other than NUL, a surrogate or one beyond U+10FFFF. JUCE expands any other
-    // name from the DTD or, failing that, to the name itself, which it then parses as markup
-    // when it starts with '<'; neither is part of our formats.
-    bool entity() noexcept
+    // At '&': a predefined entity (any case, as JUCE matches them) or a numeric reference. One to
+    // NUL, a surrogate or beyond U+10FFFF names no character: the writer of JUCE 7 produced such
+    // references from file names that were not valid UTF-8, so they are read as U+FFFD when
+    // the caller asks for it (see StructureScan). JUCE expands any other name from the DTD or,
+    // failing that, to the name itself, which it then parses as markup when it starts with '<';
+    // neither is part of our formats.
+    bool entity()
     {
         const char* p = text + pos + 1;
         const std::size_t left = size - pos - 1;
@@ -192,12 +204,21 @@ private:
             }
         }
         if (i >= left || digits == 0) return false;
-        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        pos += 1 + i + 1;
+        const std::size_t end = pos + 1 + i + 1;
+        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        {
+            if (rewritten == nullptr) return false;
+            // Never longer than the text: a reference takes at least four bytes, U+FFFD three.
+            if (copied == 0) rewritten->reserve(size);
+            rewritten->append(text + copied, pos - copied);
+            rewritten->append("\xEF\xBF\xBD");
+            copied = end;
+        }
+        pos = end;
         return true;
     }
 
-    bool quotedValue() noexcept
+    bool quotedValue()
     {
         const char quote = text[pos++];
         while (pos < size)
@@ -219,7 +240,7 @@ private:
     }
 
     // At '<' of an opening tag; returns after the root element has closed.
-    bool element() noexcept
+    bool element()
     {
         for (;;)
         {
@@ -329,7 +350,7 @@ private:
 bool isSafeXmlStructure(const char* text, std::size_t length) noexcept
 {
     if (text == nullptr) return false;
-    return StructureScan(text, length).run();
+    return StructureScan(text, length, nullptr).run(); // allocates nothing without a rewrite
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlChecked(const void* text, std::size_t length)
@@ -340,7 +361,9 @@ std::unique_ptr<juce::XmlElement> parseXmlChecked(const void* text, std::size_t 
     if (length == 0) return nullptr;
     if (std::memchr(bytes, 0, length) != nullptr) return nullptr;
     if (!isWellFormedUtf8(bytes, length)) return nullptr;
-    if (!isSafeXmlStructure(bytes, length)) return nullptr;
+    std::string rewritten;
+    if (!StructureScan(bytes, length, &rewritten).run()) return nullptr;
+    if (!rewritten.empty()) bytes = rewritten.data(), length = rewritten.size();
     return juce::parseXML(juce::String::fromUTF8(bytes, static_cast<int>(length)));
 }
 

@@ -37,7 +37,10 @@ bool isSafeXmlStructure(const char* text, std::size_t length) noexcept;
 
 // The guarded parse: null for a null pointer, a length above kMaxXmlTextBytes, a text that is
 // empty after dropping trailing NULs, a NUL left inside, ill-formed UTF-8, an unsafe structure
-// (above), or XML that juce::parseXML refuses. Otherwise the parsed document element.
+// (above), or XML that juce::parseXML refuses. Otherwise the parsed document element. Unlike
+// isSafeXmlStructure, a numeric reference to NUL, a surrogate or a code point beyond U+10FFFF
+// (as JUCE's writer made from file names that were not valid UTF-8) reads as U+FFFD instead of
+// refusing the whole document; the raw bytes of such characters are still refused.
 std::unique_ptr<juce::XmlElement> parseXmlChecked(const void* text, std::size_t length);
 
 // Exact, case-sensitive tag comparison (juce::XmlElement::hasTagName ignores case).

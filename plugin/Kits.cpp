@@ -5,6 +5,7 @@
 #include "library/ContentFolders.h"
 #include "library/FactoryContent.h"
 #include "library/Kits.h"
+#include "library/SafeNames.h"
 #include "library/StateBlock.h"
 #include "library/XmlFile.h"
 #include "library/XmlGuard.h"
@@ -48,8 +49,10 @@ juce::String AyTumboProcessor::currentKitName() const
 
 bool AyTumboProcessor::saveKit(const juce::String& name)
 {
-    const juce::String typed = name.trim();
-    const juce::String legal = juce::File::createLegalFileName(typed);
+    // The name is kept as it is written into the kit: a name is never stored in a form the
+    // kit's own XML cannot hold.
+    const juce::String typed = typedName(name);
+    const juce::String legal = legalFileName(typed, kKitExtension);
     if (legal.isEmpty()) return false;
     const juce::File folder = kitsFolder();
     if (!folder.createDirectory()) return false;
@@ -87,7 +90,7 @@ bool AyTumboProcessor::loadKit(const juce::File& file)
         parameters.state.setProperty("ui_scale", scale, nullptr);
     {
         const juce::ScopedLock lock(contentLock);
-        if (kitName.isEmpty()) kitName = file.getFileNameWithoutExtension();
+        if (kitName.isEmpty()) kitName = fileStem(file);
     }
     clearLaneHistories(); // the Yours mutation history stays
     notifyEditor();

@@ -5,6 +5,7 @@
 #include "library/ContentFolders.h"
 #include "library/LanePreset.h"
 #include "library/PresetBanks.h"
+#include "library/SafeNames.h"
 #include "library/XmlFile.h"
 #include "library/XmlGuard.h"
 #include "plugin/AyTumboProcessor.h"
@@ -80,8 +81,9 @@ std::unique_ptr<juce::XmlElement> AyTumboProcessor::lanePresetXml(int lane)
 
 bool AyTumboProcessor::saveLanePreset(int lane, const juce::String& name)
 {
-    const juce::String typed = name.trim();
-    const juce::String legal = juce::File::createLegalFileName(typed);
+    // Kept as the preset's XML holds it (see saveKit).
+    const juce::String typed = typedName(name);
+    const juce::String legal = legalFileName(typed, kLanePresetExtension);
     if (!isLane(lane) || legal.isEmpty()) return false;
     const juce::File folder = bankFolder(lane);
     if (!folder.createDirectory()) return false;
@@ -117,7 +119,7 @@ bool AyTumboProcessor::applyLanePreset(int lane, const juce::XmlElement& preset,
 
     {
         const juce::ScopedLock lock(contentLock);
-        lanePresetNames[lane] = name;
+        lanePresetNames[lane] = validXmlText(name);
     }
     notifyEditor();
     return true;

@@ -1,9 +1,10 @@
 #include "plugin/ParameterLayout.h"
 
-#include "engine/waves/LaneNames.h"
 #include "engine/fx/NoteDivision.h"
+#include "engine/waves/LaneNames.h"
 #include "plugin/ChoiceLists.h"
 #include "plugin/ParameterRanges.h"
+#include "plugin/TypedText.h"
 #include "plugin/ValueTexts.h"
 #include "plugin/WaveTexts.h"
 
@@ -14,6 +15,8 @@ namespace
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 using FloatText = std::function<juce::String(float, int)>;
 using IntText = std::function<juce::String(int, int)>;
+using FloatRead = std::function<float(const juce::String&)>;
+using IntRead = std::function<int(const juce::String&)>;
 
 // A float parameter that a host sees as discrete when its range has a step ("bpm", the tunes).
 class SteppedFloat : public juce::AudioParameterFloat
@@ -31,6 +34,31 @@ public:
     bool isDiscrete() const override { return getNormalisableRange().interval > 0.0f; }
 };
 
+// A float parameter with a text function and its inverse (both in its attributes). A text the
+// inverse cannot read (kUnreadableFloat) leaves the value as it is: a host's box takes whatever
+// value comes back, so the current one is the answer.
+class TextFloat : public SteppedFloat
+{
+public:
+    TextFloat(const juce::ParameterID& parameterId, const juce::String& displayName,
+              const juce::NormalisableRange<float>& valueRange, float defaultReal,
+              const juce::AudioParameterFloatAttributes& attributes)
+        : SteppedFloat(parameterId, displayName, valueRange, defaultReal, attributes),
+          read(attributes.getValueFromStringFunction())
+    {
+        jassert(read != nullptr);
+    }
+
+private:
+    float getValueForText(const juce::String& text) const override
+    {
+        const float real = read(text);
+        return convertTo0to1(std::isfinite(real) ? real : get());
+    }
+
+    const FloatRead read;
+};
+
 // Every integer parameter is discrete to a host.
 class SteppedInt : public juce::AudioParameterInt
 {
@@ -39,26 +67,64 @@ public:
     bool isDiscrete() const override { return true; }
 };
 
+// An integer parameter with a text function and its inverse; an unreadable text (kUnreadableInt)
+// leaves the value as it is, as above.
+class TextInt : public SteppedInt
+{
+public:
+    TextInt(const juce::ParameterID& parameterId, const juce::String& displayName, int lo, int hi,
+            int defaultInt, const juce::AudioParameterIntAttributes& attributes)
+        : SteppedInt(parameterId, displayName, lo, hi, defaultInt, attributes),
+          read(attributes.getValueFromStringFunction())
+    {
+        jassert(read != nullptr);
+    }
+
+private:
+    float getValueForText(const juce::String& text) const override
+    {
+        const int typed = read(text);
+        return convertTo0to1(float(typed != kUnreadableInt ? typed : get()));
+    }
+
+    const IntRead read;
+};
+
 juce::ParameterID pid(const juce::String& id)
 {
     return juce::ParameterID{id, 1};
 }
 
+// A parameter with a text function of its own has its inverse beside it: what it shows reads back.
 void addFloatParam(Layout& layout, const juce::String& id, const juce::String& name,
                    const juce::NormalisableRange<float>& range, float defaultValue,
-                   const juce::String& label = {}, FloatText text = {})
+                   const juce::String& label = {}, FloatText text = {}, FloatRead read = {})
 {
     auto attributes = juce::AudioParameterFloatAttributes().withLabel(label);
-    if (text) attributes = attributes.withStringFromValueFunction(std::move(text));
-    layout.add(std::make_unique<SteppedFloat>(pid(id), name, powerRange(range), defaultValue, attributes));
+    if (!text)
+    {
+        layout.add(
+            std::make_unique<SteppedFloat>(pid(id), name, powerRange(range), defaultValue, attributes));
+        return;
+    }
+    attributes =
+        attributes.withStringFromValueFunction(std::move(text)).withValueFromStringFunction(std::move(read));
+    layout.add(std::make_unique<TextFloat>(pid(id), name, powerRange(range), defaultValue, attributes));
 }
 
 void addIntParam(Layout& layout, const juce::String& id, const juce::String& name, int lo, int hi, int def,
-                 IntText text = {})
+                 IntText text = {}, IntRead read = {})
 {
-    auto attributes = juce::AudioParameterIntAttributes();
-    if (text) attributes = attributes.withStringFromValueFunction(std::move(text));
-    layout.add(std::make_unique<SteppedInt>(pid(id), name, lo, hi, def, attributes));
+    if (!text)
+    {
+        layout.add(
+            std::make_unique<SteppedInt>(pid(id), name, lo, hi, def, juce::AudioParameterIntAttributes()));
+        return;
+    }
+    const auto attributes = juce::AudioParameterIntAttributes()
+                                .withStringFromValueFunction(std::move(text))
+                                .withValueFromStringFunction(std::move(read));
+    layout.add(std::make_unique<TextInt>(pid(id), name, lo, hi, def, attributes));
 }
 
 void addChoiceParam(Layout& layout, const juce::String& id, const juce::String& name,
@@ -99,7 +165,8 @@ const LaneWords lanes[5] = {
 void addMetal(Layout& l)
 {
     addChoiceParam(l, "source", "Source", {"Plindor wave", "Loaded sound"}, 0);
-    addIntParam(l, "wave", "Wave", 0, 94, 16, [](int v, int) { return waveLabel(v); });
+    addIntParam(
+        l, "wave", "Wave", 0, 94, 16, [](int v, int) { return waveLabel(v); }, waveFromText);
     addFloatParam(l, "stretch", "Stretch", linear(0, 1), 0.6f);
     addChoiceParam(l, "mat_a", "Corner A", metalMaterialNames(), 0);
     addChoiceParam(l, "mat_b", "Corner B", metalMaterialNames(), 1);
@@ -174,7 +241,7 @@ void addSnare(Layout& l)
     addFloatParam(l, "s_drive", "Snare Drive", linear(0, 1), 0);
     addFloatParam(l, "s_room", "Snare Room", linear(0, 1), 0);
     addFloatParam(l, "s_room_size", "Snare Room Size", linear(0, 1), 0.6f);
-    addFloatParam(l, "s_gate", "Snare Gate", linear(0, 1), 1, {}, gateText);
+    addFloatParam(l, "s_gate", "Snare Gate", linear(0, 1), 1, {}, gateText, gateFromText);
     addFloatParam(l, "s_velocity", "Snare Velocity", linear(0, 1), 0.7f);
     addFloatParam(l, "s_level", "Snare Level", linear(0, 1), 0.8f);
 }
@@ -188,7 +255,9 @@ void addMachine(Layout& l)
     addChoiceParam(l, "m_mat_d", "Machine Corner D", materials, 3);
     addFloatParam(l, "m_x", "Machine X", linear(0, 1), 0);
     addFloatParam(l, "m_y", "Machine Y", linear(0, 1), 0);
-    addIntParam(l, "m_wave", "Machine Wave", 0, 95, 40, [](int v, int) { return machineWaveText(v); });
+    addIntParam(
+        l, "m_wave", "Machine Wave", 0, 95, 40, [](int v, int) { return machineWaveText(v); },
+        machineWaveFromText);
     addFloatParam(l, "m_scan", "Machine Scan", linear(-1, 1), 0);
     addFloatParam(l, "m_spread", "Machine Spread", linear(0, 1), 0);
     addFloatParam(l, "m_fold", "Machine Fold", linear(0, 1), 0);
@@ -222,7 +291,7 @@ void addHihat(Layout& l)
     addFloatParam(l, "h_metal", "Hihat Metal", linear(0, 1), 0.7f);
     addFloatParam(l, "h_sizzle", "Hihat Sizzle", linear(0, 1), 0);
     addFloatParam(l, "h_drive", "Hihat Drive", linear(0, 1), 0);
-    addFloatParam(l, "h_choke", "Hihat Choke", linear(0, 1), 0.3f, {}, chokeText);
+    addFloatParam(l, "h_choke", "Hihat Choke", linear(0, 1), 0.3f, {}, chokeText, chokeFromText);
     addFloatParam(l, "h_velocity", "Hihat Velocity", linear(0, 1), 0.7f);
     addFloatParam(l, "h_level", "Hihat Level", linear(0, 1), 0.7f);
 }
@@ -233,8 +302,9 @@ void addSources(Layout& l)
     {
         const juce::String prefix = lanes[lane].prefix, word = lanes[lane].word;
         addChoiceParam(l, prefix + "source", word + " Source", sourceNames(), 0);
-        addIntParam(l, prefix + "wave", word + " Wave", 0, 15, 0,
-                    [](int v, int) { return sourceWaveText(v); });
+        addIntParam(
+            l, prefix + "wave", word + " Wave", 0, 15, 0, [](int v, int) { return sourceWaveText(v); },
+            sourceWaveFromText);
     }
 }
 
@@ -251,7 +321,8 @@ void addEnvelopes(Layout& l)
         addFloatParam(l, prefix + "env_a", word + " Env Attack", attack, 0, "s");
         addFloatParam(l, prefix + "env_d", word + " Env Decay", decay, 0.3f, "s");
         addFloatParam(l, prefix + "env_s", word + " Env Sustain", linear(0, 1), 1);
-        addFloatParam(l, prefix + "env_r", word + " Env Release", linear(0, 1), 1, {}, releaseText);
+        addFloatParam(l, prefix + "env_r", word + " Env Release", linear(0, 1), 1, {}, releaseText,
+                      releaseFromText);
     }
 }
 

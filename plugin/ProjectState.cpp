@@ -5,6 +5,7 @@
 #include "library/MaterialXml.h"
 #include "library/ParamState.h"
 #include "library/PresetBanks.h"
+#include "library/SafeNames.h"
 #include "library/StateBlock.h"
 #include "library/StateSections.h"
 #include "library/XmlGuard.h"
@@ -32,11 +33,12 @@ void AyTumboProcessor::getStateInformation(juce::MemoryBlock& destData)
     writeSeqXml(*root, copyPattern());
 
     auto* presets = root->createNewChildElement("PRESETS");
+    // Names from files and users: made valid so that the reader takes what was written.
     for (int lane = 0; lane < kNumLanes; ++lane)
-        presets->setAttribute(kLaneIds[lane].name, lanePresetNames[lane]);
-    presets->setAttribute("KIT", kitName);
+        presets->setAttribute(kLaneIds[lane].name, validXmlText(lanePresetNames[lane]));
+    presets->setAttribute("KIT", validXmlText(kitName));
     for (int lane = 0; lane < kNumLanes; ++lane)
-        presets->setAttribute(juce::String(kLaneIds[lane].name) + "_BANK", laneBankNames[lane]);
+        presets->setAttribute(juce::String(kLaneIds[lane].name) + "_BANK", validXmlText(laneBankNames[lane]));
 
     auto* samples = root->createNewChildElement("SAMPLES");
     for (int slot = 0; slot < kSampleSlots; ++slot)

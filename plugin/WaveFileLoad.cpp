@@ -3,6 +3,7 @@
 // MWAVE element of states and MACHINE presets. Message thread (state reads on a host thread).
 
 #include "engine/waves/FramesFromSound.h"
+#include "library/SafeNames.h"
 #include "library/SoundFile.h"
 #include "library/StateSections.h"
 #include "library/XmlGuard.h"
@@ -47,7 +48,7 @@ bool AyTumboProcessor::loadWaveFile(const juce::File& file)
         return false;
     }
     if (count <= 0) return false;
-    installWaveFileFrames(frames, count, file.getFileNameWithoutExtension(), file.getFullPathName(), hz);
+    installWaveFileFrames(frames, count, fileStem(file), validXmlText(file.getFullPathName()), hz);
     return true;
 }
 

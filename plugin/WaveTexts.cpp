@@ -2,19 +2,51 @@
 
 #include "engine/waves/LaneNames.h"
 #include "engine/waves/WaveBank.h"
+#include "plugin/TypedText.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int kLabelOffset = 32;                   // a label's number is the wave's index + 32
+constexpr int kFileWave = aytumbo::kBankWaveCount; // "m_wave" after the built-in waves: the loaded frames
+constexpr int kFirstFamilyMaterial = 5;            // MACHINE material of wave family 0
+constexpr int kFamilies = aytumbo::kNumMachineMaterials - kFirstFamilyMaterial;
+} // namespace
 
 juce::String waveLabel(int wave)
 {
-    return juce::String(aytumbo::waveCategoryName(wave)) + " " + juce::String(wave + 32);
+    return juce::String(aytumbo::waveCategoryName(wave)) + " " + juce::String(wave + kLabelOffset);
 }
 
 juce::String machineWaveText(int wave)
 {
-    return wave == 95 ? juce::String("CUSTOM") : waveLabel(wave);
+    return wave == kFileWave ? juce::String("CUSTOM") : waveLabel(wave);
 }
 
 // The lanes' Wave source plays the wave families, which are the MACHINE materials from index 5 on.
 juce::String sourceWaveText(int wave)
 {
-    return aytumbo::machineMaterialName(wave + 5);
+    return aytumbo::machineMaterialName(wave + kFirstFamilyMaterial);
+}
+
+int waveFromText(const juce::String& text)
+{
+    const auto number = firstNumberIn(text);
+    if (!number) return kUnreadableInt;
+    const double wave = std::round(number->value) - kLabelOffset;
+    return int(juce::jlimit(0.0, double(aytumbo::kBankWaveCount - 1), wave));
+}
+
+int machineWaveFromText(const juce::String& text)
+{
+    return text.trim().equalsIgnoreCase("CUSTOM") ? kFileWave : waveFromText(text);
+}
+
+int sourceWaveFromText(const juce::String& text)
+{
+    const auto name = text.trim();
+    for (int wave = 0; wave < kFamilies; ++wave)
+        if (name.equalsIgnoreCase(sourceWaveText(wave))) return wave;
+    return kUnreadableInt;
 }

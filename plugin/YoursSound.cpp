@@ -4,6 +4,7 @@
 // the owned playable copy and the retired copies. The audio thread only loads `playableSound`.
 
 #include "library/PrepareSample.h"
+#include "library/SafeNames.h"
 #include "library/SoundAnalysis.h"
 #include "library/SoundFile.h"
 #include "library/SoundXml.h"
@@ -17,8 +18,8 @@ using namespace aytumbo;
 bool AyTumboProcessor::loadSoundFile(const juce::File& file)
 {
     const SoundFile read = readSoundFile(file, kSoundReadSeconds);
-    return read.ok && loadSound(read.samples, read.sampleRate, file.getFileNameWithoutExtension(),
-                                file.getFullPathName());
+    return read.ok &&
+           loadSound(read.samples, read.sampleRate, fileStem(file), validXmlText(file.getFullPathName()));
 }
 
 bool AyTumboProcessor::loadSound(const std::vector<float>& mono, double rate, const juce::String& name,

@@ -249,6 +249,8 @@ bool parseCommandLine(const juce::StringArray& args, Command& command, juce::Str
         command.kind = Command::Kind::stress;
     else if (args[0] == "snapshot")
         command.kind = Command::Kind::snapshot;
+    else if (args[0] == "texts")
+        command.kind = Command::Kind::texts;
     else
     {
         error = "unknown command: " + args[0];
@@ -262,11 +264,11 @@ bool parseCommandLine(const juce::StringArray& args, Command& command, juce::Str
     }
     command.bundle = juce::File::getCurrentWorkingDirectory().getChildFile(args[1]);
 
-    if (command.kind == Command::Kind::info)
+    if (command.kind == Command::Kind::info || command.kind == Command::Kind::texts)
     {
         if (args.size() > 2)
         {
-            error = "info takes no options: " + args[2];
+            error = args[0] + " takes no options: " + args[2];
             return false;
         }
         return true;
@@ -287,6 +289,7 @@ juce::String usageText()
            "  aytumbo-host snapshot BUNDLE --out FILE.png [--scale S] [--state-in FILE] [--play]\n"
            "               [--then FILE.png]\n"
            "  aytumbo-host clicks BUNDLE [click:X,Y | wait:MS | render:MS | params | state]...\n"
+           "  aytumbo-host texts BUNDLE\n"
            "\n"
            "BUNDLE is a .vst3 folder. --param takes a normalised value 0..1 and an identifier that is\n"
            "either the numeric VST3 parameter id that `info` prints or the plug-in's string id.\n"
@@ -307,7 +310,10 @@ juce::String usageText()
            "clicks opens the editor the same way at scale 1 and runs its steps in order: a left click at\n"
            "window pixels X,Y (through XTest; the step ends once the editor has answered it), a wait,\n"
            "audio rendered (its peak, RMS, zero crossings per second and onset printed), a hash of the\n"
-           "parameter values or of the state.\n";
+           "parameter values or of the state.\n"
+           "texts reads each parameter's text back through the plug-in, as a host's parameter box\n"
+           "does, for every step of a discrete parameter and 1001 values of a continuous one, and\n"
+           "whether an unreadable text keeps the value; it exits 1 when any text reads back as another.\n";
 }
 
 } // namespace aytumbo::host

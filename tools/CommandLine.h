@@ -1,7 +1,7 @@
 #pragma once
 
 // The host's command line: `info BUNDLE`, `render BUNDLE --out FILE --seconds S [options]`,
-// `stress BUNDLE [options]` and `snapshot BUNDLE --out FILE.png [options]`.
+// `stress BUNDLE [options]`, `snapshot BUNDLE --out FILE.png [options]` and `texts BUNDLE`.
 
 #include <juce_core/juce_core.h>
 
@@ -59,7 +59,8 @@ struct Command
         info,
         render,
         stress,
-        snapshot
+        snapshot,
+        texts
     };
 
     Kind kind = Kind::help;

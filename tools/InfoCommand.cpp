@@ -67,25 +67,15 @@ void printLayout(juce::AudioPluginInstance& instance, const char* name, const ju
     std::cout << "layout.output." << name << ": " << (accepted ? "accepted" : "refused") << "\n";
 }
 
-// JUCE's VST3 wrapper publishes 16 x 130 MIDI-controller mapping parameters ("MIDI CC c|n", ids
-// from 'mcm\0', not automatable) so hosts can send controllers. They are the wrapper's, not the
-// plug-in's: counted, not listed.
-bool isMidiControllerMapping(juce::AudioProcessorParameter& p, const juce::String& id)
-{
-    constexpr juce::int64 firstId = 0x6d636d00, count = 16 * 130;
-    const auto n = id.getLargeIntValue();
-    return !p.isAutomatable() && n >= firstId && n < firstId + count && p.getName(64).startsWith("MIDI CC ");
-}
-
 void printParameters(juce::AudioPluginInstance& instance)
 {
     juce::StringArray lines;
     int midiMappings = 0;
     for (auto* p : instance.getParameters())
     {
-        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p);
-        const auto id = hosted != nullptr ? hosted->getParameterID() : juce::String(p->getParameterIndex());
-        if (isMidiControllerMapping(*p, id))
+        // The wrapper's controller mappings are counted, not listed.
+        const auto id = parameterIdOf(*p);
+        if (isMidiControllerMapping(*p))
         {
             ++midiMappings;
             continue;

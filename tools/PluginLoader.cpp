@@ -50,6 +50,20 @@ juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& instance
     return nullptr;
 }
 
+juce::String parameterIdOf(juce::AudioProcessorParameter& parameter)
+{
+    auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(&parameter);
+    return hosted != nullptr ? hosted->getParameterID() : juce::String(parameter.getParameterIndex());
+}
+
+bool isMidiControllerMapping(juce::AudioProcessorParameter& parameter)
+{
+    constexpr juce::int64 firstId = 0x6d636d00, count = 16 * 130;
+    const auto n = parameterIdOf(parameter).getLargeIntValue();
+    return !parameter.isAutomatable() && n >= firstId && n < firstId + count &&
+           parameter.getName(64).startsWith("MIDI CC ");
+}
+
 bool loadStateFile(juce::AudioPluginInstance& instance, const juce::File& file, juce::String& error)
 {
     juce::MemoryBlock block;

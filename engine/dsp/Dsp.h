@@ -184,6 +184,15 @@ inline double noiseUnit(uint32_t x) noexcept
     return double(x >> 8) * (1.0 / 16777216.0);
 } // 0..1
 
+// Gain for white noise that a voice filters in a band set in Hz. Per-sample noise of a fixed size
+// spreads its power over 0..sr/2, so a band catches power in proportion to 1/sr; scaling the noise
+// by sqrt(sr / 48000) keeps the band's level at its 48 kHz value. Exactly 1 at 48000 Hz
+// (sqrt(1) is exact), so 48 kHz renders are unchanged. sampleRate in Hz, positive.
+inline double noiseRateGain(double sampleRate) noexcept
+{
+    return std::sqrt(sampleRate / 48000.0);
+}
+
 // Seed of one hit: the builders advance the processor's generator once; the seed is odd.
 inline uint32_t nextHitSeed(uint32_t& rngState) noexcept
 {

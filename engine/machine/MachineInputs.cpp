@@ -109,7 +109,7 @@ struct NoiseRun
     int lSteam, lGrind, lPulse, lSqueal, steam;
     double (&nz)[3][kMachineBatch];
     const double* sweepRow;
-    double rateHz, invSr, clickCoeff;
+    double rateHz, invSr, clickCoeff, noiseGain;
     uint32_t noise;
     double pPulse, click, clickLevel;
 
@@ -117,8 +117,8 @@ struct NoiseRun
         : v(voice), s(scratch), lSteam(at.lane[kTextureSteam]), lGrind(at.lane[kTextureGrind]),
           lPulse(at.lane[kTexturePulse]), lSqueal(at.lane[kTextureSqueal]), steam(at.steam),
           nz(scratch.noise[slot]), sweepRow(scratch.sweep[slot]), rateHz(voice.rateHz),
-          invSr(1.0 / voice.sampleRate), clickCoeff(voice.clickCoeff), noise(voice.noiseState),
-          pPulse(voice.pulsePhase), click(voice.clickEnv), clickLevel(voice.clickAmp)
+          invSr(1.0 / voice.sampleRate), clickCoeff(voice.clickCoeff), noiseGain(voice.noiseGain),
+          noise(voice.noiseState), pPulse(voice.pulsePhase), click(voice.clickEnv), clickLevel(voice.clickAmp)
     {
     }
 
@@ -126,13 +126,14 @@ struct NoiseRun
     {
         if (lSteam >= 0)
         {
-            s.steamNoise[i][steam] = noiseBipolar(xorshift32(noise));
-            s.input[i][lSteam] = noiseBipolar(xorshift32(noise));
+            s.steamNoise[i][steam] = noiseBipolar(xorshift32(noise)) * noiseGain;
+            s.input[i][lSteam] = noiseBipolar(xorshift32(noise)) * noiseGain;
         }
         if (lGrind >= 0)
         {
+            // The pitch jitter is a step size, not a level in a band: it is not scaled.
             nz[0][i] = noiseBipolar(xorshift32(noise));
-            nz[1][i] = noiseBipolar(xorshift32(noise));
+            nz[1][i] = noiseBipolar(xorshift32(noise)) * noiseGain;
         }
         if (lPulse >= 0)
         {

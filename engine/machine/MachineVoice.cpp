@@ -107,6 +107,9 @@ void MachineVoice::start(const MachineHit& h, float velocityGain) noexcept
     clickCoeff = std::exp(-1.0 / (0.0015 * sr));
     spreadDetune = std::pow(2.0, 0.3 * double(hit.spread) / 12.0);
     gain = double(hit.level) * double(velocity);
+    // Steam and Grind filter their noise in bands set in Hz: the noise follows the rate so that
+    // they sound as loud at every rate.
+    noiseGain = noiseRateGain(sr);
     sweepFactor = 1.0;
     controlCountdown = 0;
 

@@ -51,6 +51,7 @@ struct MachineVoice
     double clickCoeff = 0.0;   // Pulse click decay per sample (1.5 ms time constant)
     double spreadDetune = 1.0; // frequency ratio of the detuned copies, 2^(0.3 spread / 12)
     double gain = 0.0;         // level x velocity
+    double noiseGain = 1.0;    // level of Steam's and Grind's noise for the rate, 1 at 48 kHz
     double sweepSeconds = 0.4; // decay time, at least 0.01 s: the scan and sweep time
     double sweepFactor = 1.0;  // pitch multiplier of the sweep, updated every 16 samples
     int controlCountdown = 0;  // samples until the sweep and filters are next updated

@@ -73,6 +73,9 @@ void SnareVoice::computeConstants() noexcept
     hpCoeff = std::exp(-kTwoPi * 400.0 * std::pow(7.5, tone) / sr);
     lpCoeff = onePoleCoeff(3000.0 * std::pow(5.3, tone), sr);
     snapFilter.setUp(kSnapHz, kSnapQ, sr, 20.0);
+    // The wires and the snap filter their noise in bands set in Hz: the noise follows the rate so
+    // that they sound as loud at every rate.
+    noiseGain = noiseRateGain(sr);
     driveFactor = 9.0 * drive * drive + 1.0;
     driveNorm = drive > 0.0 ? 1.0 / std::tanh(std::max(0.5 * driveFactor, 1.0)) : 1.0;
     constantsRate = sr;

@@ -51,6 +51,7 @@ struct SnareVoice
     double constantsRate = 0.0; // rate the constants were computed for, 0: none
     double hpCoeff = 0.0;       // wires high-pass pole
     double lpCoeff = 0.0;       // wires low-pass coefficient
+    double noiseGain = 1.0;     // noise level for the rate, noiseRateGain: 1 at 48 kHz
     double driveFactor = 1.0;   // 9 drive^2 + 1
     double driveNorm = 1.0;     // 1 / tanh(max(driveFactor / 2, 1)), 1 without drive
 };

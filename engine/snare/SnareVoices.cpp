@@ -32,7 +32,7 @@ struct Lanes
     Double2 hpY[G] = {}, hpX[G] = {}, hpC[G] = {}, lp1[G] = {}, lp2[G] = {}, lpC[G] = {};
     Double2 s1[G] = {}, s2[G] = {}, g[G] = {}, gk[G] = {}, a[G] = {};
     Double2 buzz[G] = {}, wires[G] = {}, body[G] = {}, snapLevel[G] = {}, gain[G] = {};
-    Double2 driveFactor[G] = {}, driveNorm[G] = {};
+    Double2 driveFactor[G] = {}, driveNorm[G] = {}, noiseGain[G] = {};
     Int64x2 driven[G] = {}; // slots whose hit has drive
     Uint4 noise;
     // Phase steps inc * drop: the same product every sample until the drop moves.
@@ -125,6 +125,7 @@ inline void loadLanes(Lanes<G>& L, Slots<G>& S, SnareVoice* const* voice, int co
         setSlot(L.gain, l, double(h.level) * double(v.velocity));
         setSlot(L.driveFactor, l, v.driveFactor);
         setSlot(L.driveNorm, l, v.driveNorm);
+        setSlot(L.noiseGain, l, v.noiseGain);
         if (double(h.drive) > 0.0)
         {
             L.driven[l >> 1].set(l & 1, -1);
@@ -220,8 +221,8 @@ inline void voicePass(Lanes<G>& L, Chunk<G, kPlain>& c, int s, int q, const Doub
         L.env[j][q] *= L.coeff[j][q];
     }
 
-    const Double2 na = noiseBipolar2(noiseA, q);
-    const Double2 nb = noiseBipolar2(noiseB, q);
+    const Double2 na = noiseBipolar2(noiseA, q) * L.noiseGain[q];
+    const Double2 nb = noiseBipolar2(noiseB, q) * L.noiseGain[q];
     L.hpY[q] = (na + L.hpY[q] - L.hpX[q]) * L.hpC[q];
     L.hpX[q] = na;
     L.lp1[q] += (L.hpY[q] - L.lp1[q]) * L.lpC[q];

@@ -58,3 +58,19 @@ juce::Image paintOf(juce::Component& c)
 {
     return c.createComponentSnapshot(c.getLocalBounds(), false, 1.0f);
 }
+
+void WindowMouse::send(juce::Point<float> p, bool down)
+{
+    time += 20;
+    peer.handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, p,
+                          down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
+                          juce::MouseInputSource::defaultPressure, 0.0f, time);
+}
+
+void WindowMouse::drag(const std::vector<juce::Point<float>>& path)
+{
+    send(path.front(), false);
+    for (const auto& p : path) send(p, true);
+    send(path.back(), false);
+    runPendingMessages();
+}

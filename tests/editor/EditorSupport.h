@@ -1,7 +1,8 @@
 #pragma once
 
 // Shared by the editor tests: the message queue run until it is empty or until an event, a clean
-// theme state for each test, and pixel comparison with a tolerance for anti-aliasing.
+// theme state for each test, pixel comparison with a tolerance for anti-aliasing, and the mouse
+// as a window system moves it.
 
 #include "editor/AyTumboPanel.h"
 #include "editor/Palette.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using Editor = ScaledEditor<AyTumboPanel, AyTumboProcessor>;
 
@@ -48,3 +50,18 @@ bool near(juce::Colour a, juce::Colour b, int tolerance = 2);
 
 // A component painted on its own into an image of its size.
 juce::Image paintOf(juce::Component& c);
+
+// Mouse events as the window system delivers them to a window (peer), in window pixels, each
+// 20 ms after the one before: two clicks in a row at one place make a double-click.
+struct WindowMouse
+{
+    juce::ComponentPeer& peer;
+    juce::int64 time = juce::Time::currentTimeMillis();
+
+    void send(juce::Point<float> p, bool down);
+    // Moves to the first point, presses, moves through the others and releases at the last.
+    void drag(const std::vector<juce::Point<float>>& path);
+    void click(juce::Point<float> p) { drag({p}); }
+    // Lets so much time pass that the next click starts a new one.
+    void pause() { time += 2000; }
+};

@@ -4,6 +4,8 @@
 
 #include "LibraryTestSupport.h"
 
+#include "editor/DesktopTrash.h"
+
 namespace
 {
 
@@ -190,6 +192,11 @@ TEST_F(KitMenu, DeleteAsksThenMovesTheUserKitToTheTrash)
     platform.answer(true);
     EXPECT_FALSE(userKit("Old Set").exists());
     EXPECT_TRUE(trashFolder().getChildFile("Old Set.atkit").existsAsFile());
+    EXPECT_TRUE(trashHome()
+                    .getChildFile("info/Old Set.atkit.trashinfo")
+                    .loadFileAsString()
+                    .contains("\nPath=" + desktop_trash::encodePath(userKit("Old Set").getFullPathName()) + "\n"))
+        << "the desktop's record of where it was, so the file manager can put it back";
     EXPECT_EQ(processor.currentKitName(), "Old Set") << "what plays stays";
     const auto lines = linesOf(panel.makeKitMenu().menu);
     EXPECT_EQ(lines[19], (MenuLine{"No kits of yours yet", -1, false}));

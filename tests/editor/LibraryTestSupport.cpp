@@ -24,8 +24,7 @@ void LibraryFixture::clearUserContent()
     for (const auto& f :
          AyTumboProcessor::kitsFolder().findChildFiles(juce::File::findFilesAndDirectories, false))
         if (f.getFileName() != "Factory") f.deleteRecursively();
-    trashFolder().deleteRecursively();
-    trashFolder().createDirectory();
+    trashHome().deleteRecursively(); // each test starts as a new account: no trash yet
 }
 
 juce::Button* buttonAt(AyTumboPanel& panel, juce::Rectangle<int> bounds)

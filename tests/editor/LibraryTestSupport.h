@@ -1,7 +1,7 @@
 #pragma once
 
 // Shared by the name dialog, preset menu and kit menu tests (with RecordingPlatform): a fixture
-// that leaves the private HOME with only the factory content and an empty Trash folder, and ways
+// that leaves the private HOME with only the factory content and no trash yet, and ways
 // to reach the panel's controls and read a menu's items.
 
 #include "EditorSupport.h"

@@ -396,33 +396,6 @@ TEST_F(PanelPads, TheTimerKeepsThePadsCurrentAndALoadShowsItsPath)
     EXPECT_TRUE(samePoints(pad->path, processor.motionPath(1)));
 }
 
-namespace
-{
-
-// Mouse events as the window system delivers them to the editor's window, in window pixels.
-struct WindowMouse
-{
-    juce::ComponentPeer& peer;
-    juce::int64 time = juce::Time::currentTimeMillis();
-
-    void send(juce::Point<float> p, bool down)
-    {
-        time += 20;
-        peer.handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, p,
-                              down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
-                              juce::MouseInputSource::defaultPressure, 0.0f, time);
-    }
-    void drag(const Points& path)
-    {
-        send(path.front(), false);
-        for (const auto& p : path) send(p, true);
-        send(path.back(), false);
-        runPendingMessages();
-    }
-};
-
-} // namespace
-
 TEST_F(PanelPads, InTheEditorWindowEveryDotDragsAndAPathRecords)
 {
     AyTumboProcessor processor;

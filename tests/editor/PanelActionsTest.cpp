@@ -375,6 +375,85 @@ TEST_F(PanelActions, BarsShowTheirValueTexts)
     }
 }
 
+// Types into a bar's text box as a user does, and presses Return.
+void typeInto(juce::Slider& slider, const juce::String& text)
+{
+    juce::Label* box = nullptr;
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child)) box = label;
+    ASSERT_NE(box, nullptr);
+    box->showEditor();
+    auto* editor = box->getCurrentTextEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(text, false);
+    box->hideEditor(false); // what Return does
+    runPendingMessages();
+}
+
+TEST_F(PanelActions, TypedTextInABarReadsInTheUnitTheBarShows)
+{
+    struct Case
+    {
+        const char* id;
+        juce::Rectangle<int> bounds;
+        const char* typed;
+        float value; // the parameter's real value afterwards
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"swing", {418, 15, 120, 26}, "30", 0.30f, "SWING 30 %"},
+        {"swing", {418, 15, 120, 26}, "30 %", 0.30f, "SWING 30 %"},
+        {"swing", {418, 15, 120, 26}, "SWING 30 %", 0.30f, "SWING 30 %"},
+        {"swing", {418, 15, 120, 26}, "250", 1.0f, "SWING 100 %"},
+        {"gate", {546, 15, 120, 26}, "GATE 75 %", 0.75f, "GATE 75 %"},
+        {"gate", {546, 15, 120, 26}, "1", 0.05f, "GATE 5 %"}, // below the range: its start
+        {"bpm", {290, 15, 120, 26}, "128", 128.0f, "128.0 BPM"},
+        {"bpm", {290, 15, 120, 26}, "128 BPM", 128.0f, "128.0 BPM"},
+        {"bpm", {290, 15, 120, 26}, "97.5", 97.5f, "97.5 BPM"},
+        {"b_motion_depth", {176, 232, 76, 22}, "30", 0.30f, "DEPTH 30"},
+        {"h_motion_depth", {294 * 4 + 176, 232, 76, 22}, "DEPTH 80", 0.80f, "DEPTH 80"},
+        {"m_motion_depth", {294 * 2 + 176, 232, 76, 22}, "15 %", 0.15f, "DEPTH 15"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.id) + " \"" + c.typed + "\"");
+        auto* slider = childAt<juce::Slider>(*panel, c.bounds);
+        ASSERT_NE(slider, nullptr);
+        typeInto(*slider, c.typed);
+        EXPECT_NEAR(processor.getParameterTree().getRawParameterValue(c.id)->load(), c.value, 1e-4);
+        EXPECT_EQ(slider->getTextFromValue(slider->getValue()), c.shown);
+    }
+}
+
+TEST_F(PanelActions, TextWithoutANumberLeavesABarAsItWas)
+{
+    struct Bar
+    {
+        const char* id;
+        juce::Rectangle<int> bounds;
+        float value;
+    };
+    const Bar bars[] = {{"bpm", {290, 15, 120, 26}, 133.3f},
+                        {"swing", {418, 15, 120, 26}, 0.42f},
+                        {"gate", {546, 15, 120, 26}, 0.66f},
+                        {"b_motion_depth", {176, 232, 76, 22}, 0.21f}};
+    for (const auto& bar : bars)
+    {
+        SCOPED_TRACE(bar.id);
+        processor.setParam(bar.id, bar.value);
+        runPendingMessages();
+        auto* slider = childAt<juce::Slider>(*panel, bar.bounds);
+        ASSERT_NE(slider, nullptr);
+        const auto before = slider->getTextFromValue(slider->getValue());
+        for (const char* junk : {"", "fast", "SWING %"})
+        {
+            typeInto(*slider, junk);
+            EXPECT_NEAR(processor.getParameterTree().getRawParameterValue(bar.id)->load(), bar.value, 1e-4);
+            EXPECT_EQ(slider->getTextFromValue(slider->getValue()), before);
+        }
+    }
+}
+
 TEST_F(PanelActions, TransportButtonRunsAndStopsTheClock)
 {
     auto* transport = childAt<juce::Button>(*panel, {210, 15, 72, 26});

@@ -332,6 +332,7 @@ TEST_F(PresetMenu, DeleteAsksThenMovesTheFileToTheTrash)
     platform.answer(true);
     EXPECT_FALSE(userPreset(2, "Wobble").exists());
     EXPECT_TRUE(trashFolder().getChildFile("Wobble.atpreset").existsAsFile());
+    EXPECT_TRUE(trashHome().getChildFile("info/Wobble.atpreset.trashinfo").existsAsFile());
     EXPECT_EQ(processor.lanePresetName(2), "Wobble") << "the lane keeps its sound and name";
     EXPECT_EQ(nameButton(panel, 2)->getButtonText(), "Wobble");
     const auto after = withoutBankItems(linesOf(panel.makeLanePresetMenu(2).menu));

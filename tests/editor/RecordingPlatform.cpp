@@ -1,10 +1,17 @@
 #include "RecordingPlatform.h"
 
+#include "editor/DesktopTrash.h"
+
 #include <gtest/gtest.h>
+
+juce::File trashHome()
+{
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".local/share/Trash");
+}
 
 juce::File trashFolder()
 {
-    return juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".Trash");
+    return trashHome().getChildFile("files");
 }
 
 void RecordingPlatform::showAlert(const juce::String& title, const juce::String& message)
@@ -36,10 +43,7 @@ bool RecordingPlatform::moveToTrash(const juce::File& file)
 {
     if (!trashWorks) return false;
     if (!file.exists()) return true; // nothing left to move, as the desktop's trash answers
-    if (!trashFolder().createDirectory()) return false;
-    const auto target =
-        trashFolder().getNonexistentChildFile(file.getFileNameWithoutExtension(), file.getFileExtension());
-    if (!file.moveFileTo(target)) return false;
+    if (!desktop_trash::moveToTrash(file, trashHome())) return false;
     trashed.push_back(file);
     return true;
 }

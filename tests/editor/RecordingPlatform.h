@@ -9,7 +9,10 @@
 #include <functional>
 #include <vector>
 
-// HOME/.Trash, where a file moved to the trash lands.
+// HOME/.local/share/Trash, the desktop's trash that the editor tests' moves go into (whatever
+// XDG_DATA_HOME says, so no test reaches a real user's trash), and its files/ folder, where a
+// moved file lands.
+juce::File trashHome();
 juce::File trashFolder();
 
 class RecordingPlatform final : public EditorPlatform
@@ -61,8 +64,10 @@ public:
     std::vector<Alert> alerts;
     std::vector<Question> questions; // open ones, oldest first
     std::vector<Request> requests;   // every one made, oldest first
-    std::vector<juce::File> trashed; // where each file moved into trashFolder() was
+    std::vector<juce::File> trashed; // where each file moved into the trash was
     std::vector<juce::File> revealed;
     int chooserCloses = 0;
-    bool trashWorks = true; // false: every move to the trash fails and leaves the file
+    // true: the desktop's own procedure moves the file into trashHome(), record and all;
+    // false: every move to the trash fails and leaves the file.
+    bool trashWorks = true;
 };

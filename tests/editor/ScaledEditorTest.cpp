@@ -140,6 +140,28 @@ TEST_F(EditorWindow, ScaleSurvivesAStateRoundTripAndAStateLoadedWhileOpen)
     EXPECT_EQ(reopened.getHeight(), 812);
 }
 
+TEST_F(EditorWindow, AScaleInALoadedStateIsIgnoredWhenNotPositiveAndClampedOtherwise)
+{
+    // The state keeps the scale as saved; the editor alone decides what it means.
+    const double fit = juce::jlimit(0.5, 2.0, Editor::displayFit(1780, 1082));
+    struct Case
+    {
+        double stored, scale;
+    } cases[] = {{-1.0, fit}, {0.0, fit}, {0.2, 0.5}, {3.0, 2.0}, {1.25, 1.25}};
+    for (const auto& c : cases)
+    {
+        AyTumboProcessor saver;
+        saver.getParameterTree().state.setProperty("ui_scale", c.stored, nullptr);
+        const auto state = saved(saver);
+        AyTumboProcessor processor;
+        processor.setStateInformation(state.getData(), int(state.getSize()));
+        EXPECT_EQ(storedScale(processor), c.stored);
+        Editor editor(processor, processor.getParameterTree().state);
+        EXPECT_EQ(editor.getWidth(), juce::roundToInt(c.scale * 1780)) << c.stored;
+        EXPECT_EQ(editor.getHeight(), juce::roundToInt(c.scale * 1082)) << c.stored;
+    }
+}
+
 TEST_F(EditorWindow, KitLoadKeepsTheWindowsScale)
 {
     // A kit saved while the window was at double size.

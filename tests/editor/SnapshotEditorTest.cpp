@@ -11,10 +11,11 @@
 namespace
 {
 
+// Without a scale the window opens at the one in the state or else the one that fits the screen.
 hostrun::Result snapshot(const juce::File& out, const juce::String& scale, const juce::StringArray& more = {})
 {
-    juce::StringArray args{"snapshot", hostrun::bundle().getFullPathName(), "--out", out.getFullPathName(), "--scale",
-                           scale};
+    juce::StringArray args{"snapshot", hostrun::bundle().getFullPathName(), "--out", out.getFullPathName()};
+    if (scale.isNotEmpty()) args.addArray({"--scale", scale});
     args.addArray(more);
     return hostrun::runHostOnOwnDisplay("3600x2200x24", args);
 }
@@ -95,11 +96,41 @@ TEST_F(EditorSnapshot, BundleDrawsEachThemePickedInTheThemeFile)
             {100, 61, laneColours[0], 12},      // the BODY bar
             {294 * 4 + 100, 61, laneColours[4], 12}, // the HIHAT bar
             {1605 + 25 * t + 16, 28, theme.accent, 12}, // this theme's own dot
+            // The value bars' own background where their value leaves them unfilled.
+            {424, 20, theme.surface.brighter(0.08f), 1},             // SWING at 0, left end
+            {294 + 176 + 72, 236, theme.surface.brighter(0.08f), 1}, // SNARE DEPTH at 0.5, right end
         };
         for (const auto& p : probes)
             EXPECT_TRUE(near(image.getPixelAt(p.x, p.y), p.colour, p.tolerance))
                 << theme.name << " at " << p.x << ", " << p.y << ": "
                 << image.getPixelAt(p.x, p.y).toDisplayString(true);
+    }
+}
+
+TEST_F(EditorSnapshot, BundleOpensAtTheScaleInTheStateOrFitsTheScreenWhenItIsNotPositive)
+{
+    // On the 3600 x 2200 screen the fit is the whole size (1.0); half size would be the clamp.
+    hostrun::ScratchDir scratch;
+    struct Case
+    {
+        double stored;
+        int width, height;
+    } cases[] = {{-1.0, 1780, 1082}, {0.0, 1780, 1082}, {0.2, 890, 541}};
+    for (const auto& c : cases)
+    {
+        AyTumboProcessor saver;
+        saver.getParameterTree().state.setProperty("ui_scale", c.stored, nullptr);
+        juce::MemoryBlock state;
+        saver.getStateInformation(state);
+        const auto stateFile = scratch.file("scale" + juce::String(c.stored) + ".state");
+        ASSERT_TRUE(hostrun::writeHostState(stateFile, state));
+        const auto png = scratch.file("scale" + juce::String(c.stored) + ".png");
+        const auto run = snapshot(png, {}, {"--state-in", stateFile.getFullPathName()});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const auto image = juce::ImageFileFormat::loadFrom(png);
+        ASSERT_TRUE(image.isValid()) << run.output;
+        EXPECT_EQ(image.getWidth(), c.width) << c.stored;
+        EXPECT_EQ(image.getHeight(), c.height) << c.stored;
     }
 }
 

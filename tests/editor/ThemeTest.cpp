@@ -2,6 +2,8 @@
 
 #include "EditorSupport.h"
 
+#include "common/FifoGuard.h"
+
 namespace
 {
 
@@ -50,6 +52,24 @@ TEST_F(EditorThemes, FileNamesATheme)
     getThemeFile().deleteFile();
     ASSERT_TRUE(getThemeFile().createDirectory().wasOk());
     EXPECT_EQ(readThemeFile(), 0);
+}
+
+TEST_F(EditorThemes, EditorOpensWithAFifoForTheThemeFile)
+{
+    // Opening a FIFO for reading waits for a writer: the theme file must never be opened.
+    ASSERT_TRUE(fifotest::makeFifo(getThemeFile()));
+    int index = -1;
+    EXPECT_TRUE(fifotest::answersAtOnce(getThemeFile(), [&] { index = readThemeFile(); }));
+    EXPECT_EQ(index, 0);
+
+    AyTumboProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    const auto open = [&] { editor.reset(processor.createEditorIfNeeded()); };
+    EXPECT_TRUE(fifotest::answersAtOnce(getThemeFile(), open));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_GT(editor->getWidth(), 0);
+    editor.reset();
+    getThemeFile().deleteFile();
 }
 
 TEST_F(EditorThemes, PickWritesTheNameAloneAndAsksForARebuild)

@@ -110,6 +110,8 @@ TEST(Render, RefusesBadInputWithoutWritingAFile)
         {{"info"}, "needs a BUNDLE"},
         {{"info", scratch.file("Missing.vst3").getFullPathName()}, "no module"},
         {{"mix", bundle}, "unknown command"},
+        {{"texts", bundle, "--all"}, "texts takes no options"},
+        {{"texts", scratch.file("Missing.vst3").getFullPathName()}, "not a VST3 bundle"},
         {{"snapshot", bundle}, "needs --out"},
         {{"snapshot", bundle, "--out", outPath, "--scale", "3"}, "--scale"},
         {{"snapshot", bundle, "--out", outPath, "--scale", "wide"}, "--scale"},

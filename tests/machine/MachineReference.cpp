@@ -60,6 +60,12 @@ double noise(MachineVoice& v)
     return noiseBipolar(xorshift32(v.noiseState));
 }
 
+// Noise that is filtered in a band set in Hz, at the rate's noise level.
+double bandNoise(MachineVoice& v)
+{
+    return noise(v) * noiseRateGain(v.sampleRate);
+}
+
 bool plays(const MachineVoice& v, MachineMaterial texture)
 {
     return v.texWeight[texture] > 0.0f;
@@ -95,7 +101,7 @@ void sweepControl(MachineVoice& v)
 // 4. The textures, each drawing its noise in turn.
 double steam(MachineVoice& v)
 {
-    const double na = noise(v), nb = noise(v);
+    const double na = bandNoise(v), nb = bandNoise(v);
     v.steamLp += (na - v.steamLp) * (kTwoPi * 9.0 * (1.0 / v.sampleRate));
     const double bp = v.steamFilter.tickFlushed(nb).bp;
     return double(v.texWeight[kMachineSteam]) * 2.2 * bp * (2.0 * v.steamLp + 0.7);
@@ -103,7 +109,7 @@ double steam(MachineVoice& v)
 
 double grind(MachineVoice& v)
 {
-    const double n1 = noise(v), n2 = noise(v);
+    const double n1 = noise(v), n2 = bandNoise(v);
     v.grindPhase =
         wrapPhase(v.grindPhase + (0.35 * n1 + 1.0) * v.sweepFactor * v.rateHz * (1.0 / v.sampleRate));
     const double bp = v.grindFilter1.tickFlushed(n2 * std::fabs(fileRead(v, v.grindPhase))).bp;

@@ -99,3 +99,41 @@ TEST(MachineTexture, FiltersFollowToneAndSweep)
         EXPECT_NEAR(peakHz / c.expectedHz, 1.0, c.tolerance);
     }
 }
+
+// Steam and Grind filter white noise in bands set in Hz: they must sound as loud at every sample
+// rate as at 48 kHz. The level is the energy of many seeds' notes together, so that no one noise
+// draw decides it. (Bands high up, near 48 kHz's Nyquist, are shaped by the filters' own warping,
+// which is not the noise's doing: the tones stay below that.)
+TEST(MachineTexture, NoiseTexturesSoundAsLoudAtEverySampleRate)
+{
+    const struct
+    {
+        int material;
+        float tone;
+    } cases[] = {{kMachineSteam, 0.2f}, {kMachineSteam, 0.5f}, {kMachineGrind, 0.2f}, {kMachineGrind, 0.5f}};
+    auto level = [](const MachineHit& hit, double rate)
+    {
+        double energy = 0.0;
+        uint32_t rng = 0x2545F491u;
+        for (int k = 0; k < 32; ++k)
+        {
+            MachineHit h = hit;
+            h.seed = nextHitSeed(rng);
+            MachineVoice v;
+            v.reset(rate);
+            v.start(h, 1.0f);
+            std::vector<float> out(size_t(0.4 * rate), 0.0f);
+            v.render(out.data(), int(out.size()));
+            for (float x : out) energy += double(x) * double(x) / rate;
+        }
+        return std::sqrt(energy);
+    };
+    for (const auto& c : cases)
+    {
+        const MachineHit hit = textureHit(c.material, c.tone);
+        const double reference = level(hit, 48000.0);
+        for (double rate : {44100.0, 96000.0})
+            EXPECT_NEAR(testsig::toDb(level(hit, rate) / reference), 0.0, 0.5)
+                << machineMaterialName(c.material) << " at tone " << c.tone << ", " << rate << " Hz";
+    }
+}

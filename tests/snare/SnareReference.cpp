@@ -43,9 +43,10 @@ double SnareReference::step() noexcept
         v.partEnv[j] *= v.partCoeff[j];
     }
 
-    // 4. Noise: the wires through a high-pass and two low-passes.
-    const double na = noiseBipolar(xorshift32(v.noiseState));
-    const double nb = noiseBipolar(xorshift32(v.noiseState));
+    // 4. Noise, at the rate's noise level: the wires through a high-pass and two low-passes.
+    const double noiseGain = noiseRateGain(v.sampleRate);
+    const double na = noiseBipolar(xorshift32(v.noiseState)) * noiseGain;
+    const double nb = noiseBipolar(xorshift32(v.noiseState)) * noiseGain;
     const double wiresNoise =
         v.lp2.process(v.lp1.process(v.noiseHp.process(na, v.hpCoeff), v.lpCoeff), v.lpCoeff);
 

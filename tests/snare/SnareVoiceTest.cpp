@@ -213,3 +213,47 @@ TEST(SnareVoice, BadHitValuesNeverReachTheOutput)
     EXPECT_TRUE(testsig::allFinite(out));
     EXPECT_GT(testsig::peak(out), 0.0);
 }
+
+// The wires and the snap filter white noise in bands set in Hz: a hit must sound as loud at every
+// sample rate as at 48 kHz. The level is the energy of hits of many seeds together, so that no
+// one noise draw decides it.
+TEST(SnareVoice, NoiseSoundsAsLoudAtEverySampleRate)
+{
+    SnareHit snap;
+    snap.body = 0.0f;
+    snap.wires = 0.0f;
+    snap.snap = 1.0f;
+    snap.level = 1.0f;
+    SnareHit buzzing;
+    buzzing.length = 0.3f;
+    buzzing.buzz = 1.0f;
+    const struct
+    {
+        const char* name;
+        SnareHit hit;
+        double seconds; // rendered per hit
+        int hits;       // the snap's 12 ms bursts take many to even out
+    } cases[] = {{"wires", wiresHit(0.3f), 0.3, 128},
+                 {"snap", snap, 0.06, 1024},
+                 {"whole hit, full buzz", buzzing, 0.3, 128}};
+    auto level = [](SnareHit hit, double seconds, int hits, double rate)
+    {
+        double energy = 0.0;
+        uint32_t rng = 0x2545F491u;
+        for (int k = 0; k < hits; ++k)
+        {
+            hit.seed = nextHitSeed(rng);
+            SnareLane lane = preparedLane({}, rate);
+            const auto out = play(lane, size_t(seconds * rate), {{0, hit, 1.0f}}).left;
+            for (float x : out) energy += double(x) * double(x) / rate;
+        }
+        return std::sqrt(energy);
+    };
+    for (const auto& c : cases)
+    {
+        const double reference = level(c.hit, c.seconds, c.hits, 48000.0);
+        for (double rate : {44100.0, 96000.0, 192000.0})
+            EXPECT_NEAR(testsig::toDb(level(c.hit, c.seconds, c.hits, rate) / reference), 0.0, 0.5)
+                << c.name << ", " << rate << " Hz";
+    }
+}

@@ -97,15 +97,19 @@ TEST(ParamState, EachParameterTakesItsFirstPARAMOrItsDefault)
     EXPECT_EQ(order.joinIntoString(","), "bpm,b_drive,b_mode,s_tune,x_on");
 }
 
-TEST(ParamState, UiScaleIsKeptOnlyWhenFiniteAndIsClamped)
+TEST(ParamState, UiScaleIsKeptAsStoredWhenFinite)
 {
+    // The editor, not the reader, ignores a scale that is not positive and clamps the others.
     const std::vector<std::pair<const char*, std::optional<double>>> cases = {
         {"<AYTUMBO/>", std::nullopt},
         {"<AYTUMBO ui_scale=\"nan\"/>", std::nullopt},
         {"<AYTUMBO ui_scale=\"1e999\"/>", std::nullopt},
-        {"<AYTUMBO ui_scale=\"3\"/>", 2.0},
-        {"<AYTUMBO ui_scale=\"0.1\"/>", 0.5},
+        {"<AYTUMBO ui_scale=\"big\"/>", 0.0}, // read as JUCE reads a number: 0
+        {"<AYTUMBO ui_scale=\"3\"/>", 3.0},
+        {"<AYTUMBO ui_scale=\"0.1\"/>", 0.1},
         {"<AYTUMBO ui_scale=\"1.25\"/>", 1.25},
+        {"<AYTUMBO ui_scale=\"0\"/>", 0.0},
+        {"<AYTUMBO ui_scale=\"-1\"/>", -1.0},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(readParamState(*doc(text), specs).uiScale, expected) << text;

@@ -158,7 +158,7 @@ void readEverything(const juce::XmlElement& root, const std::vector<ParamSpec>& 
     }
     if (params.uiScale)
     {
-        ASSERT_TRUE(*params.uiScale >= 0.5 && *params.uiScale <= 2.0);
+        ASSERT_TRUE(std::isfinite(*params.uiScale));
     }
 
     std::vector<const juce::XmlElement*> todo{&root};

@@ -78,10 +78,9 @@ TEST(GuardedParse, RefusesBadTextAsAWhole)
         {"DOCTYPE", "<!DOCTYPE A [<!ENTITY e \"<B/>\">]><A>&e;</A>"},
         {"unknown entity", "<A n=\"&e;\"/>"},
         {"entity parsed as markup", "<A>&<B><B><B>;</A>"},
-        {"reference to NUL", "<A n=\"&#0;\"/>"},
-        {"reference to a surrogate", "<A n=\"&#xD800;\"/>"},
-        {"reference beyond U+10FFFF", "<A n=\"&#x110000;\"/>"},
         {"reference without digits", "<A n=\"&#;\"/>"},
+        {"reference of 13 decimal digits", "<A n=\"&#0000000000065;\"/>"},
+        {"reference of 9 hex digits", "<A n=\"&#x000000041;\"/>"},
         // JUCE's parser loops forever on an instruction followed by text inside an element.
         {"instruction inside an element", "<A><?pi?>text</A>"},
         {"unquoted attribute", "<A n=1/>"},
@@ -93,6 +92,40 @@ TEST(GuardedParse, RefusesBadTextAsAWhole)
 
     EXPECT_EQ(parseXmlChecked(nullptr, 10), nullptr);
     EXPECT_EQ(parseXmlChecked("", 0), nullptr);
+}
+
+TEST(GuardedParse, ReferencesToNoCharacterReadAsReplacementCharacters)
+{
+    // What JUCE's writer made of file names that were not valid UTF-8. Each such reference, in an
+    // attribute or in text, becomes one U+FFFD; every other reference and all other text reads
+    // as before, and CDATA and comments are left alone.
+    const juce::String fffd = juce::String::fromUTF8("\xEF\xBF\xBD");
+    struct Case
+    {
+        const char* text;
+        juce::String attribute, content;
+    };
+    const std::vector<Case> cases = {
+        {"<A n=\"a&#56320;b\"/>", "a" + fffd + "b", ""},
+        {"<A n=\"&#1114112;&#0;&#xD800;&#XDFFF;\"/>", fffd + fffd + fffd + fffd, ""},
+        {"<A n='&#99999999999;&#x41;&#233;'>x&#55296;y</A>", fffd + "A" + juce::String::fromUTF8("\xC3\xA9"),
+         "x" + fffd + "y"},
+        {"<A n=\"&amp;#0;\"><![CDATA[&#0;]]></A>", "&#0;", "&#0;"},
+        {"<A n=\"&#0;\"><!-- &#0; -->&#x10FFFF;</A>", fffd, juce::String::fromUTF8("\xF4\x8F\xBF\xBF")},
+    };
+    for (const auto& c : cases)
+    {
+        auto xml = parse(c.text);
+        ASSERT_NE(xml, nullptr) << c.text;
+        EXPECT_EQ(xml->getStringAttribute("n"), c.attribute) << c.text;
+        EXPECT_EQ(xml->getAllSubText(), c.content) << c.text;
+    }
+    // The strict structure check alone still refuses them, and raw ill-formed bytes stay refused.
+    const std::string reference = "<A n=\"&#56320;\"/>";
+    EXPECT_FALSE(isSafeXmlStructure(reference.data(), reference.size()));
+    EXPECT_EQ(parse("<A n=\"\xED\xB0\x80\"/>"), nullptr);
+    EXPECT_EQ(parse("<A n=\"&#56320;\" m=\"\xF4\x90\x80\x80\"/>"), nullptr);
+    EXPECT_EQ(parse("<A n=\"&#56320;\"><B></A>"), nullptr);
 }
 
 TEST(GuardedParse, NestingAndSizeLimitsSitAtTheirEdges)
