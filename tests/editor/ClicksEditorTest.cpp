@@ -66,7 +66,10 @@ TEST(EditorClicks, PlayMutateUndoAndTheGeneratorWorkWithTheMouseInTheBundlesEdit
     EXPECT_LT(field(renders[1], "zcr") * 4.0, field(renders[9], "zcr"));
 
     EXPECT_NE(params[1], params[0]) << "MUTATE moved BODY's knobs";
-    EXPECT_GT(field(renders[11], "peak_db"), -30.0) << "the mutated BODY plays";
+    // MUTATE draws at random, and a few draws leave BODY near silent (a peak of -53 dBFS seen):
+    // the click plays the mutated lane at once, whatever its level.
+    EXPECT_GE(field(renders[11], "onset_ms"), 0.0) << "the mutated BODY plays: " << renders[11];
+    EXPECT_LT(field(renders[11], "onset_ms"), 50.0) << renders[11];
     EXPECT_EQ(params[2], params[0]) << "undo brought them back";
 
     EXPECT_NE(states[1], states[0]) << "GENERATE made a new kit";
