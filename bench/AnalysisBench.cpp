@@ -2,9 +2,9 @@
 // 2.5 s excerpt at 48 kHz, about 120 FFTs of 4096 points), its preparation for playing (2 s at
 // 44.1 kHz to 48 kHz) and one mutation of a material. The time column is the cost of one call.
 
-#include "library/MaterialMutation.h"
-#include "library/PrepareSample.h"
-#include "library/SoundAnalysis.h"
+#include "library/analysis/MaterialMutation.h"
+#include "library/analysis/PrepareSample.h"
+#include "library/analysis/SoundAnalysis.h"
 
 #include <benchmark/benchmark.h>
 

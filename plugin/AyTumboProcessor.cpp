@@ -1,8 +1,8 @@
 #include "plugin/AyTumboProcessor.h"
 
-#include "editor/AyTumboPanel.h"
+#include "editor/panel/AyTumboPanel.h"
 #include "editor/ScaledEditor.h"
-#include "library/MaterialFromWave.h"
+#include "library/analysis/MaterialFromWave.h"
 #include "plugin/ParameterLayout.h"
 
 using namespace aytumbo;

@@ -15,18 +15,18 @@
 #include "engine/envelope/NoteEvent.h"
 #include "engine/snare/SnareLane.h"
 #include "engine/waves/WaveBank.h"
-#include "library/LaneHistory.h"
-#include "library/LaneSampleFile.h"
-#include "library/LoadedSound.h"
-#include "library/ParamState.h"
-#include "library/StateText.h"
+#include "library/presets/LaneHistory.h"
+#include "library/samples/LaneSampleFile.h"
+#include "library/yours/LoadedSound.h"
+#include "library/state/ParamState.h"
+#include "library/state/StateText.h"
+#include "plugin/ContentLibrary.h"
+#include "plugin/KitGenerator.h"
 #include "plugin/LaneIds.h"
 #include "plugin/LaneRandomRanges.h"
 #include "plugin/ParamCache.h"
 #include "plugin/RetiredList.h"
 #include "plugin/WaveFileFrames.h"
-#include "seq/GeneratorOptions.h"
-#include "seq/KitWriter.h"
 #include "seq/Motion.h"
 #include "seq/MotionPath.h"
 #include "seq/Pattern.h"
@@ -101,52 +101,49 @@ public:
     // Every programmatic change of a parameter goes through here.
     void setParam(const juce::String& id, float value);
 
-    // ---- lane presets, banks and the lanes' undo histories (LanePresets.cpp). Message thread;
-    // lanes are 0..4. Failures are reported by the result only (false, an empty list).
+    // ---- the content library: lane presets, banks, kits, their names and the lanes' undo
+    // histories. library() is what the editor talks to; the calls below forward to it (their
+    // comments are in ContentLibrary.h). Lanes are 0..4.
+    ContentLibrary& library() noexcept { return contentLibrary; }
     static juce::String laneName(int lane); // "BODY" .. "HIHAT", the lane clamped to 0..4
     static juce::File laneFolder(int lane); // the lane's User bank, the lane clamped to 0..4
     static int laneOfParam(const juce::String& identifier); // -1 (global) or 0..4
-    juce::File bankFolder(int lane) const;                   // laneFolder, or its sub-folder of the bank
-    juce::StringArray listBanks(int lane) const;             // "User" first, then the banks, natural order
-    // Selects the bank (trimmed, made a legal name; "" or "User" select the User bank), creating
-    // its folder. False for a lane outside 0..4 or a folder that cannot be made.
-    bool setBank(int lane, const juce::String& name);
-    juce::Array<juce::File> listLanePresets(int lane) const; // "*.atpreset" of bankFolder, natural order
-    // The lane's AYTUMBO_PRESET element without "name"; null for a lane outside 0..4.
-    std::unique_ptr<juce::XmlElement> lanePresetXml(int lane);
-    // Writes bankFolder(lane)/<legal name>.atpreset atomically; false for an empty name or a
-    // failed write (the old file stays as it was).
-    bool saveLanePreset(int lane, const juce::String& name);
-    bool loadLanePreset(int lane, const juce::File& file);
-    // Refuses, changing nothing, an element that is not a preset of this lane. Otherwise pushes
-    // the lane's history, then sets the preset's values (one gesture each), its path and its
-    // sound data, and shows `name`.
-    bool applyLanePreset(int lane, const juce::XmlElement& preset, const juce::String& name);
-    // Pushes the lane's history, then sets every parameter of the lane to its default and drops
-    // its recorded path (METAL also its mutations); the lane's sample, sound and wave frames stay.
-    void initLane(int lane);
-    juce::String lanePresetName(int lane) const; // "" for none, "Init" after initLane
-    juce::String laneBankName(int lane) const;   // "" for the User bank
+    juce::File bankFolder(int lane) const { return contentLibrary.bankFolder(lane); }
+    juce::StringArray listBanks(int lane) const { return contentLibrary.listBanks(lane); }
+    bool setBank(int lane, const juce::String& name) { return contentLibrary.setBank(lane, name); }
+    juce::Array<juce::File> listLanePresets(int lane) const { return contentLibrary.listLanePresets(lane); }
+    std::unique_ptr<juce::XmlElement> lanePresetXml(int lane) { return contentLibrary.lanePresetXml(lane); }
+    bool saveLanePreset(int lane, const juce::String& name)
+    {
+        return contentLibrary.saveLanePreset(lane, name);
+    }
+    bool loadLanePreset(int lane, const juce::File& file)
+    {
+        return contentLibrary.loadLanePreset(lane, file);
+    }
+    bool applyLanePreset(int lane, const juce::XmlElement& preset, const juce::String& name)
+    {
+        return contentLibrary.applyLanePreset(lane, preset, name);
+    }
+    void initLane(int lane) { contentLibrary.initLane(lane); }
+    juce::String lanePresetName(int lane) const { return contentLibrary.lanePresetName(lane); }
+    juce::String laneBankName(int lane) const { return contentLibrary.laneBankName(lane); }
+    void pushLaneHistory(int lane) { contentLibrary.pushLaneHistory(lane); }
+    bool undoLane(int lane) { return contentLibrary.undoLane(lane); }
+    void clearLaneHistories() { contentLibrary.clearLaneHistories(); }
+    bool saveKit(const juce::String& name) { return contentLibrary.saveKit(name); }
+    bool loadKit(const juce::File& file) { return contentLibrary.loadKit(file); }
+    juce::String currentKitName() const { return contentLibrary.currentKitName(); }
 
     // {id, real value} of every parameter of the lane, in the parameter layout's order.
     aytumbo::LaneSnapshot laneSnapshot(int lane) const;
-    // Appends the lane's snapshot to laneHistories[lane] (32 kept; METAL also its material).
-    void pushLaneHistory(int lane);
-    // Newest entry at the back. Message thread only.
-    aytumbo::LaneHistory laneHistories[aytumbo::kNumLanes];
 
-    // ---- MUTATE and undo, lane by lane (LaneMutation.cpp). Message thread only.
+    // ---- MUTATE, lane by lane (LaneMutation.cpp; undoLane is the library's). Message thread only.
     // Pushes the lane's history, then moves the parameters of laneRandomRanges(lane) at random
     // within their windows, one gesture each; amount 0..1 (the editor passes 0.6, 0.2 with
     // Shift). Tunes move by whole semitones within +-12 * amount. METAL then mutates Yours.
     // Nothing happens for a lane outside 0..4.
     void randomizeLane(int lane, float amount);
-    // One step back: the newest entry of the lane's history is removed and its values set, one
-    // gesture each (METAL also restores the newest material snapshot). False, changing nothing,
-    // for a lane outside 0..4 or an empty history.
-    bool undoLane(int lane);
-    // Empties all five lane histories (a kit load); the material history stays.
-    void clearLaneHistories();
 
     // ---- the METAL Yours mutations (YoursMutation.cpp). Message thread only.
     // Pushes a material snapshot, then plays a fresh variation of the unmutated Yours material and
@@ -200,24 +197,14 @@ public:
     // pointer. The timer runs it with the current time.
     void freeRetiredSounds(uint32_t nowMs);
 
-    // ---- kits and the factory content (Kits.cpp). Message thread; failures are reported by the
-    // result only.
+    // ---- kit files and the factory content (KitActions.cpp; saving and loading a kit is the library's).
+    // Message thread.
     static juce::File kitsFolder();                                    // the Presets root/"KITS"
     static juce::Array<juce::File> listKits();                         // factory kits, then the user's
     static juce::Array<juce::File> listKitFiles(const juce::File& folder); // "*.atkit", natural order
     // Unpacks the built-in factory files that are missing below presetsRoot; the number written,
     // -1 for an archive without entries. The constructor runs it once per process.
     static int installFactoryContent(const juce::File& presetsRoot);
-    // Writes the state document, named `name` (trimmed), to kitsFolder()/<legal name>.atkit
-    // atomically. False for a name with nothing legal in it or a failed write; kitName then
-    // stays as it was.
-    bool saveKit(const juce::String& name);
-    // Replaces the whole state by the kit's document and clears the lanes' undo histories. The
-    // editor's "ui_scale" is kept as it was.
-    // False, nothing changed, for a file that is unreadable, too large, not XML or whose root
-    // is not AYTUMBO (a lane preset among them).
-    bool loadKit(const juce::File& file);
-    juce::String currentKitName() const; // "" when no kit is named
 
     // ---- MACHINE wave frames from a sound file (WaveFileLoad.cpp). Message thread.
     // The user's load: reads the first 20 s of the file, cuts frames and installs them. False,
@@ -259,18 +246,16 @@ public:
     bool isPlaying() const noexcept { return playing.load(); }
     int currentStep(int lane) const noexcept { return currentSteps[juce::jlimit(0, 4, lane)].load(); }
 
-    // ---- kit generator (message thread; plugin/Generator.cpp)
-    // GENERATE: saves the current state as the undo point, then draws a new kit (sounds, rhythm or
-    // both, as generatorOptions say) within the chosen style from `seed` (0 draws a fresh odd seed),
-    // and names the kit "Generated <style>". Returns the number of problems met (ids or names the
-    // parameter set lacks); the shipped styles meet none.
-    int generate(int seed);
-    // Puts back the state saved by the last generate; one level only, nothing when there is none.
-    void undoGenerate();
-    const juce::MemoryBlock& getGenerateUndoState() const noexcept { return generateUndoState; }
-    // The writer a generator run sets this processor's parameters and pattern lanes through.
-    std::unique_ptr<aytumbo::seq::KitWriter> makeKitWriter();
-    aytumbo::seq::GeneratorOptions generatorOptions; // written directly by the generator pop-up
+    // ---- the kit generator: its options, GENERATE and its undo. kitGenerator() is what the
+    // editor talks to; the calls below forward to it (comments in KitGenerator.h).
+    KitGenerator& kitGenerator() noexcept { return generator; }
+    int generate(int seed) { return generator.generate(seed); }
+    void undoGenerate() { generator.undoGenerate(); }
+    const juce::MemoryBlock& getGenerateUndoState() const noexcept
+    {
+        return generator.getGenerateUndoState();
+    }
+    std::unique_ptr<aytumbo::seq::KitWriter> makeKitWriter() { return generator.makeKitWriter(); }
 
     // ---- lane samples (BODY, SNARE, HIHAT; plugin/LaneSamples.cpp). lane 0..4, slot 0..2
     // (sampleSlotOfLane); a lane or slot without a sample slot does nothing and gives false,
@@ -426,11 +411,8 @@ private:
     std::atomic<double> renderedSeconds{0.0};     // audio rendered since construction
     std::atomic<double> longestBlockSeconds{0.0}; // the longest block rendered so far
 
-    // ---- transport, names and the dots
+    // ---- transport and the dots
     aytumbo::seq::TransportState transport; // tempo, freeBeats, clockBeats, the previous block's states
-    juce::String lanePresetNames[aytumbo::kNumLanes];
-    juce::String kitName;
-    juce::String laneBankNames[aytumbo::kNumLanes];
     const ParamRef* laneMotionParams[aytumbo::kNumLanes][5] = {}; // x, y, motion, rate, depth
     float dotX[aytumbo::kNumLanes] = {}; // each lane's dot after motion; audio thread only
     float dotY[aytumbo::kNumLanes] = {};
@@ -502,16 +484,16 @@ private:
     uint32_t rngState = 0x2545F491u;                           // seeds the hit builders; reset by prepare
     std::atomic<double> tailSeconds{6.0};                      // effect tail estimate for the host
 
-    // ---- kit generator
-    class GeneratorWriter; // writes a run's kit into this processor
-    // Returns a lane to its defaults before new sounds; with the rhythm half off it keeps the
-    // lane's dot, motion shape, rate, depth and recorded path.
-    void initLaneForGenerate(int lane);
-    juce::MemoryBlock generateUndoState; // the state before the last generate; empty when undone
-
     // Guards names, samples, sounds, retired lists and editorNotify against the message thread,
     // host threads and the timer. Never taken on the audio thread.
     juce::CriticalSection contentLock;
+
+    // The features the processor owns, each with its own data and thread handoff. They reach the
+    // processor's lane content (parameters, paths, sound data) through the friend access below.
+    friend class ContentLibrary;
+    friend class KitGenerator;
+    ContentLibrary contentLibrary{*this, contentLock};
+    KitGenerator generator{*this};
 
     // A delayed call from the editor (a play button's note-off) may outlive the processor.
     JUCE_DECLARE_WEAK_REFERENCEABLE(AyTumboProcessor)

@@ -10,9 +10,9 @@
 // A reader finds its element with firstChildWithTag and keeps the current content when the
 // element is missing or refused. Elements no reader knows are ignored. Message thread.
 
-#include "library/MaterialXml.h"
-#include "library/NumberText.h"
-#include "library/XmlGuard.h"
+#include "library/state/MaterialXml.h"
+#include "library/state/NumberText.h"
+#include "library/files/XmlGuard.h"
 #include "plugin/AyTumboProcessor.h"
 
 using namespace aytumbo;

@@ -2,7 +2,7 @@
 // by atomic pointer exchange, retiring the replaced ones, their XML, the editor's queries, and the
 // players' part of the audio callback.
 
-#include "library/LaneSampleXml.h"
+#include "library/samples/LaneSampleXml.h"
 #include "plugin/AyTumboProcessor.h"
 
 using namespace aytumbo;

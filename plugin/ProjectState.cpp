@@ -2,13 +2,11 @@
 // in its project and hands back. Runs on the message thread or a host thread, never the audio
 // thread. A block that is refused changes nothing at all.
 
-#include "library/MaterialXml.h"
-#include "library/ParamState.h"
-#include "library/PresetBanks.h"
-#include "library/SafeNames.h"
-#include "library/StateBlock.h"
-#include "library/StateSections.h"
-#include "library/XmlGuard.h"
+#include "library/state/MaterialXml.h"
+#include "library/state/ParamState.h"
+#include "library/state/StateBlock.h"
+#include "library/state/StateSections.h"
+#include "library/files/XmlGuard.h"
 #include "plugin/AyTumboProcessor.h"
 
 using namespace aytumbo;
@@ -32,13 +30,7 @@ void AyTumboProcessor::getStateInformation(juce::MemoryBlock& destData)
 
     writeSeqXml(*root, copyPattern());
 
-    auto* presets = root->createNewChildElement("PRESETS");
-    // Names from files and users: made valid so that the reader takes what was written.
-    for (int lane = 0; lane < kNumLanes; ++lane)
-        presets->setAttribute(kLaneIds[lane].name, validXmlText(lanePresetNames[lane]));
-    presets->setAttribute("KIT", validXmlText(kitName));
-    for (int lane = 0; lane < kNumLanes; ++lane)
-        presets->setAttribute(juce::String(kLaneIds[lane].name) + "_BANK", validXmlText(laneBankNames[lane]));
+    contentLibrary.writeNames(*root->createNewChildElement("PRESETS"));
 
     auto* samples = root->createNewChildElement("SAMPLES");
     for (int slot = 0; slot < kSampleSlots; ++slot)
@@ -82,24 +74,8 @@ void AyTumboProcessor::setStateInformation(const void* data, int sizeInBytes)
 
     {
         const juce::ScopedLock lock(contentLock);
-        for (int lane = 0; lane < kNumLanes; ++lane)
-        {
-            lanePresetNames[lane].clear();
-            laneBankNames[lane].clear();
-            pathRecorded[lane].store(false);
-        }
-        kitName.clear();
-
-        if (const auto* presets = firstChildWithTag(*root, "PRESETS"))
-        {
-            for (int lane = 0; lane < kNumLanes; ++lane)
-            {
-                const juce::String name = kLaneIds[lane].name;
-                lanePresetNames[lane] = presets->getStringAttribute(name);
-                laneBankNames[lane] = legalBankName(presets->getStringAttribute(name + "_BANK"));
-            }
-            kitName = presets->getStringAttribute("KIT");
-        }
+        for (auto& recorded : pathRecorded) recorded.store(false);
+        contentLibrary.readNames(firstChildWithTag(*root, "PRESETS"));
 
         if (const auto* motion = firstChildWithTag(*root, "MOTION"))
         {

@@ -1,6 +1,6 @@
 #include "plugin/WaveFileFrames.h"
 
-#include "library/StateSections.h"
+#include "library/state/StateSections.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 // MWAVE element of states and MACHINE presets. Message thread (state reads on a host thread).
 
 #include "engine/waves/FramesFromSound.h"
-#include "library/SafeNames.h"
-#include "library/SoundFile.h"
-#include "library/StateSections.h"
-#include "library/XmlGuard.h"
+#include "library/files/SafeNames.h"
+#include "library/samples/SoundFile.h"
+#include "library/state/StateSections.h"
+#include "library/files/XmlGuard.h"
 #include "plugin/AyTumboProcessor.h"
 
 #include <new>

@@ -2,7 +2,7 @@
 // Message thread only; the played material is written under materialLock, which the audio
 // thread only tries.
 
-#include "library/MaterialMutation.h"
+#include "library/analysis/MaterialMutation.h"
 #include "plugin/AyTumboProcessor.h"
 
 #include <algorithm>

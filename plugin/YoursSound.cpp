@@ -3,11 +3,11 @@
 // Message thread, or a host thread for a state load and prepare; the content lock guards `sound`,
 // the owned playable copy and the retired copies. The audio thread only loads `playableSound`.
 
-#include "library/PrepareSample.h"
-#include "library/SafeNames.h"
-#include "library/SoundAnalysis.h"
-#include "library/SoundFile.h"
-#include "library/SoundXml.h"
+#include "library/analysis/PrepareSample.h"
+#include "library/files/SafeNames.h"
+#include "library/analysis/SoundAnalysis.h"
+#include "library/samples/SoundFile.h"
+#include "library/yours/SoundXml.h"
 #include "plugin/AyTumboProcessor.h"
 #include "plugin/WaveTexts.h"
 

@@ -1,4 +1,4 @@
-#include "library/Fft.h"
+#include "library/analysis/Fft.h"
 
 #include <gtest/gtest.h>
 

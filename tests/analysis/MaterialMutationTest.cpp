@@ -1,4 +1,4 @@
-#include "library/MaterialMutation.h"
+#include "library/analysis/MaterialMutation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Sounds.h"
+#include "DecayingSines.h"
 
 #include "common/Signal.h"
-#include "library/PrepareSample.h"
+#include "library/analysis/PrepareSample.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Sounds.h"
+#include "DecayingSines.h"
 
-#include "library/SoundAnalysis.h"
+#include "library/analysis/SoundAnalysis.h"
 
 #include <gtest/gtest.h>
 

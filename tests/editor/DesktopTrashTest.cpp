@@ -2,8 +2,8 @@
 // (its original path escaped, the local deletion time), names free in files/ and info/, items
 // trashed at once, folders, moves that fail, and the editor's desktop layer on a new account.
 
-#include "editor/DesktopTrash.h"
-#include "editor/Platform.h"
+#include "editor/platform/DesktopTrash.h"
+#include "editor/platform/Platform.h"
 
 #include <gtest/gtest.h>
 

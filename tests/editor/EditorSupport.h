@@ -4,8 +4,8 @@
 // theme state for each test, pixel comparison with a tolerance for anti-aliasing, and the mouse
 // as a window system moves it.
 
-#include "editor/AyTumboPanel.h"
-#include "editor/Palette.h"
+#include "editor/panel/AyTumboPanel.h"
+#include "editor/look/Palette.h"
 #include "editor/ScaledEditor.h"
 #include "plugin/AyTumboProcessor.h"
 

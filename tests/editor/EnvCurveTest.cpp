@@ -3,8 +3,8 @@
 
 #include "EditorSupport.h"
 
-#include "editor/EnvCurve.h"
-#include "editor/WaveThumb.h"
+#include "editor/widgets/EnvCurve.h"
+#include "editor/widgets/WaveThumb.h"
 
 namespace
 {

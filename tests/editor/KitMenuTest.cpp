@@ -4,7 +4,7 @@
 
 #include "LibraryTestSupport.h"
 
-#include "editor/DesktopTrash.h"
+#include "editor/platform/DesktopTrash.h"
 
 namespace
 {

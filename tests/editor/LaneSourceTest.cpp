@@ -4,7 +4,7 @@
 
 #include "SourcesSupport.h"
 
-#include "library/LaneSampleFile.h"
+#include "library/samples/LaneSampleFile.h"
 #include "samples/SoundFiles.h"
 
 using namespace sourcestest;

@@ -1,6 +1,6 @@
 #include "LibraryTestSupport.h"
 
-#include "library/ContentFolders.h"
+#include "library/presets/ContentFolders.h"
 
 void LibraryFixture::SetUp()
 {

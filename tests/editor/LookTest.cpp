@@ -3,7 +3,7 @@
 
 #include "EditorSupport.h"
 
-#include "editor/KeyboardIcon.h"
+#include "editor/look/KeyboardIcon.h"
 
 #include <cmath>
 

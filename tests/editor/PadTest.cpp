@@ -3,7 +3,7 @@
 
 #include "EditorSupport.h"
 
-#include "editor/Pad.h"
+#include "editor/widgets/Pad.h"
 #include "seq/Motion.h"
 
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "EditorSupport.h"
 #include "SourcesSupport.h"
 
-#include "editor/BarTexts.h"
-#include "editor/Platform.h"
+#include "editor/panel/BarTexts.h"
+#include "editor/platform/Platform.h"
 #include "samples/SoundFiles.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "EditorSupport.h"
 
-#include "editor/EnvCurve.h"
+#include "editor/widgets/EnvCurve.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "LibraryTestSupport.h"
 
-#include "library/ContentFolders.h"
+#include "library/presets/ContentFolders.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "RecordingPlatform.h"
 
-#include "editor/DesktopTrash.h"
+#include "editor/platform/DesktopTrash.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // questions, file requests, trash moves, revealed folders, closed choosers) and lets the test
 // answer. Installed while it lives. Message thread only, like the layer it stands for.
 
-#include "editor/Platform.h"
+#include "editor/platform/Platform.h"
 
 #include <functional>
 #include <vector>

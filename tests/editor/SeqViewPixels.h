@@ -3,7 +3,7 @@
 // What the sequencer view draws where, for pixel checks of the view on its own and of the
 // bundle's window: a cell's empty face and the bar of an on-step, in the Palette's colours.
 
-#include "editor/Palette.h"
+#include "editor/look/Palette.h"
 #include "seq/Pattern.h"
 
 namespace seqpixels

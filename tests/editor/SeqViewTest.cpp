@@ -6,7 +6,7 @@
 #include "SeqViewPixels.h"
 
 #include "common/ProcessorHarness.h"
-#include "editor/SeqView.h"
+#include "editor/seqview/SeqView.h"
 
 #include <set>
 

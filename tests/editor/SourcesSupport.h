@@ -6,7 +6,7 @@
 #include "EditorSupport.h"
 
 #include "RecordingPlatform.h"
-#include "editor/WavePicker.h"
+#include "editor/widgets/WavePicker.h"
 
 #include <functional>
 #include <vector>

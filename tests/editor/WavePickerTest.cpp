@@ -4,7 +4,7 @@
 
 #include "SourcesSupport.h"
 
-#include "editor/WaveThumb.h"
+#include "editor/widgets/WaveThumb.h"
 
 using namespace sourcestest;
 

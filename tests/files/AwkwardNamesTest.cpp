@@ -3,7 +3,7 @@
 
 #include "FilesFixture.h"
 
-#include "editor/LibraryStepping.h"
+#include "editor/panel/LibraryStepping.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include "FilesFixture.h"
 
 #include "common/FifoGuard.h"
-#include "library/XmlGuard.h"
+#include "library/files/XmlGuard.h"
 
 using namespace filestest;
 

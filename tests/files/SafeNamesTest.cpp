@@ -2,9 +2,9 @@
 
 #include "FilesFixture.h"
 
-#include "library/PresetBanks.h"
-#include "library/SafeNames.h"
-#include "library/XmlGuard.h"
+#include "library/presets/PresetBanks.h"
+#include "library/files/SafeNames.h"
+#include "library/files/XmlGuard.h"
 
 using namespace filestest;
 using aytumbo::legalFileName;

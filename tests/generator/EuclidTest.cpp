@@ -1,6 +1,6 @@
 // Euclidean hits: placements for a table of (k, n, rotation) and the generator's hit counts.
 
-#include "seq/Euclid.h"
+#include "generator/Euclid.h"
 
 #include <gtest/gtest.h>
 

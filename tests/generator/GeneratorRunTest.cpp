@@ -3,7 +3,7 @@
 // collects.
 
 #include "RecordingWriter.h"
-#include "seq/Generator.h"
+#include "generator/Generator.h"
 #include "seq/PatternText.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Twister: the raw outputs, the unit draw, the unbiased index (with a rejected draw) and the
 // front-to-back shuffle.
 
-#include "seq/GeneratorRandom.h"
+#include "generator/GeneratorRandom.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // A KitWriter that keeps what a generator run writes, for tests of the run without a processor.
 // Ids in `missing` are refused as a parameter set that lacks them would refuse them.
 
-#include "seq/KitWriter.h"
+#include "generator/KitWriter.h"
 
 #include <map>
 #include <optional>

@@ -1,7 +1,7 @@
 // The style table: its order and names, the shape of every style's lists, and that every written
 // text and corner name is one the instrument knows.
 
-#include "seq/Styles.h"
+#include "generator/Styles.h"
 #include "engine/waves/LaneNames.h"
 #include "seq/PatternText.h"
 

@@ -3,8 +3,8 @@
 
 #include "KitFixture.h"
 
-#include "library/XmlFile.h"
-#include "library/XmlGuard.h"
+#include "library/files/XmlFile.h"
+#include "library/files/XmlGuard.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 
 #include "KitFixture.h"
 
-#include "library/FactoryArchive.h"
-#include "library/FactoryContent.h"
+#include "library/kits/FactoryArchive.h"
+#include "library/kits/FactoryContent.h"
 
 #include <cstring>
 

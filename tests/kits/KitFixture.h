@@ -5,7 +5,7 @@
 
 #include "presets/PresetFixture.h"
 
-#include "library/ContentFolders.h"
+#include "library/presets/ContentFolders.h"
 
 #include <juce_core/juce_core.h>
 

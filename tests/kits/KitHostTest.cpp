@@ -4,8 +4,8 @@
 #include "KitFixture.h"
 
 #include "common/HostRun.h"
-#include "library/StateBlock.h"
-#include "library/XmlFile.h"
+#include "library/state/StateBlock.h"
+#include "library/files/XmlFile.h"
 
 using kittest::Kits;
 

@@ -1,4 +1,4 @@
-#include "library/MaterialFromWave.h"
+#include "library/analysis/MaterialFromWave.h"
 
 #include <gtest/gtest.h>
 

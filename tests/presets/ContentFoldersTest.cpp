@@ -2,7 +2,7 @@
 
 #include "PresetFixture.h"
 
-#include "library/PresetBanks.h"
+#include "library/presets/PresetBanks.h"
 
 using presettest::ContentFolders;
 

@@ -3,8 +3,8 @@
 
 #include "PresetFixture.h"
 
-#include "library/XmlFile.h"
-#include "library/XmlGuard.h"
+#include "library/files/XmlFile.h"
+#include "library/files/XmlGuard.h"
 
 #include <cmath>
 #include <csignal>
@@ -210,7 +210,7 @@ TEST_F(LanePresetFiles, DocumentsOfTheWrongKindAreRefusedWithNothingChanged)
     {
         EXPECT_FALSE(p.loadLanePreset(1, c.file)) << c.what;
         EXPECT_EQ(normalisedValues(p, -2), before) << c.what;
-        EXPECT_EQ(p.laneHistories[1].size(), 1u) << c.what;
+        EXPECT_EQ(p.library().laneHistories[1].size(), 1u) << c.what;
         EXPECT_EQ(p.lanePresetName(1), "Init") << c.what;
     }
     EXPECT_FALSE(p.loadLanePreset(-1, body));

@@ -3,7 +3,7 @@
 #include "common/ProcessorHarness.h"
 #include "common/Signal.h"
 #include "engine/waves/WaveBank.h"
-#include "library/MaterialFromWave.h"
+#include "library/analysis/MaterialFromWave.h"
 
 #include <gtest/gtest.h>
 

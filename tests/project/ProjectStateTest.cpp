@@ -2,7 +2,7 @@
 // damaged or hostile block does (nothing).
 
 #include "common/ProcessorHarness.h"
-#include "library/XmlGuard.h"
+#include "library/files/XmlGuard.h"
 #include "plugin/AyTumboProcessor.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // sample, read back into the slot, and a preset without one keeps the lane's sample.
 
 #include "common/ProcessorHarness.h"
-#include "library/LaneSampleFile.h"
+#include "library/samples/LaneSampleFile.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "common/HostRun.h"
 #include "common/ProcessorHarness.h"
 #include "common/Signal.h"
-#include "library/LaneSampleFile.h"
+#include "library/samples/LaneSampleFile.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>

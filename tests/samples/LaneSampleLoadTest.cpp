@@ -2,7 +2,7 @@
 // limits, and the peak overview.
 
 #include "SoundFiles.h"
-#include "library/LaneSampleFile.h"
+#include "library/samples/LaneSampleFile.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "common/AllocCounter.h"
 #include "common/ProcessorHarness.h"
 #include "common/Signal.h"
-#include "library/LaneSampleFile.h"
+#include "library/samples/LaneSampleFile.h"
 
 #include <gtest/gtest.h>
 

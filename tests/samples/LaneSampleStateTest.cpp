@@ -3,9 +3,9 @@
 // half-installed slot.
 
 #include "common/ProcessorHarness.h"
-#include "library/BinaryText.h"
-#include "library/LaneSampleFile.h"
-#include "library/LaneSampleXml.h"
+#include "library/state/BinaryText.h"
+#include "library/samples/LaneSampleFile.h"
+#include "library/samples/LaneSampleXml.h"
 
 #include <gtest/gtest.h>
 

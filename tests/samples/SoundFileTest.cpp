@@ -2,7 +2,7 @@
 // it must refuse without allocating for what a header claims.
 
 #include "SoundFiles.h"
-#include "library/SoundFile.h"
+#include "library/samples/SoundFile.h"
 
 #include <gtest/gtest.h>
 

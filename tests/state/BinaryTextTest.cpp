@@ -1,4 +1,4 @@
-#include "library/BinaryText.h"
+#include "library/state/BinaryText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "library/MaterialXml.h"
+#include "library/state/MaterialXml.h"
 #include "StateFixture.h"
 
 #include <gtest/gtest.h>

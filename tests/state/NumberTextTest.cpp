@@ -1,4 +1,4 @@
-#include "library/NumberText.h"
+#include "library/state/NumberText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "library/ParamState.h"
-#include "library/XmlGuard.h"
+#include "library/state/ParamState.h"
+#include "library/files/XmlGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // and memory stays bounded.
 
 #include "StateFixture.h"
-#include "library/BinaryText.h"
-#include "library/MaterialXml.h"
-#include "library/NumberText.h"
-#include "library/ParamState.h"
-#include "library/StateBlock.h"
-#include "library/StateSections.h"
-#include "library/StateText.h"
+#include "library/state/BinaryText.h"
+#include "library/state/MaterialXml.h"
+#include "library/state/NumberText.h"
+#include "library/state/ParamState.h"
+#include "library/state/StateBlock.h"
+#include "library/state/StateSections.h"
+#include "library/state/StateText.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // A small but complete state document, written the way the instrument writes one: the root
 // with "ui_scale", PARAMs, YOURS with PLAYED, SEQ, PRESETS, SAMPLES, MOTION and MWAVE.
 
-#include "library/BinaryText.h"
-#include "library/MaterialXml.h"
-#include "library/StateText.h"
+#include "library/state/BinaryText.h"
+#include "library/state/MaterialXml.h"
+#include "library/state/StateText.h"
 
 #include <juce_core/juce_core.h>
 

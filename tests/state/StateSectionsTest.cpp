@@ -1,4 +1,4 @@
-#include "library/StateSections.h"
+#include "library/state/StateSections.h"
 #include "StateFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "library/StateText.h"
+#include "library/state/StateText.h"
 #include "StateFixture.h"
 
 #include <gtest/gtest.h>

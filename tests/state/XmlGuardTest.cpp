@@ -1,6 +1,6 @@
-#include "library/XmlGuard.h"
+#include "library/files/XmlGuard.h"
 #include "StateFixture.h"
-#include "library/StateBlock.h"
+#include "library/state/StateBlock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "engine/waves/FramesFromSound.h"
-#include "Sounds.h"
+#include "FrameSounds.h"
 
 #include <gtest/gtest.h>
 

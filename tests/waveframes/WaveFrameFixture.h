@@ -2,7 +2,7 @@
 
 // Frames cut from test sounds and what a MACHINE note on them sounds like.
 
-#include "Sounds.h"
+#include "FrameSounds.h"
 #include "common/ProcessorHarness.h"
 #include "common/Signal.h"
 #include "engine/waves/FramesFromSound.h"

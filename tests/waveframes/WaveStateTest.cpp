@@ -1,5 +1,5 @@
 #include "WaveFrameFixture.h"
-#include "library/BinaryText.h"
+#include "library/state/BinaryText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Sound files loaded onto METAL, and the file a stored SOUND element falls back to.
 
 #include "YoursFixture.h"
-#include "library/LoadedSound.h"
-#include "library/Pcm16Text.h"
-#include "library/SoundFile.h"
+#include "library/yours/LoadedSound.h"
+#include "library/yours/Pcm16Text.h"
+#include "library/samples/SoundFile.h"
 #include "samples/SoundFiles.h"
 
 #include <sys/stat.h>

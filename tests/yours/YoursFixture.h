@@ -2,7 +2,7 @@
 
 // A bell-like sound of known partials, loaded onto METAL, and what the tests compare it by.
 
-#include "analysis/Sounds.h"
+#include "analysis/DecayingSines.h"
 #include "common/ProcessorHarness.h"
 #include "common/Signal.h"
 

@@ -114,8 +114,8 @@ TEST(YoursMutation, InitKeepsOneSnapshotOfTheLaneAsItWasForUndo)
 {
     ProcessorHarness h;
     auto& p = h.processor();
-    p.generatorOptions.sounds = true;
-    p.generatorOptions.rhythm = false;
+    p.kitGenerator().generatorOptions.sounds = true;
+    p.kitGenerator().generatorOptions.rhythm = false;
     const struct
     {
         const char* what;

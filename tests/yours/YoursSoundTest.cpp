@@ -2,8 +2,8 @@
 
 #include "YoursFixture.h"
 #include "common/AllocCounter.h"
-#include "library/LoadedSound.h"
-#include "library/SoundAnalysis.h"
+#include "library/yours/LoadedSound.h"
+#include "library/analysis/SoundAnalysis.h"
 
 #include <sys/stat.h>
 

@@ -2,7 +2,7 @@
 // elements that must be refused safely.
 
 #include "YoursFixture.h"
-#include "library/Pcm16Text.h"
+#include "library/yours/Pcm16Text.h"
 #include "presets/PresetFixture.h"
 
 using testproc::ProcessorHarness;

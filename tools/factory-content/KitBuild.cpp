@@ -1,13 +1,13 @@
 #include "KitBuild.h"
 
 #include "StepText.h"
-#include "library/AtomicFile.h"
-#include "library/Kits.h"
-#include "library/LanePreset.h"
-#include "library/MaterialXml.h"
-#include "library/XmlFile.h"
-#include "library/XmlGuard.h"
-#include "seq/Styles.h"
+#include "library/files/AtomicFile.h"
+#include "library/kits/Kits.h"
+#include "library/presets/LanePreset.h"
+#include "library/state/MaterialXml.h"
+#include "library/files/XmlFile.h"
+#include "library/files/XmlGuard.h"
+#include "generator/Styles.h"
 
 #include <algorithm>
 
@@ -37,7 +37,7 @@ void startingPoint(AyTumboProcessor& processor, const KitDesign& kit)
     options.busy = 0.5f;
     options.flying = 0.3f;
     options.wild = 0.15f;
-    processor.generatorOptions = options;
+    processor.kitGenerator().generatorOptions = options;
     if (processor.generate(kit.seed) != 0)
         throw std::invalid_argument(std::string(kit.name) + ": the generator met problems");
 }

@@ -1,0 +1,28 @@
+#include "generator/GeneratorOptions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace aytumbo::seq
+{
+namespace
+{
+float amount(float value, float fallback)
+{
+    return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : fallback;
+}
+} // namespace
+
+GeneratorOptions sanitised(const GeneratorOptions& options)
+{
+    const GeneratorOptions defaults;
+    GeneratorOptions o = options;
+    o.steps = std::clamp(options.steps, kMinGeneratedSteps, kMaxGeneratedSteps);
+    o.tempo = std::isfinite(options.tempo) ? options.tempo : defaults.tempo;
+    o.busy = amount(options.busy, defaults.busy);
+    o.flying = amount(options.flying, defaults.flying);
+    o.wild = amount(options.wild, defaults.wild);
+    return o;
+}
+
+} // namespace aytumbo::seq
