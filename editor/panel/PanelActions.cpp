@@ -10,12 +10,33 @@
 #include "plugin/AyTumboProcessor.h"
 #include "seq/StepScheduler.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 constexpr int kPlayChannel = 1;        // channel 1 plays a lane at its dot
 constexpr float kPlayVelocity = 0.85f; // MIDI velocity 108
 constexpr int kPlayMilliseconds = 220;
 constexpr float kMutateAmount = 0.6f, kMutateLittle = 0.2f; // plain click, Shift-click
+
+// Releases a played note at `dueMs` (Time::getMillisecondCounterHiRes). JUCE's timer thread
+// counts a new timer from its own last pass, which a busy message thread holds back: a timer
+// started then can fire up to a few hundred milliseconds early. So the release looks at the clock
+// and waits again for what is left. The note is released even when the editor has closed
+// meanwhile; if the host has deleted the instrument by then, there is nothing left to release.
+void releaseAt(juce::WeakReference<AyTumboProcessor> weak, int note, double dueMs)
+{
+    const int left = int(std::ceil(dueMs - juce::Time::getMillisecondCounterHiRes()));
+    juce::Timer::callAfterDelay(std::max(1, left),
+                                [weak, note, dueMs]
+                                {
+                                    if (juce::Time::getMillisecondCounterHiRes() < dueMs)
+                                        releaseAt(weak, note, dueMs);
+                                    else if (auto* p = weak.get())
+                                        p->getKeyboardState().noteOff(kPlayChannel, note, 0.0f);
+                                });
+}
 
 // Makes a bar read typed text with `read`, given its value. Set after the bar's parameter
 // attachment, which installs the parameter's own reader: the bars show texts of the panel's own.
@@ -55,14 +76,7 @@ void AyTumboPanel::playLane(int lane)
     auto& keys = processor.getKeyboardState();
     const int note = aytumbo::seq::kBaseNote[lane]; // the note a step with pitch 0 plays
     keys.noteOn(kPlayChannel, note, kPlayVelocity);
-    // The note is released even when the editor has closed meanwhile; if the host has deleted
-    // the instrument by then, there is nothing left to release.
-    juce::Timer::callAfterDelay(kPlayMilliseconds,
-                                [weak = juce::WeakReference<AyTumboProcessor>(&processor), note]
-                                {
-                                    if (auto* p = weak.get())
-                                        p->getKeyboardState().noteOff(kPlayChannel, note, 0.0f);
-                                });
+    releaseAt(&processor, note, juce::Time::getMillisecondCounterHiRes() + kPlayMilliseconds);
 }
 
 void AyTumboPanel::mutateLane(int lane)
