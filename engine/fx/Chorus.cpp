@@ -1,6 +1,8 @@
 #include "engine/fx/Chorus.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/Finite.h"
+#include "engine/dsp/SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +72,7 @@ Chorus::Chorus()
 
 void Chorus::reset(double rate) noexcept
 {
-    const double sr = std::isfinite(rate) && rate >= 1000.0 ? rate : 48000.0;
+    const double sr = validRate(rate);
     sampleRate = float(sr);
     samplesPerMs = float(sr * 0.001);
     smoothCoef = float(1.0 - std::exp(-1.0 / (0.04 * sr)));
@@ -97,7 +99,7 @@ void Chorus::setParams(float rate, float depthKnob, float mix, float typeValue) 
     mix = clampUnit(mix);
     wetTarget = mix;
     dryTarget = 1.0f - mix;
-    if (!std::isfinite(typeValue)) typeValue = 0.0f;
+    typeValue = finiteOr(typeValue, 0.0f);
     type = typeValue < 0.23333335f ? 0 : (typeValue < 0.56666666f ? 1 : 2);
     baseMsTarget = kBaseMs;
     depthTarget = std::min(tableAt(kDepthTable, depthKnob), 1.0f);

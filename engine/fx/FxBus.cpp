@@ -1,6 +1,7 @@
 #include "engine/fx/FxBus.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/SampleRate.h"
 #include "engine/fx/NoteDivision.h"
 
 #include <algorithm>
@@ -105,7 +106,7 @@ const char* effectName(int index) noexcept
 
 void FxBus::prepare(double rate, int maxBlock)
 {
-    sampleRate = std::isfinite(rate) && rate >= 1000.0 ? rate : 48000.0;
+    sampleRate = validRate(rate);
     chorus.reset(sampleRate);
     delayLeft.prepare(sampleRate);
     delayRight.prepare(sampleRate);

@@ -1,6 +1,7 @@
 #include "engine/fx/TapeEcho.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/SampleRate.h"
 #include "engine/fx/NoteDivision.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ double tapeEchoSeconds(int32_t division, double bpm) noexcept
 
 void TapeEcho::prepare(double rate)
 {
-    sampleRate = std::isfinite(rate) && rate >= 1000.0 ? rate : 48000.0;
+    sampleRate = validRate(rate);
     buffer.assign(size_t(std::floor(kBufferSeconds * sampleRate)) + 8, 0.0f);
     writeIndex = 0;
     lastRead = highPass = lowPass = 0.0;

@@ -113,9 +113,9 @@ struct NoiseRun
     uint32_t noise;
     double pPulse, click, clickLevel;
 
-    NoiseRun(MachineVoice& voice, const MachineLanes& at, MachineScratch& scratch, int slot) noexcept
-        : v(voice), s(scratch), lSteam(at.lane[kTextureSteam]), lGrind(at.lane[kTextureGrind]),
-          lPulse(at.lane[kTexturePulse]), lSqueal(at.lane[kTextureSqueal]), steam(at.steam),
+    NoiseRun(MachineVoice& voice, const MachineSlots& at, MachineScratch& scratch, int slot) noexcept
+        : v(voice), s(scratch), lSteam(at.slot[kTextureSteam]), lGrind(at.slot[kTextureGrind]),
+          lPulse(at.slot[kTexturePulse]), lSqueal(at.slot[kTextureSqueal]), steam(at.steam),
           nz(scratch.noise[slot]), sweepRow(scratch.sweep[slot]), rateHz(voice.rateHz),
           invSr(1.0 / voice.sampleRate), clickCoeff(voice.clickCoeff), noiseGain(voice.noiseGain),
           noise(voice.noiseState), pPulse(voice.pulsePhase), click(voice.clickEnv), clickLevel(voice.clickAmp)
@@ -164,14 +164,14 @@ struct NoiseRun
 // (its noise and clicks follow in NoiseRun). Returns the samples the voice plays. Two passes,
 // each a short loop with few live values: the envelope (which finds where the voice ends), then
 // the clock with the sweep, scan and filter rows.
-int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int slot, int m,
+int controlPass(MachineVoice& v, const MachineSlots& at, MachineScratch& s, int slot, int m,
                 bool coefficientRows) noexcept
 {
     const double sr = v.sampleRate;
     const double invSr = 1.0 / sr;
-    const int lSteam = at.lane[kTextureSteam], lGrind = at.lane[kTextureGrind],
-              lPulse = at.lane[kTexturePulse];
-    const int lSqueal = at.lane[kTextureSqueal], lWave = at.lane[kTextureWave];
+    const int lSteam = at.slot[kTextureSteam], lGrind = at.slot[kTextureGrind],
+              lPulse = at.slot[kTexturePulse];
+    const int lSqueal = at.slot[kTextureSqueal], lWave = at.slot[kTextureWave];
     const bool lowTextures = lSteam >= 0 || lGrind >= 0 || lPulse >= 0;
     const bool scanBank = v.bankCount > 0;
     const double sweep = v.hit.sweep;
@@ -448,7 +448,7 @@ void waveInput(MachineVoice& v, const WaveSources& src, const Folder& fold, int 
 }
 } // namespace
 
-void machineVoiceInputs(MachineVoice* const* voice, const MachineLanes* at, MachineScratch& s, int slot,
+void machineVoiceInputs(MachineVoice* const* voice, const MachineSlots* at, MachineScratch& s, int slot,
                         int count, int m, bool coefficientRows, int* length) noexcept
 {
     for (int k = 0; k < count; ++k)
@@ -487,8 +487,8 @@ void machineVoiceInputs(MachineVoice* const* voice, const MachineLanes* at, Mach
                               v.bankWeight,
                               v.bankCount,
                               v.texWeight[kMachineFromFile],
-                              at[k].lane[kTextureWave] >= 0 ? 1.0 / v.waveNorm : 0.0};
-        const int* lane = at[k].lane;
+                              at[k].slot[kTextureWave] >= 0 ? 1.0 / v.waveNorm : 0.0};
+        const int* lane = at[k].slot;
         if (lane[kTextureGrind] >= 0) grindInput(v, src, lane[kTextureGrind], s, slot + k, length[k]);
         if (lane[kTextureSqueal] >= 0)
             squealInput(v, src, fold, lane[kTextureSqueal], s, slot + k, length[k]);

@@ -1,5 +1,7 @@
 #include "engine/machine/MachineLane.h"
 
+#include "engine/dsp/SampleRate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,9 +15,9 @@ MachineLane::MachineLane()
 
 void MachineLane::prepare(double rate)
 {
-    sampleRate = rate;
-    for (MachineVoice& v : voices) v.reset(rate);
-    spaceReverb.prepare(rate);
+    sampleRate = validRate(rate);
+    for (MachineVoice& v : voices) v.reset(sampleRate);
+    spaceReverb.prepare(sampleRate);
     tailCount = 0;
     held = holdPhase = 0.0;
 }

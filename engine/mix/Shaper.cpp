@@ -1,6 +1,7 @@
 #include "engine/mix/Shaper.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/Finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +63,7 @@ double Shaper::gainForStrength(double s) noexcept
 double Shaper::process(double x, double strength) noexcept
 {
     if (!(strength > 0.0)) return x;
-    if (!std::isfinite(x)) x = 0.0; // keeps the filter memories finite
+    x = finiteOr(x, 0.0); // keeps the filter memories finite
 
     if (strength != lastStrength)
     {

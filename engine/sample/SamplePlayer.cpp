@@ -1,5 +1,7 @@
 #include "engine/sample/SamplePlayer.h"
 
+#include "engine/dsp/SampleRate.h"
+
 #include <cmath>
 
 namespace aytumbo
@@ -7,7 +9,7 @@ namespace aytumbo
 
 void SamplePlayer::reset(double rate) noexcept
 {
-    sampleRate = std::isfinite(rate) && rate > 0.0 ? rate : 48000.0;
+    sampleRate = validRate(rate);
     for (SampleVoice& v : voices) v.reset(sampleRate);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/waves/MaterialWaves.h"
 
+#include "engine/dsp/Finite.h"
+
 #include <cmath>
 
 namespace aytumbo
@@ -173,7 +175,7 @@ void normaliseFrame(float* frame, float targetRms) noexcept
     double mean = 0.0;
     for (int i = 0; i < kFrameSize; ++i)
     {
-        if (!std::isfinite(frame[i])) frame[i] = 0.0f;
+        frame[i] = finiteOrZero(frame[i]);
         mean += frame[i];
     }
     mean /= kFrameSize;
