@@ -54,7 +54,8 @@ inline float chorusTypeValue(int choiceIndex) noexcept
 // Tempo for every effect time computation: at least 20 bpm; a non-finite tempo counts as 120.
 inline double fxTempo(double bpm) noexcept
 {
-    return std::max(finiteOr(bpm, 120.0), 20.0);
+    const double b = finiteOr(bpm, 120.0);
+    return b > 20.0 ? b : 20.0;
 }
 
 } // namespace aytumbo
