@@ -38,6 +38,7 @@ private:
     // processPair over a run of at most kPairRun samples that all have a strength above 0, the
     // Shapers' rings in step.
     static constexpr int kPairRun = 64;
+    struct PairRun; // runPair's values and passes
     static void runPair(Shaper& left, Shaper& right, const double* xl, const double* xr,
                         const double* strength, double* yl, double* yr, int n) noexcept;
 
