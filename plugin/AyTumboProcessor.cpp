@@ -82,7 +82,7 @@ void AyTumboProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSa
     for (auto* buffer : {&bodyBuffer, &hatBuffer, &metalBuffer}) buffer->assign(work, 0.0f);
     for (int slot = 0; slot < kSampleSlots; ++slot)
     {
-        samplePlayers[slot].reset(sampleRate);
+        samplePlayers[slot].prepare(sampleRate);
         sampleBuffers[slot].assign(work, 0.0f);
     }
 

@@ -173,7 +173,7 @@ void AyTumboProcessor::addSamplePlayers(int n) noexcept
 void AyTumboProcessor::resetSamplePlayer(int lane) noexcept
 {
     const int slot = sampleSlotOfLane(lane);
-    if (slot >= 0) samplePlayers[slot].reset(samplePlayers[slot].sampleRate);
+    if (slot >= 0) samplePlayers[slot].reset();
 }
 
 void AyTumboProcessor::advanceAudioClock(int n) noexcept

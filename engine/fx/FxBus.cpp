@@ -107,7 +107,7 @@ const char* effectName(int index) noexcept
 void FxBus::prepare(double rate, int maxBlock)
 {
     sampleRate = validRate(rate);
-    chorus.reset(sampleRate);
+    chorus.prepare(sampleRate);
     delayLeft.prepare(sampleRate);
     delayRight.prepare(sampleRate);
     reverb.prepare(sampleRate);
@@ -177,7 +177,7 @@ void FxBus::resetEffect(int index) noexcept
     switch (index)
     {
     case kFxChorus:
-        chorus.reset(sampleRate);
+        chorus.reset();
         chorus.setParams(params.chorusRate, params.chorusDepth, 1.0f, params.chorusType);
         break;
     case kFxTapeEcho:

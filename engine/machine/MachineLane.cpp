@@ -10,13 +10,17 @@ namespace aytumbo
 
 MachineLane::MachineLane()
 {
-    for (MachineVoice& v : voices) v.reset(sampleRate);
+    for (MachineVoice& v : voices) v.prepare(sampleRate);
 }
 
 void MachineLane::prepare(double rate)
 {
     sampleRate = validRate(rate);
-    for (MachineVoice& v : voices) v.reset(sampleRate);
+    for (MachineVoice& v : voices)
+    {
+        v.prepare(sampleRate);
+        v.reset();
+    }
     spaceReverb.prepare(sampleRate);
     tailCount = 0;
     held = holdPhase = 0.0;
@@ -43,7 +47,7 @@ void MachineLane::trigger(const MachineHit& hit, float velocity) noexcept
 
 void MachineLane::reset() noexcept
 {
-    for (MachineVoice& v : voices) v.reset(sampleRate);
+    for (MachineVoice& v : voices) v.reset();
     spaceReverb.clear();
     tailCount = 0;
     held = holdPhase = 0.0;

@@ -7,10 +7,16 @@
 namespace aytumbo
 {
 
-void SamplePlayer::reset(double rate) noexcept
+void SamplePlayer::prepare(double rate) noexcept
 {
     sampleRate = validRate(rate);
-    for (SampleVoice& v : voices) v.reset(sampleRate);
+    for (SampleVoice& v : voices) v.prepare(sampleRate);
+    reset();
+}
+
+void SamplePlayer::reset() noexcept
+{
+    for (SampleVoice& v : voices) v.reset();
 }
 
 void SamplePlayer::trigger(const SampleHit& hit, float velocityGain, double chokeSeconds) noexcept

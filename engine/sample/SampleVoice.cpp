@@ -10,10 +10,16 @@
 namespace aytumbo
 {
 
-void SampleVoice::reset(double rate) noexcept
+void SampleVoice::prepare(double rate) noexcept
 {
-    *this = SampleVoice{};
     sampleRate = validRate(rate);
+}
+
+void SampleVoice::reset() noexcept
+{
+    const double rate = sampleRate;
+    *this = SampleVoice{};
+    sampleRate = rate;
 }
 
 void SampleVoice::start(const SampleHit& h, float velocityGain) noexcept
