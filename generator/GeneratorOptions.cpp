@@ -1,5 +1,7 @@
 #include "generator/GeneratorOptions.h"
 
+#include "engine/dsp/Finite.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +11,7 @@ namespace
 {
 float amount(float value, float fallback)
 {
-    return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : fallback;
+    return clampedOr(value, 0.0f, 1.0f, fallback);
 }
 } // namespace
 
@@ -18,7 +20,7 @@ GeneratorOptions sanitised(const GeneratorOptions& options)
     const GeneratorOptions defaults;
     GeneratorOptions o = options;
     o.steps = std::clamp(options.steps, kMinGeneratedSteps, kMaxGeneratedSteps);
-    o.tempo = std::isfinite(options.tempo) ? options.tempo : defaults.tempo;
+    o.tempo = finiteOr(options.tempo, defaults.tempo);
     o.busy = amount(options.busy, defaults.busy);
     o.flying = amount(options.flying, defaults.flying);
     o.wild = amount(options.wild, defaults.wild);

@@ -50,7 +50,7 @@ HatHit AyTumboProcessor::makeHatHit(int note, int c) noexcept
 
 MetalHit AyTumboProcessor::makeMetalHit(int note, int c) noexcept
 {
-    MetalParams p;
+    MetalKnobs p;
     p.source = paramValue("source");
     p.mat_a = paramValue("mat_a");
     p.mat_b = paramValue("mat_b");

@@ -139,7 +139,7 @@ void LaneSampleSlots::prepare(double rate, size_t work)
 {
     for (int slot = 0; slot < kSampleSlots; ++slot)
     {
-        samplePlayers[slot].reset(rate);
+        samplePlayers[slot].prepare(rate);
         sampleBuffers[slot].assign(work, 0.0f);
     }
 }
@@ -168,5 +168,5 @@ void LaneSampleSlots::render(int from, int to) noexcept
 void LaneSampleSlots::resetPlayer(int lane) noexcept
 {
     const int slot = sampleSlotOfLane(lane);
-    if (slot >= 0) samplePlayers[slot].reset(samplePlayers[slot].sampleRate);
+    if (slot >= 0) samplePlayers[slot].reset();
 }

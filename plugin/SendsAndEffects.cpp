@@ -33,6 +33,123 @@ FxParams AyTumboProcessor::effectSettings() noexcept
     return p;
 }
 
+namespace
+{
+// The lanes that feed one send effect, in lane order; a lane whose amount rests at 0 adds nothing
+// and is left out.
+struct SendFeeds
+{
+    const float* left[kNumLanes];
+    const float* right[kNumLanes]; // null for a mono lane
+    float amount[kNumLanes];       // the lane's steady amount
+    int count = 0;
+};
+
+// Every amount steady: each send sample is 0 plus the lanes' products in lane order, summed in
+// registers, eight samples at a time (then four, then one). A mono lane's product is the same
+// float for both sides, so it is worked out once. Returns the samples done.
+int steadyEights(const SendFeeds& f, float* sl, float* sr, int n) noexcept
+{
+    const int count = f.count;
+    const int end = n - n % 8; // the samples the eights cover
+    int i = 0;
+    for (; i < end; i += 8)
+    {
+        Float4 accL0{}, accL1{}, accR0{}, accR1{};
+        for (int k = 0; k < count; ++k)
+        {
+            const Float4 pl0 = f.amount[k] * load4(f.left[k] + i),
+                         pl1 = f.amount[k] * load4(f.left[k] + i + 4);
+            accL0 += pl0;
+            accL1 += pl1;
+            if (f.right[k] == nullptr)
+            {
+                accR0 += pl0;
+                accR1 += pl1;
+                continue;
+            }
+            accR0 += f.amount[k] * load4(f.right[k] + i);
+            accR1 += f.amount[k] * load4(f.right[k] + i + 4);
+        }
+        store4(sl + i, accL0);
+        store4(sl + i + 4, accL1);
+        store4(sr + i, accR0);
+        store4(sr + i + 4, accR1);
+    }
+    return i;
+}
+
+int steadyFours(const SendFeeds& f, float* sl, float* sr, int i, int n) noexcept
+{
+    const int count = f.count;
+    for (; i + 4 <= n; i += 4)
+    {
+        Float4 accL{}, accR{};
+        for (int k = 0; k < count; ++k)
+        {
+            const Float4 pl = f.amount[k] * load4(f.left[k] + i);
+            accL += pl;
+            if (f.right[k] == nullptr)
+            {
+                accR += pl;
+                continue;
+            }
+            accR += f.amount[k] * load4(f.right[k] + i);
+        }
+        store4(sl + i, accL);
+        store4(sr + i, accR);
+    }
+    return i;
+}
+
+void steadyOnes(const SendFeeds& f, float* sl, float* sr, int i, int n) noexcept
+{
+    const int count = f.count;
+    for (; i < n; ++i)
+    {
+        float accL = 0.0f, accR = 0.0f;
+        for (int k = 0; k < count; ++k)
+        {
+            const float pl = f.amount[k] * f.left[k][i];
+            accL += pl;
+            accR += f.right[k] == nullptr ? pl : f.amount[k] * f.right[k][i];
+        }
+        sl[i] = accL;
+        sr[i] = accR;
+    }
+}
+
+void mixSteady(const SendFeeds& f, float* sl, float* sr, int n) noexcept
+{
+    steadyOnes(f, sl, sr, steadyFours(f, sl, sr, steadyEights(f, sl, sr, n), n), n);
+}
+
+// One lane into a send while some amount glides: at its steady amount, or along a 3 ms glide
+// from `level` toward `target` that snaps once within 1e-5 (level follows).
+void addLane(float target, float& level, const float* left, const float* right, float* sl, float* sr, int n,
+             float smoothing) noexcept
+{
+    if (target == level)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            sl[i] += target * left[i];
+            sr[i] += target * right[i];
+        }
+        return;
+    }
+    float cur = level;
+    for (int i = 0; i < n; ++i)
+    {
+        cur += (target - cur) * smoothing;
+        if (std::fabs(target - cur) < 0.00001f) cur = target;
+        sl[i] += cur * left[i];
+        sr[i] += cur * right[i];
+    }
+    level = cur;
+}
+} // namespace
+
 void AyTumboProcessor::feedSends(int n) noexcept
 {
     for (int e = 0; e < kNumSendEffects; ++e)
@@ -44,11 +161,8 @@ void AyTumboProcessor::feedSends(int n) noexcept
         float* sl = sendLeft[e].data();
         float* sr = sendRight[e].data();
 
-        // The lanes that feed this effect, in lane order; a lane whose amount rests at 0 adds nothing.
-        const float* feedLeft[kNumLanes];
-        const float* feedRight[kNumLanes]; // null for a mono lane
-        float amount[kNumLanes];
-        int feeds = 0;
+        SendFeeds f;
+        int count = 0;
         bool gliding = false;
         for (int lane = 0; lane < kNumLanes; ++lane)
         {
@@ -57,75 +171,15 @@ void AyTumboProcessor::feedSends(int n) noexcept
             if (target <= 0.0f && cur <= 0.0f) continue;
             gliding = gliding || target != cur;
             const LaneSignal s = laneSignal(lane);
-            feedLeft[feeds] = s.left;
-            feedRight[feeds] = s.right;
-            amount[feeds] = target;
-            ++feeds;
+            f.left[count] = s.left;
+            f.right[count] = s.right;
+            f.amount[count] = target;
+            ++count;
         }
-
+        f.count = count;
         if (!gliding)
         {
-            // Every amount steady: each send sample is 0 plus the lanes' products in lane order,
-            // summed in registers, eight samples at a time (then four, then one). A mono lane's product is
-            // the same float for both sides, so it is worked out once.
-            int i = 0;
-            for (; i + 8 <= n; i += 8)
-            {
-                Float4 accL0{}, accL1{}, accR0{}, accR1{};
-                for (int f = 0; f < feeds; ++f)
-                {
-                    const Float4 l0 = load4(feedLeft[f] + i);
-                    const Float4 l1 = load4(feedLeft[f] + i + 4);
-                    const Float4 pl0 = amount[f] * l0, pl1 = amount[f] * l1;
-                    accL0 += pl0;
-                    accL1 += pl1;
-                    if (feedRight[f] == nullptr)
-                    {
-                        accR0 += pl0;
-                        accR1 += pl1;
-                        continue;
-                    }
-                    const Float4 r0 = load4(feedRight[f] + i);
-                    const Float4 r1 = load4(feedRight[f] + i + 4);
-                    accR0 += amount[f] * r0;
-                    accR1 += amount[f] * r1;
-                }
-                store4(sl + i, accL0);
-                store4(sl + i + 4, accL1);
-                store4(sr + i, accR0);
-                store4(sr + i + 4, accR1);
-            }
-            for (; i + 4 <= n; i += 4)
-            {
-                Float4 accL{}, accR{};
-                for (int f = 0; f < feeds; ++f)
-                {
-                    const Float4 l = load4(feedLeft[f] + i);
-                    const Float4 pl = amount[f] * l;
-                    accL += pl;
-                    if (feedRight[f] == nullptr)
-                    {
-                        accR += pl;
-                        continue;
-                    }
-                    const Float4 r = load4(feedRight[f] + i);
-                    accR += amount[f] * r;
-                }
-                store4(sl + i, accL);
-                store4(sr + i, accR);
-            }
-            for (; i < n; ++i)
-            {
-                float accL = 0.0f, accR = 0.0f;
-                for (int f = 0; f < feeds; ++f)
-                {
-                    const float pl = amount[f] * feedLeft[f][i];
-                    accL += pl;
-                    accR += feedRight[f] == nullptr ? pl : amount[f] * feedRight[f][i];
-                }
-                sl[i] = accL;
-                sr[i] = accR;
-            }
+            mixSteady(f, sl, sr, n);
             continue;
         }
 
@@ -134,31 +188,10 @@ void AyTumboProcessor::feedSends(int n) noexcept
         for (int lane = 0; lane < kNumLanes; ++lane)
         {
             const float target = sendParams[lane][e]->get();
-            float cur = sendLevels[lane][e];
-            if (target <= 0.0f && cur <= 0.0f) continue;
-
+            float& level = sendLevels[lane][e];
+            if (target <= 0.0f && level <= 0.0f) continue;
             const LaneSignal s = laneSignal(lane);
-            const float* left = s.left;
-            const float* right = s.right != nullptr ? s.right : s.left;
-            if (target == cur)
-            {
-                for (int i = 0; i < n; ++i)
-                {
-                    sl[i] += target * left[i];
-                    sr[i] += target * right[i];
-                }
-                continue;
-            }
-            // A 3 ms glide toward the new amount, snapping once it is within 1e-5.
-            const float smoothing = sendSmoothing;
-            for (int i = 0; i < n; ++i)
-            {
-                cur += (target - cur) * smoothing;
-                if (std::fabs(target - cur) < 0.00001f) cur = target;
-                sl[i] += cur * left[i];
-                sr[i] += cur * right[i];
-            }
-            sendLevels[lane][e] = cur;
+            addLane(target, level, s.left, s.right != nullptr ? s.right : s.left, sl, sr, n, sendSmoothing);
         }
     }
 }

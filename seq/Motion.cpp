@@ -1,6 +1,7 @@
 #include "seq/Motion.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/Finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,8 +136,8 @@ DotPosition moveDotImpl(int lane, const MotionKnobs& knobs, double beats, const 
     }
 
     DotPosition d;
-    d.x = clampUnit(std::isfinite(x) ? x : knobs.x);
-    d.y = clampUnit(std::isfinite(y) ? y : knobs.y);
+    d.x = clampUnit(finiteOr(x, knobs.x));
+    d.y = clampUnit(finiteOr(y, knobs.y));
     d.active = m != kMotionOff && (m != kMotionRecorded || path != nullptr);
     return d;
 }

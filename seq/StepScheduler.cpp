@@ -1,5 +1,7 @@
 #include "seq/StepScheduler.h"
 
+#include "engine/dsp/SampleRate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -49,7 +51,7 @@ int laneLength(const LanePattern& lane) noexcept
 
 double samplesPerBeat(double sampleRate, double tempo) noexcept
 {
-    return (sampleRate > 1000.0 ? sampleRate : 1000.0) * 60.0 / tempo;
+    return validRate(sampleRate) * 60.0 / tempo;
 }
 
 int laneStepAt(const LanePattern& lane, double beat) noexcept

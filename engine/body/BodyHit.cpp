@@ -15,8 +15,7 @@ namespace
 // Integer part of a choice parameter, clamped to the valid types.
 int32_t typeIndex(float v) noexcept
 {
-    if (!std::isfinite(v)) return 0;
-    return int32_t(std::clamp(v, 0.0f, float(kBodyTypeCount - 1)));
+    return int32_t(clampedOr(v, 0.0f, float(kBodyTypeCount - 1), 0.0f));
 }
 
 double clamp2(double z) noexcept
@@ -82,7 +81,7 @@ DrumHit voiceCorner(int type, const BodyHit& h, double v) noexcept
 
 double clampVelocity(double v) noexcept
 {
-    return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
+    return clampedOr(v, 0.0, 1.0, 0.0);
 }
 } // namespace
 

@@ -1,5 +1,8 @@
 #include "engine/body/BodyLane.h"
 
+#include "engine/dsp/Finite.h"
+#include "engine/dsp/SampleRate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +16,7 @@ BodyLane::BodyLane()
 
 void BodyLane::prepare(double rate)
 {
-    sampleRate = std::isfinite(rate) && rate > 0.0 ? rate : 48000.0;
+    sampleRate = validRate(rate);
     clock = 0.0;
     noiseSeed = kNoiseSeed;
     engine = std::make_unique<DrumEngine>(sampleRate, [this] { return nextRandom(); });
@@ -38,7 +41,7 @@ void BodyLane::trigger(const BodyHit& hit, float velocity, int sampleOffset) noe
 
 void BodyLane::noteSampleHit(int sampleOffset, double seconds) noexcept
 {
-    growl.addHold(std::max(sampleOffset, 0), std::isfinite(seconds) ? std::max(seconds, 0.02) : 0.02);
+    growl.addHold(std::max(sampleOffset, 0), std::max(finiteOr(seconds, 0.02), 0.02));
 }
 
 void BodyLane::render(float* laneBuffer, int n, const float* sampleBuffer) noexcept

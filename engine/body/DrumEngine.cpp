@@ -1,5 +1,8 @@
 #include "engine/body/DrumEngine.h"
 
+#include "engine/dsp/Finite.h"
+#include "engine/dsp/SampleRate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -8,7 +11,7 @@ namespace aytumbo
 {
 
 DrumEngine::DrumEngine(double rate, std::function<double()> randomSource)
-    : sampleRate(std::isfinite(rate) && rate > 0.0 ? rate : 48000.0), random(std::move(randomSource))
+    : sampleRate(validRate(rate)), random(std::move(randomSource))
 {
     for (DrumVoice& v : voices) v.sampleRate = sampleRate;
 }
@@ -50,11 +53,11 @@ void DrumEngine::insertPending(const DrumMessage& note) noexcept
     if (pendingCount >= kPendingSize) return;
     // After every pending note of an equal or earlier time, so equal times keep arrival order.
     // A non-finite time sorts as 0 (the block start), like its sample position.
-    const double t = std::isfinite(note.time) ? note.time : 0.0;
+    const double t = finiteOr(note.time, 0.0);
     int at = pendingCount;
     while (at > 0)
     {
-        const double other = std::isfinite(pending[at - 1].time) ? pending[at - 1].time : 0.0;
+        const double other = finiteOr(pending[at - 1].time, 0.0);
         if (other <= t) break;
         pending[at] = pending[at - 1];
         --at;
@@ -69,8 +72,7 @@ int DrumEngine::samplePosition(double time, double blockTime, int n) const noexc
     // sample, n or later means not in this block. A non-finite position becomes 0 explicitly;
     // casting it would be undefined.
     const double s = std::floor((time - blockTime) * sampleRate + 0.5);
-    if (!std::isfinite(s)) return 0;
-    return int(std::clamp(s, 0.0, double(n)));
+    return int(clampedOr(s, 0.0, double(n), 0.0));
 }
 
 void DrumEngine::startNote(const DrumHit& hit) noexcept

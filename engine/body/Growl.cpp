@@ -1,5 +1,8 @@
 #include "engine/body/Growl.h"
 
+#include "engine/dsp/Finite.h"
+#include "engine/dsp/SampleRate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,7 +18,7 @@ constexpr double kMinHoldSeconds = 0.02;
 
 void Growl::prepare(double rate) noexcept
 {
-    sampleRate = std::isfinite(rate) && rate > 0.0 ? rate : 48000.0;
+    sampleRate = validRate(rate);
     dcPole = std::exp(-kTwoPi * 20.0 / sampleRate);
     fatCoeff = onePoleCoeff(2500.0, sampleRate);
     amountCoeff = 1.0 - std::exp(-1.0 / (0.005 * sampleRate));
@@ -32,11 +35,11 @@ void Growl::prepare(double rate) noexcept
 
 void Growl::setKnobs(const GrowlKnobs& k) noexcept
 {
-    growlAmount = std::isfinite(k.growl) ? std::clamp(k.growl, 0.0f, 1.0f) : 0.0f;
-    fat = std::isfinite(k.growl_type) && int(std::clamp(k.growl_type, 0.0f, 1.0f)) == 1;
-    growlCut = std::isfinite(k.growl_cut) ? k.growl_cut : 2500.0f;
-    growlReso = std::isfinite(k.growl_reso) ? std::clamp(k.growl_reso, 0.0f, 1.0f) : 0.3f;
-    growlHold = std::isfinite(k.growl_hold) ? std::clamp(k.growl_hold, 0.0f, 1.0f) : 0.5f;
+    growlAmount = clampedOr(k.growl, 0.0f, 1.0f, 0.0f);
+    fat = int(clampedOr(k.growl_type, 0.0f, 1.0f, 0.0f)) == 1;
+    growlCut = finiteOr(k.growl_cut, 2500.0f);
+    growlReso = clampedOr(k.growl_reso, 0.0f, 1.0f, 0.3f);
+    growlHold = clampedOr(k.growl_hold, 0.0f, 1.0f, 0.5f);
 }
 
 void Growl::reset() noexcept
@@ -52,7 +55,7 @@ void Growl::reset() noexcept
 void Growl::addHold(int offset, double seconds) noexcept
 {
     if (holdCount >= kMaxHolds) return;
-    const Hold h{std::max(offset, 0), std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0};
+    const Hold h{std::max(offset, 0), std::max(finiteOr(seconds, 0.0), 0.0)};
     // Keep the list sorted; notes arrive in time order, so this is nearly always an append.
     int at = holdCount;
     while (at > holdNext && holds[at - 1].offset > h.offset)

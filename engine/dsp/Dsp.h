@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/dsp/Finite.h"
 #include "engine/dsp/Simd.h"
 
 namespace aytumbo
@@ -299,7 +300,7 @@ inline double blendGeometric(const CornerWeights& cw, const T (&v)[4]) noexcept
         if (cw.w[size_t(i)] != 0.0)
         {
             const double x = double(v[i]);
-            acc += cw.w[size_t(i)] * std::log(std::isfinite(x) ? std::max(x, 1e-6) : 1e-6);
+            acc += cw.w[size_t(i)] * std::log(std::max(finiteOr(x, 1e-6), 1e-6));
         }
     return std::exp(acc);
 }

@@ -3,6 +3,7 @@
 // Sanitising of values that may come from a host, a file or a runaway filter: one place for the
 // rule "a non-finite value reads as its fallback".
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -16,6 +17,20 @@ constexpr std::common_type_t<T, F> finiteOr(T v, F fallback) noexcept
 {
     using R = std::common_type_t<T, F>;
     return std::isfinite(v) ? R(v) : R(fallback);
+}
+
+// v clamped to lo..hi when finite, else fallback (returned as it is: the caller's default).
+template <typename T>
+constexpr T clampedOr(T v, T lo, T hi, T fallback) noexcept
+{
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
+
+// v when finite and above 0, else fallback: a rate, a pitch ratio.
+template <typename T>
+constexpr T positiveOr(T v, T fallback) noexcept
+{
+    return v > T(0) && std::isfinite(v) ? v : fallback;
 }
 
 // v when finite, else 0: what a signal path passes on after a blow-up.

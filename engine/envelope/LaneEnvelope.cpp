@@ -1,6 +1,8 @@
 #include "engine/envelope/LaneEnvelope.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/Finite.h"
+#include "engine/dsp/SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,15 +18,11 @@ constexpr double kRetriggerFadeSeconds = 0.003;
 constexpr float kHoldRelease = 0.999f;
 constexpr double kIdleLevel = 0.00001;
 
-float finiteClamp(float v, float lo, float hi, float fallback) noexcept
-{
-    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
-}
 } // namespace
 
 void LaneEnvelope::prepare(double rate) noexcept
 {
-    sampleRate = std::isfinite(rate) && rate > 0.0 ? rate : 48000.0;
+    sampleRate = validRate(rate);
     level = 0.0;
     state = Idle;
     held[0] = held[1] = 0;
@@ -36,10 +34,10 @@ void LaneEnvelope::setParameters(const EnvParams& raw) noexcept
 {
     const EnvParams defaults;
     EnvParams p;
-    p.attack = finiteClamp(raw.attack, 0.0f, 60.0f, defaults.attack);
-    p.decay = finiteClamp(raw.decay, 0.0f, 60.0f, defaults.decay);
-    p.sustain = finiteClamp(raw.sustain, 0.0f, 1.0f, defaults.sustain);
-    p.release = finiteClamp(raw.release, 0.0f, 1.0f, defaults.release);
+    p.attack = clampedOr(raw.attack, 0.0f, 60.0f, defaults.attack);
+    p.decay = clampedOr(raw.decay, 0.0f, 60.0f, defaults.decay);
+    p.sustain = clampedOr(raw.sustain, 0.0f, 1.0f, defaults.sustain);
+    p.release = clampedOr(raw.release, 0.0f, 1.0f, defaults.release);
 
     if (p.decay != params.decay || p.release != params.release || decayCoeff < 0.0)
     {

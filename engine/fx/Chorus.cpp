@@ -1,6 +1,8 @@
 #include "engine/fx/Chorus.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/Finite.h"
+#include "engine/dsp/SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,23 +67,28 @@ Chorus::Chorus()
     for (int i = 0; i < kTableSize; ++i) sineTable[size_t(i)] = float(std::sin(kTwoPi * i / kTableSize));
     sineTable[size_t(kTableSize)] = sineTable[0];
     for (int i = 0; i < kTableSize; ++i) depthTable[size_t(i)] = float(std::pow(4.0, i / 4095.0 - 1.0));
-    reset(48000.0);
+    prepare(48000.0);
 }
 
-void Chorus::reset(double rate) noexcept
+void Chorus::prepare(double rate) noexcept
 {
-    const double sr = std::isfinite(rate) && rate >= 1000.0 ? rate : 48000.0;
+    const double sr = validRate(rate);
     sampleRate = float(sr);
     samplesPerMs = float(sr * 0.001);
     smoothCoef = float(1.0 - std::exp(-1.0 / (0.04 * sr)));
     gainStep = float(1.0 / (0.01 * sr));
+    for (auto& l : lfo) l.increment = float(1.0 / sr);
+    reset();
+}
+
+void Chorus::reset() noexcept
+{
     wetTarget = dryTarget = wet = dry = 0.5f;
     std::fill(buffer.begin(), buffer.end(), 0.0f);
     writeIndex = 0;
     baseMs = 5.0f;
     for (auto& l : lfo)
     {
-        l.increment = float(1.0 / sr);
         l.phase = l.value = 0.0f;
         l.rateHz = 0.015f;
     }
@@ -97,7 +104,7 @@ void Chorus::setParams(float rate, float depthKnob, float mix, float typeValue) 
     mix = clampUnit(mix);
     wetTarget = mix;
     dryTarget = 1.0f - mix;
-    if (!std::isfinite(typeValue)) typeValue = 0.0f;
+    typeValue = finiteOr(typeValue, 0.0f);
     type = typeValue < 0.23333335f ? 0 : (typeValue < 0.56666666f ? 1 : 2);
     baseMsTarget = kBaseMs;
     depthTarget = std::min(tableAt(kDepthTable, depthKnob), 1.0f);

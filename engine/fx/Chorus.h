@@ -23,12 +23,15 @@ struct Chorus
         float value = 0.0f; // last sine value, -1..1
     };
 
-    // Allocates and fills the buffer and the two tables, then resets at 48 kHz. Not audio thread.
+    // Allocates and fills the buffer and the two tables, then prepares for 48 kHz. Not audio thread.
     Chorus();
 
-    // Clears the buffer and every state for the rate; the next setParams puts every smoothed value
-    // directly on its target. No allocation.
-    void reset(double sampleRate) noexcept;
+    // The rate's coefficients (the rate checked by validRate), then reset. No allocation.
+    void prepare(double sampleRate) noexcept;
+
+    // Clears the buffer and every state; the next setParams puts every smoothed value directly on
+    // its target. No allocation.
+    void reset() noexcept;
 
     // rate and depth 0..1 (through their tables), mix 0..1 (wet share), typeValue 0..1 picks one,
     // two or three voices by thirds. Audio thread, once per block.

@@ -1,6 +1,7 @@
 #include "engine/fx/DelayLine.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@ inline float softLimit(float h) noexcept
 
 void DelayLine::prepare(double rate)
 {
-    const double sr = std::isfinite(rate) && rate >= 1000.0 ? rate : 48000.0;
+    const double sr = validRate(rate);
     sampleRate = float(sr);
     samplesPerMs = float(sr * 0.001);
     smoothCoef = float(1.0 - std::exp(-1.0 / (0.003 * sr)));

@@ -1,6 +1,7 @@
 #include "engine/fx/FxBus.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/SampleRate.h"
 #include "engine/fx/NoteDivision.h"
 
 #include <algorithm>
@@ -105,8 +106,8 @@ const char* effectName(int index) noexcept
 
 void FxBus::prepare(double rate, int maxBlock)
 {
-    sampleRate = std::isfinite(rate) && rate >= 1000.0 ? rate : 48000.0;
-    chorus.reset(sampleRate);
+    sampleRate = validRate(rate);
+    chorus.prepare(sampleRate);
     delayLeft.prepare(sampleRate);
     delayRight.prepare(sampleRate);
     reverb.prepare(sampleRate);
@@ -176,7 +177,7 @@ void FxBus::resetEffect(int index) noexcept
     switch (index)
     {
     case kFxChorus:
-        chorus.reset(sampleRate);
+        chorus.reset();
         chorus.setParams(params.chorusRate, params.chorusDepth, 1.0f, params.chorusType);
         break;
     case kFxTapeEcho:

@@ -4,6 +4,9 @@
 // parameters (raw values, not normalised) and handed to FxBus::setParams. Field names follow the
 // parameter identifiers they come from.
 
+#include "engine/dsp/Finite.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -51,7 +54,8 @@ inline float chorusTypeValue(int choiceIndex) noexcept
 // Tempo for every effect time computation: at least 20 bpm; a non-finite tempo counts as 120.
 inline double fxTempo(double bpm) noexcept
 {
-    return std::isfinite(bpm) ? (bpm > 20.0 ? bpm : 20.0) : 120.0;
+    const double b = finiteOr(bpm, 120.0);
+    return b > 20.0 ? b : 20.0;
 }
 
 } // namespace aytumbo

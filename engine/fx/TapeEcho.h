@@ -49,6 +49,10 @@ struct TapeEcho
     double lowPass = 0.0;
 
 private:
+    // The filter and smoothing coefficients for the rate and a tone of 0..1, computed again only
+    // when either has moved.
+    void updateCoefficients(double tone) noexcept;
+
     double coeffRate = 0.0, coeffTone = -1.0; // what the coefficients below were computed for
     double timeCoef = 0.0, toneCoef = 0.0, pole = 0.0, norm = 1.0;
 };

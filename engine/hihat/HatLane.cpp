@@ -1,5 +1,7 @@
 #include "engine/hihat/HatLane.h"
 
+#include "engine/dsp/SampleRate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,13 +10,13 @@ namespace aytumbo
 
 void HatLane::prepare(double rate) noexcept
 {
-    sampleRate = std::isfinite(rate) && rate > 0.0 ? rate : 48000.0;
-    for (HatVoice& v : voices) v.sampleRate = sampleRate;
+    sampleRate = validRate(rate);
+    for (HatVoice& v : voices) v.prepare(sampleRate);
 }
 
 void HatLane::reset() noexcept
 {
-    for (HatVoice& v : voices) v.reset(sampleRate);
+    for (HatVoice& v : voices) v.reset();
 }
 
 void HatLane::render(float* buffer, int n) noexcept

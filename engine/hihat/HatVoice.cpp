@@ -1,5 +1,8 @@
 #include "engine/hihat/HatVoice.h"
 
+#include "engine/dsp/Finite.h"
+#include "engine/dsp/SampleRate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,11 +11,6 @@ namespace aytumbo
 
 namespace
 {
-float clampOr(float v, float lo, float hi, float fallback) noexcept
-{
-    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
-}
-
 // Band-pass centre 3000 Hz at tone 0, 14000 Hz at tone 1.
 constexpr double kToneLowHz = 3000.0;
 constexpr double kToneSpan = 14000.0 / 3000.0;
@@ -25,8 +23,14 @@ constexpr double kFlutterHz = 45.0;
 constexpr double kEndLevel = 0.0001; // -80 dB: the voice ends itself
 } // namespace
 
-void HatVoice::reset(double rate) noexcept
+void HatVoice::prepare(double rate) noexcept
 {
+    sampleRate = validRate(rate);
+}
+
+void HatVoice::reset() noexcept
+{
+    const double rate = sampleRate;
     *this = HatVoice{};
     sampleRate = rate;
 }
@@ -36,16 +40,16 @@ void HatVoice::start(const HatHit& h, float velocityGain) noexcept
     const HatHit defaults;
     hit = h;
     // Oscillators wrap any increment, so the ratio only needs to stay finite and positive.
-    hit.ratio = clampOr(h.ratio, 0.01f, 100.0f, defaults.ratio);
-    hit.decay = clampOr(h.decay, 0.008f, 4.0f, defaults.decay);
-    hit.tone = clampOr(h.tone, 0.0f, 1.0f, defaults.tone);
-    hit.metal = clampOr(h.metal, 0.0f, 1.0f, defaults.metal);
-    hit.sizzle = clampOr(h.sizzle, 0.0f, 1.0f, 0.0f);
-    hit.drive = clampOr(h.drive, 0.0f, 1.0f, 0.0f);
-    hit.level = clampOr(h.level, 0.0f, 1.0f, 0.0f);
+    hit.ratio = clampedOr(h.ratio, 0.01f, 100.0f, defaults.ratio);
+    hit.decay = clampedOr(h.decay, 0.008f, 4.0f, defaults.decay);
+    hit.tone = clampedOr(h.tone, 0.0f, 1.0f, defaults.tone);
+    hit.metal = clampedOr(h.metal, 0.0f, 1.0f, defaults.metal);
+    hit.sizzle = clampedOr(h.sizzle, 0.0f, 1.0f, 0.0f);
+    hit.drive = clampedOr(h.drive, 0.0f, 1.0f, 0.0f);
+    hit.level = clampedOr(h.level, 0.0f, 1.0f, 0.0f);
 
     active = true;
-    velocity = clampOr(velocityGain, 0.0f, 1.0f, 0.0f);
+    velocity = clampedOr(velocityGain, 0.0f, 1.0f, 0.0f);
     env = 1.0;
     attack = 0.0;
     chokeCoeff = 1.0;

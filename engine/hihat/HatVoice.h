@@ -37,8 +37,12 @@ struct HatVoice
     double driveFactor = 1.0;        // 9 drive + 1
     double driveNorm = 1.0;          // 1 / sqrt(driveFactor)
 
-    // Back to the idle state of construction at the given rate.
-    void reset(double rate) noexcept;
+    // Sets the rate (checked by validRate) for the next start; a sounding voice keeps its
+    // constants until a renderer sees the change.
+    void prepare(double rate) noexcept;
+
+    // Back to the idle state of construction; the rate stays.
+    void reset() noexcept;
 
     // Starts (or restarts) the voice: new phases, envelopes and filter states. The hit's numbers
     // are made finite and clamped here. `velocityGain` is clamped to 0..1. Audio thread.

@@ -50,7 +50,7 @@ void storeFilters(const Svf2 (&f)[G], Svf* const* filter, int count) noexcept
 
 // The chains the first block of the bank takes along in its sample loop, so that they overlap
 // with its filters instead of running alone: Grind's second filters (high-pass, fixed
-// coefficients), filter k fed by bank lane k, and the Steam voices' 9 Hz low-passes.
+// coefficients), filter k fed by bank slot k, and the Steam voices' 9 Hz low-passes.
 struct BankExtras
 {
     Svf* const* highPass = nullptr;
@@ -59,15 +59,15 @@ struct BankExtras
     int steamCount = 0;
 };
 
-// Bank lanes first..first+count-1 (count <= 2 G). Rows: g and a from the rows, else the
+// Bank slots first..first+count-1 (count <= 2 G). Rows: g and a from the rows, else the
 // filters' own (a slot beyond count then runs with 0).
 template <int G, bool Rows>
-void bankBlock(const MachineBankLane* lanes, int first, int count, MachineScratch& s, int m,
+void bankBlock(const MachineBankSlot* slots, int first, int count, MachineScratch& s, int m,
                const BankExtras& extra) noexcept
 {
-    Svf* filter[2 * G] = {}; // lanes from count on stay null
+    Svf* filter[2 * G] = {}; // slots from count on stay null
     Svf2 f[G];
-    for (int l = 0; l < count; ++l) filter[l] = lanes[first + l].filter;
+    for (int l = 0; l < count; ++l) filter[l] = slots[first + l].filter;
     loadFilters(f, filter, count);
     Double2 fixedG[G] = {}, fixedA[G] = {};
     if (!Rows)
@@ -77,7 +77,7 @@ void bankBlock(const MachineBankLane* lanes, int first, int count, MachineScratc
             setSlot(fixedA, l, filter[l]->a);
         }
 
-    // Grind's lanes come first in the bank, so high-pass group q takes the band output of group q.
+    // Grind's slots come first in the bank, so high-pass group q takes the band output of group q.
     constexpr int kHighPassGroups = G < 3 ? G : 3;
     const int hpGroups = (extra.highPassCount + 1) / 2, steamGroups = (extra.steamCount + 1) / 2;
     Svf2 hp[kHighPassGroups];
@@ -128,7 +128,7 @@ void bankBlock(const MachineBankLane* lanes, int first, int count, MachineScratc
 }
 } // namespace
 
-void runMachineBank(const MachineBankLane* lanes, int count, Svf* const* highPass, int highPassCount,
+void runMachineBank(const MachineBankSlot* slots, int count, Svf* const* highPass, int highPassCount,
                     MachineVoice* const* steam, int steamCount, MachineScratch& s, int m,
                     bool coefficientRows) noexcept
 {
@@ -142,27 +142,27 @@ void runMachineBank(const MachineBankLane* lanes, int count, Svf* const* highPas
         {
         case 1:
             if (coefficientRows)
-                bankBlock<1, true>(lanes, first, c, s, m, extra);
+                bankBlock<1, true>(slots, first, c, s, m, extra);
             else
-                bankBlock<1, false>(lanes, first, c, s, m, extra);
+                bankBlock<1, false>(slots, first, c, s, m, extra);
             break;
         case 2:
             if (coefficientRows)
-                bankBlock<2, true>(lanes, first, c, s, m, extra);
+                bankBlock<2, true>(slots, first, c, s, m, extra);
             else
-                bankBlock<2, false>(lanes, first, c, s, m, extra);
+                bankBlock<2, false>(slots, first, c, s, m, extra);
             break;
         case 3:
             if (coefficientRows)
-                bankBlock<3, true>(lanes, first, c, s, m, extra);
+                bankBlock<3, true>(slots, first, c, s, m, extra);
             else
-                bankBlock<3, false>(lanes, first, c, s, m, extra);
+                bankBlock<3, false>(slots, first, c, s, m, extra);
             break;
         default:
             if (coefficientRows)
-                bankBlock<4, true>(lanes, first, c, s, m, extra);
+                bankBlock<4, true>(slots, first, c, s, m, extra);
             else
-                bankBlock<4, false>(lanes, first, c, s, m, extra);
+                bankBlock<4, false>(slots, first, c, s, m, extra);
             break;
         }
         extra = BankExtras{};

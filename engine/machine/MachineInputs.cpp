@@ -100,7 +100,7 @@ struct Folder
 };
 
 // A voice's noise in the order the textures draw it (into its noise rows) and the Pulse clicks
-// (into the Pulse lane's input), one sample per step. Its state is a long chain of dependent
+// (into the Pulse slot's input), one sample per step. Its state is a long chain of dependent
 // steps; two voices stepped in one loop overlap their chains.
 struct NoiseRun
 {
@@ -113,16 +113,17 @@ struct NoiseRun
     uint32_t noise;
     double pPulse, click, clickLevel;
 
-    NoiseRun(MachineVoice& voice, const MachineLanes& at, MachineScratch& scratch, int slot) noexcept
-        : v(voice), s(scratch), lSteam(at.lane[kTextureSteam]), lGrind(at.lane[kTextureGrind]),
-          lPulse(at.lane[kTexturePulse]), lSqueal(at.lane[kTextureSqueal]), steam(at.steam),
+    NoiseRun(MachineVoice& voice, const MachineSlots& at, MachineScratch& scratch, int slot) noexcept
+        : v(voice), s(scratch), lSteam(at.slot[kTextureSteam]), lGrind(at.slot[kTextureGrind]),
+          lPulse(at.slot[kTexturePulse]), lSqueal(at.slot[kTextureSqueal]), steam(at.steam),
           nz(scratch.noise[slot]), sweepRow(scratch.sweep[slot]), rateHz(voice.rateHz),
           invSr(1.0 / voice.sampleRate), clickCoeff(voice.clickCoeff), noiseGain(voice.noiseGain),
           noise(voice.noiseState), pPulse(voice.pulsePhase), click(voice.clickEnv), clickLevel(voice.clickAmp)
     {
     }
 
-    void step(int i) noexcept
+    // Always inlined: the two voices' chains interleave only inside one loop.
+    AYTUMBO_SIMD_INLINE void step(int i) noexcept
     {
         if (lSteam >= 0)
         {
@@ -160,184 +161,266 @@ struct NoiseRun
     }
 };
 
-// The voice's control work for m samples: envelope, sweep and filter tuning, scan positions
-// (its noise and clicks follow in NoiseRun). Returns the samples the voice plays. Two passes,
-// each a short loop with few live values: the envelope (which finds where the voice ends), then
-// the clock with the sweep, scan and filter rows.
-int controlPass(MachineVoice& v, const MachineLanes& at, MachineScratch& s, int slot, int m,
-                bool coefficientRows) noexcept
+// Where the envelope pass leaves the voice: the samples it plays in the step, and the clock as
+// it stands after them.
+struct Played
 {
-    const double sr = v.sampleRate;
-    const double invSr = 1.0 / sr;
-    const int lSteam = at.lane[kTextureSteam], lGrind = at.lane[kTextureGrind],
-              lPulse = at.lane[kTexturePulse];
-    const int lSqueal = at.lane[kTextureSqueal], lWave = at.lane[kTextureWave];
-    const bool lowTextures = lSteam >= 0 || lGrind >= 0 || lPulse >= 0;
-    const bool scanBank = v.bankCount > 0;
-    const double sweep = v.hit.sweep;
-    const double scanFrom = v.hit.scanFrom, scanSpan = double(v.hit.scanTo) - double(v.hit.scanFrom);
-    const double bankFrom = v.hit.bankScanFrom,
-                 bankSpan = double(v.hit.bankScanTo) - double(v.hit.bankScanFrom);
-    const bool scanning = scanSpan != 0.0 || (scanBank && bankSpan != 0.0);
-    const double toneHz = v.toneHz, sweepSeconds = v.sweepSeconds;
+    int length;
+    double time;
+    int countdown;
+};
+
+// Envelope: the attack ramp, then the decay until it falls below -80 dB, into the level row. The
+// clock runs along (its chain overlaps the envelope's); a sweep or a scan runs it again in
+// sweepRows.
+Played envelopePass(MachineVoice& v, double* level, int m) noexcept
+{
+    const double invSr = 1.0 / v.sampleRate;
     const double attackStep = v.attackStep, decayCoeff = v.decayCoeff;
-    double* const level = s.level[slot];
+    Played p{m, v.time, v.controlCountdown};
+    double e = v.env, aPos = v.attackPos;
+    int i = 0;
+    for (; i < m && aPos < 1.0; ++i)
+    {
+        aPos = std::min(aPos + attackStep, 1.0);
+        level[i] = aPos;
+        p.countdown = (p.countdown == 0 ? 16 : p.countdown) - 1;
+        p.time += invSr;
+    }
+    for (; i < m; ++i)
+    {
+        e *= decayCoeff;
+        if (e < 0.0001)
+        {
+            p.length = i;
+            break;
+        }
+        level[i] = e;
+        p.countdown = (p.countdown == 0 ? 16 : p.countdown) - 1;
+        p.time += invSr;
+    }
+    v.env = e;
+    v.attackPos = aPos;
+    return p;
+}
+
+// The filter coefficients of a voice's textures: g is shared by the three low textures; k stays
+// as start set it.
+struct Coefficients
+{
+    double gLow, aSteam, aGrind, aPulse, gSqueal, aSqueal, gWave, aWave;
+
+    explicit Coefficients(const MachineVoice& v) noexcept
+        : gLow(v.steamFilter.g), aSteam(v.steamFilter.a), aGrind(v.grindFilter1.a), aPulse(v.pulseFilter.a),
+          gSqueal(v.squealFilter.g), aSqueal(v.squealFilter.a), gWave(v.waveFilter.g), aWave(v.waveFilter.a)
+    {
+    }
+
+    // The played textures' coefficients into row i.
+    void write(MachineScratch& s, int i, const int (&slots)[kMachineTextures]) const noexcept
+    {
+        const double g[kMachineTextures] = {gLow, gLow, gLow, gSqueal, gWave};
+        const double a[kMachineTextures] = {aSteam, aGrind, aPulse, aSqueal, aWave};
+        for (int x = 0; x < kMachineTextures; ++x)
+            if (slots[x] >= 0)
+            {
+                s.g[i][slots[x]] = g[x];
+                s.a[i][slots[x]] = a[x];
+            }
+    }
+};
+
+// The voice's settings the sweep retunes its filters from.
+struct Tuning
+{
+    double sr, toneHz, kSteam, kGrind, kPulse, kSqueal, kWave;
+    bool low, squeal, wave; // which filters are played
+
+    // The coefficients at the sweep factor f.
+    void retune(Coefficients& c, double f) const noexcept
+    {
+        const double fc = toneHz * std::sqrt(f);
+        if (low)
+        {
+            c.gLow = machineFilterCoeff(fc, sr);
+            c.aSteam = 1.0 / ((c.gLow + kSteam) * c.gLow + 1.0);
+            c.aGrind = 1.0 / ((c.gLow + kGrind) * c.gLow + 1.0);
+            c.aPulse = 1.0 / ((c.gLow + kPulse) * c.gLow + 1.0);
+        }
+        if (squeal)
+        {
+            c.gSqueal = machineFilterCoeff(1.5 * fc, sr);
+            c.aSqueal = 1.0 / ((c.gSqueal + kSqueal) * c.gSqueal + 1.0);
+        }
+        if (wave)
+        {
+            c.gWave = machineFilterCoeff(4.0 * fc, sr);
+            c.aWave = 1.0 / ((c.gWave + kWave) * c.gWave + 1.0);
+        }
+    }
+};
+
+// The voice's sweep, scan and filter tuning during one step: its settings, and the running clock,
+// sweep factor, scan positions and filter coefficients.
+struct Control
+{
+    const MachineVoice& v;
+    double invSr;
+    int slots[kMachineTextures]; // the voice's bank slot per texture, -1: not played
+    bool lowTextures, scanBank, scanning;
+    double scanFrom, scanSpan, bankFrom, bankSpan;
+    Coefficients k;
+    double t, f, sPos, bPos;
+    int countdown;
+
+    Control(const MachineVoice& voice, const MachineSlots& at) noexcept
+        : v(voice), invSr(1.0 / voice.sampleRate), slots{at.slot[kTextureSteam], at.slot[kTextureGrind],
+                                                         at.slot[kTexturePulse], at.slot[kTextureSqueal],
+                                                         at.slot[kTextureWave]},
+          lowTextures(slots[kTextureSteam] >= 0 || slots[kTextureGrind] >= 0 || slots[kTexturePulse] >= 0),
+          scanBank(voice.bankCount > 0), scanFrom(voice.hit.scanFrom),
+          scanSpan(double(voice.hit.scanTo) - double(voice.hit.scanFrom)), bankFrom(voice.hit.bankScanFrom),
+          bankSpan(double(voice.hit.bankScanTo) - double(voice.hit.bankScanFrom)), k(voice), t(voice.time),
+          f(voice.sweepFactor), sPos(voice.scanPos), bPos(voice.bankPos), countdown(voice.controlCountdown)
+    {
+        scanning = scanSpan != 0.0 || (scanBank && bankSpan != 0.0);
+    }
+
+    void store(MachineVoice& voice) const noexcept
+    {
+        voice.time = t;
+        voice.sweepFactor = f;
+        voice.scanPos = sPos;
+        voice.bankPos = bPos;
+        voice.controlCountdown = countdown;
+        voice.steamFilter.g = voice.grindFilter1.g = voice.pulseFilter.g = k.gLow;
+        voice.steamFilter.a = k.aSteam;
+        voice.grindFilter1.a = k.aGrind;
+        voice.pulseFilter.a = k.aPulse;
+        voice.squealFilter.g = k.gSqueal;
+        voice.squealFilter.a = k.aSqueal;
+        voice.waveFilter.g = k.gWave;
+        voice.waveFilter.a = k.aWave;
+    }
+};
+
+// Without a sweep the factor stays 1 and the tuning gives the coefficients start set; without a
+// scan the positions stay put: every row is constant, and the clock is where the envelope pass
+// left it.
+void steadyRows(Control& c, MachineScratch& s, int slot, const Played& played, bool coefficientRows) noexcept
+{
+    const int length = played.length;
+    c.t = played.time;
+    c.countdown = played.countdown;
+    if (length > 0)
+    {
+        c.sPos = c.scanFrom + c.scanSpan * 1.0;
+        if (c.scanBank) c.bPos = c.bankFrom + c.bankSpan * 1.0;
+    }
+    std::fill(s.sweep[slot], s.sweep[slot] + length, c.f);
+    std::fill(s.scan[slot], s.scan[slot] + length, c.sPos);
+    if (c.slots[kTextureWave] >= 0)
+        std::fill(s.bankScan[slot], s.bankScan[slot] + length, c.bPos); // the wave part's
+    if (!coefficientRows) return;
+    const double g[kMachineTextures] = {c.k.gLow, c.k.gLow, c.k.gLow, c.k.gSqueal, c.k.gWave};
+    const double a[kMachineTextures] = {c.k.aSteam, c.k.aGrind, c.k.aPulse, c.k.aSqueal, c.k.aWave};
+    for (int x = 0; x < kMachineTextures; ++x)
+        if (c.slots[x] >= 0)
+            for (int i = 0; i < length; ++i)
+            {
+                s.g[i][c.slots[x]] = g[x];
+                s.a[i][c.slots[x]] = a[x];
+            }
+}
+
+// With a sweep or a scan: the clock, the sweep factor and the filter tuning every 16 samples of
+// the voice's life (so the result does not depend on how the host splits its blocks), the scan
+// positions every sample.
+void sweepRows(Control& c, MachineScratch& s, int slot, int length, bool coefficientRows) noexcept
+{
+    const MachineVoice& v = c.v;
+    const double sweep = v.hit.sweep, sweepSeconds = v.sweepSeconds, invSr = c.invSr;
+    const Tuning tuning{v.sampleRate,
+                        v.toneHz,
+                        v.steamFilter.k,
+                        v.grindFilter1.k,
+                        v.pulseFilter.k,
+                        v.squealFilter.k,
+                        v.waveFilter.k,
+                        c.lowTextures,
+                        c.slots[kTextureSqueal] >= 0,
+                        c.slots[kTextureWave] >= 0};
+    const int(&slots)[kMachineTextures] = c.slots;
     double* const sweepRow = s.sweep[slot];
     double* const scanRow = s.scan[slot];
     double* const bankRow = s.bankScan[slot];
-
-    // Envelope: the attack ramp, then the decay until it falls below -80 dB. The clock runs
-    // along (its chain overlaps the envelope's); a sweep or a scan runs it again below.
-    int length = m;
-    double tPlayed = v.time;
-    int countdownPlayed = v.controlCountdown;
+    Coefficients k = c.k;
+    double t = c.t, f = c.f, sPos = c.sPos, bPos = c.bPos;
+    int countdown = c.countdown;
+    for (int i = 0; i < length; ++i)
     {
-        double e = v.env, aPos = v.attackPos;
-        int i = 0;
-        for (; i < m && aPos < 1.0; ++i)
+        // Without a sweep the factor stays 1 and the tuning gives the coefficients start set,
+        // every time: nothing to compute.
+        if (countdown == 0)
         {
-            aPos = std::min(aPos + attackStep, 1.0);
-            level[i] = aPos;
-            countdownPlayed = (countdownPlayed == 0 ? 16 : countdownPlayed) - 1;
-            tPlayed += invSr;
-        }
-        for (; i < m; ++i)
-        {
-            e *= decayCoeff;
-            if (e < 0.0001)
+            countdown = 16;
+            if (sweep != 0.0)
             {
-                length = i;
-                break;
+                f = std::exp2(3.0 * sweep * std::min(t / sweepSeconds, 1.0));
+                tuning.retune(k, f);
             }
-            level[i] = e;
-            countdownPlayed = (countdownPlayed == 0 ? 16 : countdownPlayed) - 1;
-            tPlayed += invSr;
         }
-        v.env = e;
-        v.attackPos = aPos;
+        --countdown;
+
+        t += invSr;
+        // Without a scan the span is 0 and the position does not depend on the sweep position
+        // (0 times anything in (0, 1] is 0 of the same sign), so its division is left out.
+        const double sweepPos = c.scanning ? std::min(t / sweepSeconds, 1.0) : 1.0;
+        sPos = c.scanFrom + c.scanSpan * sweepPos;
+        if (c.scanBank) bPos = c.bankFrom + c.bankSpan * sweepPos;
+        sweepRow[i] = f;
+        scanRow[i] = sPos;
+        if (tuning.wave) bankRow[i] = bPos;
+        if (coefficientRows) k.write(s, i, slots);
     }
+    c.k = k;
+    c.t = t;
+    c.f = f;
+    c.sPos = sPos;
+    c.bPos = bPos;
+    c.countdown = countdown;
+}
 
-    // Filter coefficients: g is shared by the three low textures; k stays as start set it.
-    double gLow = v.steamFilter.g, aSteam = v.steamFilter.a, aGrind = v.grindFilter1.a,
-           aPulse = v.pulseFilter.a;
-    double gSqueal = v.squealFilter.g, aSqueal = v.squealFilter.a, gWave = v.waveFilter.g,
-           aWave = v.waveFilter.a;
-    const double kSteam = v.steamFilter.k, kGrind = v.grindFilter1.k, kPulse = v.pulseFilter.k;
-    const double kSqueal = v.squealFilter.k, kWave = v.waveFilter.k;
-    double t = v.time, f = v.sweepFactor, sPos = v.scanPos, bPos = v.bankPos;
-    int countdown = v.controlCountdown;
-    const int lanes[kMachineTextures] = {lSteam, lGrind, lPulse, lSqueal, lWave};
-    if (sweep == 0.0 && !scanning)
-    {
-        // Without a sweep the factor stays 1 and the tuning gives the coefficients start set;
-        // without a scan the positions stay put: every row is constant.
-        t = tPlayed;
-        countdown = countdownPlayed;
-        if (length > 0)
-        {
-            sPos = scanFrom + scanSpan * 1.0;
-            if (scanBank) bPos = bankFrom + bankSpan * 1.0;
-        }
-        std::fill(sweepRow, sweepRow + length, f);
-        std::fill(scanRow, scanRow + length, sPos);
-        if (lWave >= 0) std::fill(bankRow, bankRow + length, bPos); // read by the wave part alone
-        const double g[kMachineTextures] = {gLow, gLow, gLow, gSqueal, gWave};
-        const double a[kMachineTextures] = {aSteam, aGrind, aPulse, aSqueal, aWave};
-        for (int x = 0; x < kMachineTextures; ++x)
-            if (coefficientRows && lanes[x] >= 0)
-                for (int i = 0; i < length; ++i)
-                {
-                    s.g[i][lanes[x]] = g[x];
-                    s.a[i][lanes[x]] = a[x];
-                }
-    }
-    else
-        for (int i = 0; i < length; ++i)
-        {
-            // Sweep and filter tuning every 16 samples of the voice's life, so the result does
-            // not depend on how the host splits its blocks. Without a sweep the factor stays 1
-            // and the tuning gives the coefficients start set, every time: nothing to compute.
-            if (countdown == 0)
-            {
-                countdown = 16;
-                if (sweep != 0.0)
-                {
-                    f = std::exp2(3.0 * sweep * std::min(t / sweepSeconds, 1.0));
-                    const double fc = toneHz * std::sqrt(f);
-                    if (lowTextures)
-                    {
-                        gLow = machineFilterCoeff(fc, sr);
-                        aSteam = 1.0 / ((gLow + kSteam) * gLow + 1.0);
-                        aGrind = 1.0 / ((gLow + kGrind) * gLow + 1.0);
-                        aPulse = 1.0 / ((gLow + kPulse) * gLow + 1.0);
-                    }
-                    if (lSqueal >= 0)
-                    {
-                        gSqueal = machineFilterCoeff(1.5 * fc, sr);
-                        aSqueal = 1.0 / ((gSqueal + kSqueal) * gSqueal + 1.0);
-                    }
-                    if (lWave >= 0)
-                    {
-                        gWave = machineFilterCoeff(4.0 * fc, sr);
-                        aWave = 1.0 / ((gWave + kWave) * gWave + 1.0);
-                    }
-                }
-            }
-            --countdown;
-
-            t += invSr;
-            // Without a scan the span is 0 and the position does not depend on the sweep
-            // position (0 times anything in (0, 1] is 0 of the same sign), so its division is
-            // left out.
-            const double sweepPos = scanning ? std::min(t / sweepSeconds, 1.0) : 1.0;
-            sPos = scanFrom + scanSpan * sweepPos;
-            if (scanBank) bPos = bankFrom + bankSpan * sweepPos;
-            sweepRow[i] = f;
-            scanRow[i] = sPos;
-            if (lWave >= 0) bankRow[i] = bPos;
-            const double g[kMachineTextures] = {gLow, gLow, gLow, gSqueal, gWave};
-            const double a[kMachineTextures] = {aSteam, aGrind, aPulse, aSqueal, aWave};
-            for (int x = 0; x < kMachineTextures; ++x)
-                if (coefficientRows && lanes[x] >= 0)
-                {
-                    s.g[i][lanes[x]] = g[x];
-                    s.a[i][lanes[x]] = a[x];
-                }
-        }
-
-    // After the end the filters run on zeros with the last coefficients.
+// After the end the filters run on zeros with the last coefficients.
+void tailRows(const Control& c, MachineScratch& s, int slot, int steam, int length, int m,
+              bool coefficientRows) noexcept
+{
     for (int i = length; i < m; ++i)
     {
-        level[i] = 0.0;
-        if (lSteam >= 0) s.steamNoise[i][at.steam] = 0.0;
-        const double g[kMachineTextures] = {gLow, gLow, gLow, gSqueal, gWave};
-        const double a[kMachineTextures] = {aSteam, aGrind, aPulse, aSqueal, aWave};
+        s.level[slot][i] = 0.0;
+        if (c.slots[kTextureSteam] >= 0) s.steamNoise[i][steam] = 0.0;
         for (int x = 0; x < kMachineTextures; ++x)
-            if (lanes[x] >= 0)
-            {
-                s.input[i][lanes[x]] = 0.0;
-                if (coefficientRows)
-                {
-                    s.g[i][lanes[x]] = g[x];
-                    s.a[i][lanes[x]] = a[x];
-                }
-            }
+            if (c.slots[x] >= 0) s.input[i][c.slots[x]] = 0.0;
+        if (coefficientRows) c.k.write(s, i, c.slots);
     }
+}
 
-    v.time = t;
-    v.sweepFactor = f;
-    v.scanPos = sPos;
-    v.bankPos = bPos;
-    v.controlCountdown = countdown;
-    v.steamFilter.g = v.grindFilter1.g = v.pulseFilter.g = gLow;
-    v.steamFilter.a = aSteam;
-    v.grindFilter1.a = aGrind;
-    v.pulseFilter.a = aPulse;
-    v.squealFilter.g = gSqueal;
-    v.squealFilter.a = aSqueal;
-    v.waveFilter.g = gWave;
-    v.waveFilter.a = aWave;
-    return length;
+// The voice's control work for m samples: envelope, sweep and filter tuning, scan positions
+// (its noise and clicks follow in NoiseRun). Returns the samples the voice plays. Passes, each a
+// short loop with few live values: the envelope (which finds where the voice ends), then the
+// clock with the sweep, scan and filter rows, then the rows after the end.
+int controlPass(MachineVoice& v, const MachineSlots& at, MachineScratch& s, int slot, int m,
+                bool coefficientRows) noexcept
+{
+    const Played played = envelopePass(v, s.level[slot], m);
+    Control c(v, at);
+    if (v.hit.sweep == 0.0 && !c.scanning)
+        steadyRows(c, s, slot, played, coefficientRows);
+    else
+        sweepRows(c, s, slot, played.length, coefficientRows);
+    tailRows(c, s, slot, at.steam, played.length, m, coefficientRows);
+    c.store(v);
+    return played.length;
 }
 
 // The one frame the file sequence reads for the whole step, or null. The scan position only
@@ -448,7 +531,7 @@ void waveInput(MachineVoice& v, const WaveSources& src, const Folder& fold, int 
 }
 } // namespace
 
-void machineVoiceInputs(MachineVoice* const* voice, const MachineLanes* at, MachineScratch& s, int slot,
+void machineVoiceInputs(MachineVoice* const* voice, const MachineSlots* at, MachineScratch& s, int slot,
                         int count, int m, bool coefficientRows, int* length) noexcept
 {
     for (int k = 0; k < count; ++k)
@@ -487,8 +570,8 @@ void machineVoiceInputs(MachineVoice* const* voice, const MachineLanes* at, Mach
                               v.bankWeight,
                               v.bankCount,
                               v.texWeight[kMachineFromFile],
-                              at[k].lane[kTextureWave] >= 0 ? 1.0 / v.waveNorm : 0.0};
-        const int* lane = at[k].lane;
+                              at[k].slot[kTextureWave] >= 0 ? 1.0 / v.waveNorm : 0.0};
+        const int* lane = at[k].slot;
         if (lane[kTextureGrind] >= 0) grindInput(v, src, lane[kTextureGrind], s, slot + k, length[k]);
         if (lane[kTextureSqueal] >= 0)
             squealInput(v, src, fold, lane[kTextureSqueal], s, slot + k, length[k]);

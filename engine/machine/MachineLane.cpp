@@ -1,5 +1,7 @@
 #include "engine/machine/MachineLane.h"
 
+#include "engine/dsp/SampleRate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,14 +10,18 @@ namespace aytumbo
 
 MachineLane::MachineLane()
 {
-    for (MachineVoice& v : voices) v.reset(sampleRate);
+    for (MachineVoice& v : voices) v.prepare(sampleRate);
 }
 
 void MachineLane::prepare(double rate)
 {
-    sampleRate = rate;
-    for (MachineVoice& v : voices) v.reset(rate);
-    spaceReverb.prepare(rate);
+    sampleRate = validRate(rate);
+    for (MachineVoice& v : voices)
+    {
+        v.prepare(sampleRate);
+        v.reset();
+    }
+    spaceReverb.prepare(sampleRate);
     tailCount = 0;
     held = holdPhase = 0.0;
 }
@@ -41,7 +47,7 @@ void MachineLane::trigger(const MachineHit& hit, float velocity) noexcept
 
 void MachineLane::reset() noexcept
 {
-    for (MachineVoice& v : voices) v.reset(sampleRate);
+    for (MachineVoice& v : voices) v.reset();
     spaceReverb.clear();
     tailCount = 0;
     held = holdPhase = 0.0;

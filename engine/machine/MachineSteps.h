@@ -16,10 +16,10 @@ enum MachineTexture : int
     kTextureWave = 4,
 };
 
-// A voice's lanes in the filter bank, by texture (-1: the voice does not play the texture).
-struct MachineLanes
+// A voice's slots in the filter bank, by texture (-1: the voice does not play the texture).
+struct MachineSlots
 {
-    int lane[kMachineTextures];
+    int slot[kMachineTextures];
     int steam; // its place among the Steam voices (rows steamNoise, steamMod), -1: none
 };
 
@@ -30,25 +30,25 @@ struct MachineLanes
 // voice k plays: fewer than m when its decay ends in the step; its rows after that hold zeros and the last
 // coefficients, so the filters run on finite values. Two voices draw their noise in one loop so that their
 // noise generators' chains overlap. Audio thread.
-void machineVoiceInputs(MachineVoice* const* voice, const MachineLanes* lanes, MachineScratch& s, int slot,
+void machineVoiceInputs(MachineVoice* const* voice, const MachineSlots* slots, MachineScratch& s, int slot,
                         int count, int m, bool coefficientRows, int* length) noexcept;
 
 // A filter of the bank: the voice's Svf (its memories s1, s2 and its k are read and written
 // back; g and a come from the rows). Its band-pass output goes into the output rows, its low-pass
 // output into the lowOutput rows.
-struct MachineBankLane
+struct MachineBankSlot
 {
     Svf* filter;
 };
 
-// Step two: bank lanes 0..count-1 over m samples, from the input rows into the output and
-// lowOutput rows. A lane beyond an odd count must hold finite values in its input and coefficient
+// Step two: bank slots 0..count-1 over m samples, from the input rows into the output and
+// lowOutput rows. A slot beyond an odd count must hold finite values in its input and coefficient
 // rows. Along with them run Grind's second filters highPass[0..highPassCount-1] (high-pass, fixed
-// coefficients; filter k fed by bank lane k's band output, into the highPass rows) and Steam's 9 Hz
-// low-passes of the voices steam[0..steamCount-1] (steamNoise rows in, steamMod rows out; a lane beyond an
+// coefficients; filter k fed by bank slot k's band output, into the highPass rows) and Steam's 9 Hz
+// low-passes of the voices steam[0..steamCount-1] (steamNoise rows in, steamMod rows out; a slot beyond an
 // odd count must hold a finite value in its steamNoise row). Without coefficientRows the
 // filters keep the g and a they hold (no voice sweeps) and the g and a rows are not read.
-void runMachineBank(const MachineBankLane* lanes, int count, Svf* const* highPass, int highPassCount,
+void runMachineBank(const MachineBankSlot* slots, int count, Svf* const* highPass, int highPassCount,
                     MachineVoice* const* steam, int steamCount, MachineScratch& s, int m,
                     bool coefficientRows) noexcept;
 

@@ -1,7 +1,8 @@
 #include "engine/machine/MachineVoice.h"
 
-#include "engine/machine/MachineVoices.h"
 #include "engine/dsp/Finite.h"
+#include "engine/dsp/SampleRate.h"
+#include "engine/machine/MachineVoices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +14,14 @@ namespace
 {
 } // namespace
 
-void MachineVoice::reset(double rate) noexcept
+void MachineVoice::prepare(double rate) noexcept
 {
+    sampleRate = validRate(rate);
+}
+
+void MachineVoice::reset() noexcept
+{
+    const double rate = sampleRate;
     *this = MachineVoice{};
     sampleRate = rate;
 }

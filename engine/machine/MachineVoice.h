@@ -56,8 +56,12 @@ struct MachineVoice
     double sweepFactor = 1.0;  // pitch multiplier of the sweep, updated every 16 samples
     int controlCountdown = 0;  // samples until the sweep and filters are next updated
 
-    // Back to the idle voice of construction (default hit, velocity 1, noise state 1) at `rate`.
-    void reset(double rate) noexcept;
+    // Sets the rate (checked by validRate) for the next start.
+    void prepare(double rate) noexcept;
+
+    // Back to the idle voice of construction (default hit, velocity 1, noise state 1); the rate
+    // stays.
+    void reset() noexcept;
 
     // Starts (or restarts) the voice with a copy of `h`: blend weights, envelopes, phases and
     // filter states. The hit's numbers are made finite and clamped here; `velocityGain` is clamped

@@ -19,22 +19,22 @@ inline Double2 pair(const double (*rows)[N], int i, int c) noexcept
 // m samples of the voices voice[0..count-1] (all active, count <= kMachineMaxVoices).
 void renderStep(MachineVoice* const* voice, int count, float* out, int m, MachineScratch& s) noexcept
 {
-    // Bank lanes: the Grind filters first, so that Grind's second filters line up with bank lanes
+    // Bank slots: the Grind filters first, so that Grind's second filters line up with bank slots
     // 0, 1, ...; then the other textures, voice by voice.
-    MachineLanes at[kMachineMaxVoices];
-    MachineBankLane bank[kMachineFilterLanes];
+    MachineSlots at[kMachineMaxVoices];
+    MachineBankSlot bank[kMachineFilterSlots];
     Svf* highPass[kMachineMaxVoices] = {};
     MachineVoice* steamVoices[kMachineMaxVoices] = {};
-    int lanes = 0, grinds = 0, steams = 0;
+    int slots = 0, grinds = 0, steams = 0;
     for (int k = 0; k < count; ++k)
     {
         MachineVoice& v = *voice[k];
-        std::fill(std::begin(at[k].lane), std::end(at[k].lane), -1);
+        std::fill(std::begin(at[k].slot), std::end(at[k].slot), -1);
         at[k].steam = -1;
         if (v.texWeight[kMachineGrind] > 0.0f)
         {
-            at[k].lane[kTextureGrind] = lanes;
-            bank[lanes++] = {&v.grindFilter1};
+            at[k].slot[kTextureGrind] = slots;
+            bank[slots++] = {&v.grindFilter1};
             highPass[grinds++] = &v.grindFilter2;
         }
     }
@@ -43,25 +43,25 @@ void renderStep(MachineVoice* const* voice, int count, float* out, int m, Machin
         MachineVoice& v = *voice[k];
         if (v.texWeight[kMachineSteam] > 0.0f)
         {
-            at[k].lane[kTextureSteam] = lanes;
-            bank[lanes++] = {&v.steamFilter};
+            at[k].slot[kTextureSteam] = slots;
+            bank[slots++] = {&v.steamFilter};
             at[k].steam = steams;
             steamVoices[steams++] = &v;
         }
         if (v.texWeight[kMachinePulse] > 0.0f)
         {
-            at[k].lane[kTexturePulse] = lanes;
-            bank[lanes++] = {&v.pulseFilter};
+            at[k].slot[kTexturePulse] = slots;
+            bank[slots++] = {&v.pulseFilter};
         }
         if (v.texWeight[kMachineSqueal] > 0.0f)
         {
-            at[k].lane[kTextureSqueal] = lanes;
-            bank[lanes++] = {&v.squealFilter};
+            at[k].slot[kTextureSqueal] = slots;
+            bank[slots++] = {&v.squealFilter};
         }
         if (v.waveNorm > 0.0)
         {
-            at[k].lane[kTextureWave] = lanes;
-            bank[lanes++] = {&v.waveFilter};
+            at[k].slot[kTextureWave] = slots;
+            bank[slots++] = {&v.waveFilter};
         }
     }
 
@@ -72,38 +72,38 @@ void renderStep(MachineVoice* const* voice, int count, float* out, int m, Machin
     int length[kMachineMaxVoices];
     for (int k = 0; k < count; k += 2)
         machineVoiceInputs(voice + k, at + k, s, k, std::min(2, count - k), m, coefficientRows, length + k);
-    if ((lanes & 1) != 0)
-        for (int i = 0; i < m; ++i) s.input[i][lanes] = s.g[i][lanes] = s.a[i][lanes] = 0.0; // the spare lane
+    if ((slots & 1) != 0)
+        for (int i = 0; i < m; ++i) s.input[i][slots] = s.g[i][slots] = s.a[i][slots] = 0.0; // the spare slot
     if ((steams & 1) != 0)
-        for (int i = 0; i < m; ++i) s.steamNoise[i][steams] = 0.0; // the spare lane
-    runMachineBank(bank, lanes, highPass, grinds, steamVoices, steams, s, m, coefficientRows);
+        for (int i = 0; i < m; ++i) s.steamNoise[i][steams] = 0.0; // the spare slot
+    runMachineBank(bank, slots, highPass, grinds, steamVoices, steams, s, m, coefficientRows);
 
     // Each voice's textures summed in their fixed order, then added voice after voice; two samples
     // side by side in a vector, each slot the scalar arithmetic of its sample.
     for (int k = 0; k < count; ++k)
     {
         MachineVoice& v = *voice[k];
-        const int* lane = at[k].lane;
+        const int* slot = at[k].slot;
         const double gain = v.gain;
         const double steamW = double(v.texWeight[kMachineSteam]) * 2.2;
         const double grindW = double(v.texWeight[kMachineGrind]) * 3.0;
         const double pulseW = v.texWeight[kMachinePulse];
         const double squealW = double(v.texWeight[kMachineSqueal]) * 0.6;
         const double waveW = v.waveNorm * 1.1;
-        const int steamLane = lane[kTextureSteam], steamAt = at[k].steam, grindLane = lane[kTextureGrind];
-        const int pulseLane = lane[kTexturePulse], squealLane = lane[kTextureSqueal],
-                  waveLane = lane[kTextureWave];
+        const int steamSlot = slot[kTextureSteam], steamAt = at[k].steam, grindSlot = slot[kTextureGrind];
+        const int pulseSlot = slot[kTexturePulse], squealSlot = slot[kTextureSqueal],
+                  waveSlot = slot[kTextureWave];
         const int len = length[k];
         int i = 0;
         for (; i + 2 <= len; i += 2)
         {
             Double2 sum = {0.0, 0.0};
-            if (steamLane >= 0) sum += steamW * pair(s.output, i, steamLane) * pair(s.steamMod, i, steamAt);
-            if (grindLane >= 0) sum += grindW * pair(s.highPass, i, grindLane);
-            if (pulseLane >= 0)
-                sum += pulseW * (8.0 * pair(s.output, i, pulseLane) + 0.3 * pair(s.input, i, pulseLane));
-            if (squealLane >= 0) sum += squealW * pair(s.lowOutput, i, squealLane);
-            if (waveLane >= 0) sum += waveW * pair(s.lowOutput, i, waveLane);
+            if (steamSlot >= 0) sum += steamW * pair(s.output, i, steamSlot) * pair(s.steamMod, i, steamAt);
+            if (grindSlot >= 0) sum += grindW * pair(s.highPass, i, grindSlot);
+            if (pulseSlot >= 0)
+                sum += pulseW * (8.0 * pair(s.output, i, pulseSlot) + 0.3 * pair(s.input, i, pulseSlot));
+            if (squealSlot >= 0) sum += squealW * pair(s.lowOutput, i, squealSlot);
+            if (waveSlot >= 0) sum += waveW * pair(s.lowOutput, i, waveSlot);
             const Double2 level = {s.level[k][i], s.level[k][i + 1]};
             const Double2 r = Double2{double(out[i]), double(out[i + 1])} + level * gain * sum;
             out[i] = float(r[0]);
@@ -112,11 +112,11 @@ void renderStep(MachineVoice* const* voice, int count, float* out, int m, Machin
         for (; i < len; ++i)
         {
             double sum = 0.0;
-            if (steamLane >= 0) sum += steamW * s.output[i][steamLane] * s.steamMod[i][steamAt];
-            if (grindLane >= 0) sum += grindW * s.highPass[i][grindLane];
-            if (pulseLane >= 0) sum += pulseW * (8.0 * s.output[i][pulseLane] + 0.3 * s.input[i][pulseLane]);
-            if (squealLane >= 0) sum += squealW * s.lowOutput[i][squealLane];
-            if (waveLane >= 0) sum += waveW * s.lowOutput[i][waveLane];
+            if (steamSlot >= 0) sum += steamW * s.output[i][steamSlot] * s.steamMod[i][steamAt];
+            if (grindSlot >= 0) sum += grindW * s.highPass[i][grindSlot];
+            if (pulseSlot >= 0) sum += pulseW * (8.0 * s.output[i][pulseSlot] + 0.3 * s.input[i][pulseSlot]);
+            if (squealSlot >= 0) sum += squealW * s.lowOutput[i][squealSlot];
+            if (waveSlot >= 0) sum += waveW * s.lowOutput[i][waveSlot];
             out[i] = float(double(out[i]) + s.level[k][i] * gain * sum);
         }
         if (length[k] < m) v.active = false;

@@ -5,7 +5,7 @@
 // every 16 samples, the scan positions) and the inputs of its textures (noise in the order the
 // textures draw it, phases, frame reads, folds); two voices draw their noise in one loop, so that
 // the noise generators' chains overlap. Then the textures' state-variable filters of all the
-// voices run side by side, one filter per vector lane: the filters' feedback is the long chain of
+// voices run side by side, one filter per vector slot: the filters' feedback is the long chain of
 // dependent steps in a voice, and side by side those chains overlap; without a sweep in the step
 // their coefficients stay in registers. Last each voice
 // sums its textures in their fixed order and adds the result to the output, voice after voice.
@@ -22,20 +22,20 @@ constexpr int kMachineBatch = 32;    // samples per step
 constexpr int kMachineMaxVoices = 6; // voices rendered together at most (the lane's six)
 constexpr int kMachineTextures = 5;  // Steam, Grind, Pulse, Squeal and the wave part, in sum order
 // Filters side by side at most: one per texture of every voice, rounded up to whole vectors.
-constexpr int kMachineFilterLanes = kMachineMaxVoices * kMachineTextures + 2;
+constexpr int kMachineFilterSlots = kMachineMaxVoices * kMachineTextures + 2;
 
-// Work arrays of one step. Rows of the filter bank are indexed [sample][lane] so that two lanes
+// Work arrays of one step. Rows of the filter bank are indexed [sample][slot] so that two slots
 // load as one vector.
 struct MachineScratch
 {
-    using Rows = double[kMachineBatch][kMachineFilterLanes];
+    using Rows = double[kMachineBatch][kMachineFilterSlots];
 
     alignas(16) Rows input; // each filter's input (the bank leaves it: Pulse's sum reads its clicks)
     alignas(16) Rows g;     // its coefficients g and a at each sample
     alignas(16) Rows a;
     alignas(16) Rows output;                                       // its band-pass output
     alignas(16) Rows lowOutput;                                    // its low-pass output
-    alignas(16) double highPass[kMachineBatch][kMachineMaxVoices]; // Grind's second filter, per Grind lane
+    alignas(16) double highPass[kMachineBatch][kMachineMaxVoices]; // Grind's second filter, per Grind slot
     alignas(16) double steamNoise[kMachineBatch]
                                  [kMachineMaxVoices]; // per Steam voice: noise into its 9 Hz low-pass
     alignas(16) double steamMod[kMachineBatch][kMachineMaxVoices]; // and 2 x its output + 0.7

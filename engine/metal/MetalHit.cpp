@@ -1,5 +1,7 @@
 #include "engine/metal/MetalHit.h"
 
+#include "engine/dsp/Finite.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,12 +13,11 @@ namespace
 // int(v) of a parameter value; a non-finite value reads as 0.
 int paramInt(float v) noexcept
 {
-    if (!std::isfinite(v)) return 0;
-    return int(std::clamp(v, -1.0e6f, 1.0e6f));
+    return int(clampedOr(v, -1.0e6f, 1.0e6f, 0.0f));
 }
 } // namespace
 
-MetalHit buildMetalHit(const MetalParams& p, const CornerWeights& weights, int note,
+MetalHit buildMetalHit(const MetalKnobs& p, const CornerWeights& weights, int note,
                        const MetalMaterial* yours, const float* playable, int playableLength) noexcept
 {
     MetalHit h;

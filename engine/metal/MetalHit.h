@@ -40,7 +40,7 @@ struct MetalHit
 // Raw values of the METAL parameters a hit reads, named after their identifiers. Choices and
 // integers arrive as the float the parameter holds ("mat_a" 5.0 = Yours). Defaults are the
 // parameters' defaults.
-struct MetalParams
+struct MetalKnobs
 {
     float source = 0.0f; // 0 "Plindor wave", 1 "Loaded sound"
     float mat_a = 0.0f, mat_b = 1.0f, mat_c = 4.0f, mat_d = 5.0f;
@@ -68,7 +68,7 @@ struct MetalParams
 // `hitWeights` (dot or corner). `yours` is the block's Yours copy (may be null). `playable` and
 // `playableLength` are the loaded sound at the current rate (null when there is none); it is
 // passed through only with "source" = 1 and a non-zero "through" or "dry". Audio thread.
-MetalHit buildMetalHit(const MetalParams& p, const CornerWeights& weights, int note,
+MetalHit buildMetalHit(const MetalKnobs& p, const CornerWeights& weights, int note,
                        const MetalMaterial* yours, const float* playable, int playableLength) noexcept;
 
 } // namespace aytumbo

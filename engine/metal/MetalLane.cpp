@@ -5,7 +5,7 @@ namespace aytumbo
 
 void MetalLane::prepare(double sr) noexcept
 {
-    for (MetalVoice& v : voices) v.setSampleRate(sr);
+    for (MetalVoice& v : voices) v.prepare(sr);
     sampleRate = voices[0].sampleRate; // the voices' checked rate
     dropThroughSound();
 }

@@ -1,6 +1,8 @@
 #include "engine/metal/MetalVoice.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/Finite.h"
+#include "engine/dsp/SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -194,35 +196,30 @@ void sumModes(const Float4 (*ys)[kMaxChunk], float* m, int len, int count, int g
     }
 }
 
-float clampFinite(float v, float lo, float hi, float fallback) noexcept
-{
-    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
-}
-
 // Hit values are checked where they enter the voice. The ranges hold every parameter value;
 // the upper limits on times keep sample counts within int.
 MetalHit sanitisedHit(const MetalHit& h) noexcept
 {
     MetalHit s = h;
-    s.x = clampFinite(h.x, 0.0f, 1.0f, 0.0f);
-    s.y = clampFinite(h.y, 0.0f, 1.0f, 0.0f);
-    s.hz = clampFinite(h.hz, 1.0f, 100000.0f, 220.0f);
-    s.decay = clampFinite(h.decay, 0.0f, 100.0f, 0.8f);
-    s.damping = clampFinite(h.damping, 0.0f, 1.0f, 0.6f);
-    s.position = clampFinite(h.position, 0.0f, 1.0f, 0.3f);
-    s.brightness = clampFinite(h.brightness, 0.0f, 1.0f, 0.7f);
-    s.drop = clampFinite(h.drop, 0.0f, 48.0f, 0.0f);
-    s.hardness = clampFinite(h.hardness, 0.0f, 1.0f, 0.7f);
-    s.noise = clampFinite(h.noise, 0.0f, 1.0f, 0.0f);
-    s.noise_len = clampFinite(h.noise_len, 0.0f, 10.0f, 0.01f);
-    s.rattle = clampFinite(h.rattle, 0.0f, 1.0f, 0.0f);
-    s.rattle_time = clampFinite(h.rattle_time, 0.0f, 10.0f, 0.25f);
-    s.throughLevel = clampFinite(h.throughLevel, 0.0f, 1.0f, 0.0f);
-    s.dry = clampFinite(h.dry, 0.0f, 1.0f, 0.0f);
-    s.ring = clampFinite(h.ring, 0.0f, 1.0f, 0.0f);
-    s.ring_hz = clampFinite(h.ring_hz, 0.0f, 100000.0f, 440.0f);
-    s.drive = clampFinite(h.drive, 0.0f, 1.0f, 0.0f);
-    s.level = clampFinite(h.level, 0.0f, 1.0f, 0.8f);
+    s.x = clampedOr(h.x, 0.0f, 1.0f, 0.0f);
+    s.y = clampedOr(h.y, 0.0f, 1.0f, 0.0f);
+    s.hz = clampedOr(h.hz, 1.0f, 100000.0f, 220.0f);
+    s.decay = clampedOr(h.decay, 0.0f, 100.0f, 0.8f);
+    s.damping = clampedOr(h.damping, 0.0f, 1.0f, 0.6f);
+    s.position = clampedOr(h.position, 0.0f, 1.0f, 0.3f);
+    s.brightness = clampedOr(h.brightness, 0.0f, 1.0f, 0.7f);
+    s.drop = clampedOr(h.drop, 0.0f, 48.0f, 0.0f);
+    s.hardness = clampedOr(h.hardness, 0.0f, 1.0f, 0.7f);
+    s.noise = clampedOr(h.noise, 0.0f, 1.0f, 0.0f);
+    s.noise_len = clampedOr(h.noise_len, 0.0f, 10.0f, 0.01f);
+    s.rattle = clampedOr(h.rattle, 0.0f, 1.0f, 0.0f);
+    s.rattle_time = clampedOr(h.rattle_time, 0.0f, 10.0f, 0.25f);
+    s.throughLevel = clampedOr(h.throughLevel, 0.0f, 1.0f, 0.0f);
+    s.dry = clampedOr(h.dry, 0.0f, 1.0f, 0.0f);
+    s.ring = clampedOr(h.ring, 0.0f, 1.0f, 0.0f);
+    s.ring_hz = clampedOr(h.ring_hz, 0.0f, 100000.0f, 440.0f);
+    s.drive = clampedOr(h.drive, 0.0f, 1.0f, 0.0f);
+    s.level = clampedOr(h.level, 0.0f, 1.0f, 0.8f);
     if (s.through == nullptr || s.throughLength <= 0)
     {
         s.through = nullptr;
@@ -232,9 +229,9 @@ MetalHit sanitisedHit(const MetalHit& h) noexcept
 }
 } // namespace
 
-void MetalVoice::setSampleRate(double sr) noexcept
+void MetalVoice::prepare(double sr) noexcept
 {
-    if (std::isfinite(sr) && sr > 0.0) sampleRate = std::clamp(sr, 1000.0, 1.0e6);
+    sampleRate = validRate(sr);
 }
 
 void MetalVoice::dropThroughSound() noexcept
@@ -246,7 +243,7 @@ void MetalVoice::dropThroughSound() noexcept
 void MetalVoice::start(const MetalHit& newHit, float newVelocity) noexcept
 {
     hit = sanitisedHit(newHit);
-    velocity = clampFinite(newVelocity, 0.0f, 1.0f, 1.0f);
+    velocity = clampedOr(newVelocity, 0.0f, 1.0f, 1.0f);
     noiseState = metalNoiseState(uint32_t(hit.seed));
 
     // Corner materials; a Yours corner without a Yours material plays Scrap from the same seed.
@@ -458,8 +455,7 @@ bool MetalVoice::excite(float* e, float* dryPart, int len) noexcept
         float dp = 0.0f;
         if (through != nullptr && si < throughLength)
         {
-            float s = through[si];
-            if (!std::isfinite(s)) s = 0.0f;
+            const float s = finiteOrZero(through[si]);
             ex += s * throughLevel * 0.15f;
             dp = s * dry;
         }

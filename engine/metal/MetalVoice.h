@@ -63,8 +63,9 @@ struct MetalVoice
     double ringPhase = 0.0;     // cycles
     float silentSamples = 0.0f; // consecutive samples below -100 dB at the lane buffer
 
-    // Rate used from the next start or retune; a sounding voice keeps its coefficients.
-    void setSampleRate(double sr) noexcept;
+    // Rate (checked by validRate) used from the next start or retune; a sounding voice keeps its
+    // coefficients.
+    void prepare(double sr) noexcept;
 
     // Starts (or restarts) the voice. `velocity` is the note's gain, clamped to 0..1. The hit's
     // Yours material is copied here, so it only has to live for this call; `through` must stay

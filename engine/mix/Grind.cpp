@@ -1,6 +1,8 @@
 #include "engine/mix/Grind.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/Finite.h"
+#include "engine/dsp/SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,15 +15,10 @@ namespace
 // The stage works on a tenth of the signal so that full scale sits near the Shaper's clip level.
 constexpr double kInputScale = 0.1;
 
-float clamp01OrZero(float v) noexcept
-{
-    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
-}
-
 // The saturation before the Shaper, at amount e.
 inline double saturate(float in, double e) noexcept
 {
-    const double x = std::isfinite(in) ? double(in) : 0.0; // keeps the tone filter finite
+    const double x = finiteOr(in, 0.0); // keeps the tone filter finite
     const double h = kInputScale * x;
     const double s = tanhPade(h * (3.0 * e + 1.0) / 0.3);
     return (1.0 - e) * h + 0.3 * e * s;
@@ -38,7 +35,7 @@ inline float toneFilter(double r, double e, double c, double& low) noexcept
 // saturate of a left and a right sample, side by side.
 inline Double2 saturate2(float inL, float inR, double e) noexcept
 {
-    const Double2 x{std::isfinite(inL) ? double(inL) : 0.0, std::isfinite(inR) ? double(inR) : 0.0};
+    const Double2 x{finiteOr(inL, 0.0), finiteOr(inR, 0.0)};
     const Double2 h = kInputScale * x;
     const Double2 s = tanhPade2(h * (3.0 * e + 1.0) / 0.3);
     return (1.0 - e) * h + 0.3 * e * s;
@@ -67,7 +64,7 @@ inline float grindSample(float in, double e, double c, Shaper& shaper, double& l
 
 void Grind::prepare(double rate) noexcept
 {
-    sampleRate = std::isfinite(rate) && rate > 0.0 ? rate : 48000.0;
+    sampleRate = validRate(rate);
     shaperLeft.reset();
     shaperRight.reset();
     lowLeft = lowRight = 0.0;
@@ -76,8 +73,8 @@ void Grind::prepare(double rate) noexcept
 
 void Grind::setTargets(float grind, float tone) noexcept
 {
-    grindTarget = clamp01OrZero(grind);
-    toneTarget = clamp01OrZero(tone);
+    grindTarget = clampedOr(grind, 0.0f, 1.0f, 0.0f);
+    toneTarget = clampedOr(tone, 0.0f, 1.0f, 0.0f);
 }
 
 void Grind::process(float* left, float* right, int n) noexcept

@@ -1,6 +1,7 @@
 #include "engine/mix/LaneLimiter.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@ namespace aytumbo
 
 void LaneLimiter::prepare(double sampleRate) noexcept
 {
-    const double sr = std::isfinite(sampleRate) ? std::max(sampleRate, 1000.0) : 48000.0;
+    const double sr = validRate(sampleRate);
     ceiling = 1.0f;
     release = float(std::exp(-1.0 / (sr * 0.08)));
     gain = 1.0f;

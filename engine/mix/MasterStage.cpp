@@ -1,6 +1,7 @@
 #include "engine/mix/MasterStage.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,7 @@ void MasterStage::reset() noexcept
 
 void MasterStage::process(float* left, float* right, int n, double sampleRate) noexcept
 {
-    const double sr = std::max(sampleRate, 1000.0);
+    const double sr = validRate(sampleRate);
     if (!(sr == coefficientRate))
     {
         coefficientRate = sr;

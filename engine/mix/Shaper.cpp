@@ -1,6 +1,7 @@
 #include "engine/mix/Shaper.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/Finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,10 +30,11 @@ constexpr int kRing = 32;
 
 // kFir with each tap in both slots, so the paired filters read a tap with one load.
 alignas(16) constexpr double kFirPairs[21][2] = {
-    {kFir[0], kFir[0]},   {kFir[1], kFir[1]},   {kFir[2], kFir[2]},   {kFir[3], kFir[3]},   {kFir[4], kFir[4]},
-    {kFir[5], kFir[5]},   {kFir[6], kFir[6]},   {kFir[7], kFir[7]},   {kFir[8], kFir[8]},   {kFir[9], kFir[9]},
-    {kFir[10], kFir[10]}, {kFir[11], kFir[11]}, {kFir[12], kFir[12]}, {kFir[13], kFir[13]}, {kFir[14], kFir[14]},
-    {kFir[15], kFir[15]}, {kFir[16], kFir[16]}, {kFir[17], kFir[17]}, {kFir[18], kFir[18]}, {kFir[19], kFir[19]},
+    {kFir[0], kFir[0]},   {kFir[1], kFir[1]},   {kFir[2], kFir[2]},   {kFir[3], kFir[3]},
+    {kFir[4], kFir[4]},   {kFir[5], kFir[5]},   {kFir[6], kFir[6]},   {kFir[7], kFir[7]},
+    {kFir[8], kFir[8]},   {kFir[9], kFir[9]},   {kFir[10], kFir[10]}, {kFir[11], kFir[11]},
+    {kFir[12], kFir[12]}, {kFir[13], kFir[13]}, {kFir[14], kFir[14]}, {kFir[15], kFir[15]},
+    {kFir[16], kFir[16]}, {kFir[17], kFir[17]}, {kFir[18], kFir[18]}, {kFir[19], kFir[19]},
     {kFir[20], kFir[20]}};
 
 inline Double2 tap(int k) noexcept
@@ -62,7 +64,7 @@ double Shaper::gainForStrength(double s) noexcept
 double Shaper::process(double x, double strength) noexcept
 {
     if (!(strength > 0.0)) return x;
-    if (!std::isfinite(x)) x = 0.0; // keeps the filter memories finite
+    x = finiteOr(x, 0.0); // keeps the filter memories finite
 
     if (strength != lastStrength)
     {
@@ -126,126 +128,162 @@ void Shaper::processPair(Shaper& left, Shaper& right, const double* xl, const do
     }
 }
 
-void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double* xr, const double* strength,
-                     double* yl, double* yr, int n) noexcept
+// runPair's values over one run, both channels side by side in vector slots. Every value is
+// computed as the sample-by-sample form computes it (the filters' sums in the same order); the
+// passes only let the processor work on several samples' sums at once. The sums here start from
+// their first product instead of from 0 + that product: that can change only the sign of a sum
+// that comes out zero, which the clip passes on and the decimation's products and sums carry only
+// into the sign of a zero output, flushed to +0.
+struct Shaper::PairRun
 {
-    // Both channels side by side in vector slots, in three passes over the run: the per-sample
-    // strength settings, the interpolation to four times the rate with its clip, then the
-    // decimation filter. Every value is computed as the sample-by-sample form computes it (the
-    // filters' sums in the same order); the passes only let the processor work on several samples'
-    // sums at once. The sums here start from their first product instead of from 0 + that product:
-    // that can change only the sign of a sum that comes out zero, which the clip passes on and the
-    // decimation's products and sums carry only into the sign of a zero output, flushed to +0.
-    constexpr int kHistory = 5;  // earlier inputs the interpolation reads
-    constexpr int kEarlier = 20; // earlier oversampled values the decimation reads
+    static constexpr int kHistory = 5;  // earlier inputs the interpolation reads
+    static constexpr int kEarlier = 20; // earlier oversampled values the decimation reads
     Double2 x[kPairRun], dries[kPairRun], wets[kPairRun];
     Double2 hist[kHistory + kPairRun];
     Double2 over[kEarlier + 4 * kPairRun]; // oversampled values, oldest first
-
+    int idx;                               // the rings' position at the start
     // The settings follow from the strength alone, so the left cache serves both channels.
-    double lastStrength = left.lastStrength, mix = left.mix, gain = left.gain;
-    double dry = 1.0 - mix;
-    for (int i = 0; i < n; ++i)
+    double lastStrength, mix, gain;
+
+    PairRun(const Shaper& left, const Shaper& right) noexcept
+        : idx(left.ringIndex), lastStrength(left.lastStrength), mix(left.mix), gain(left.gain)
     {
-        const double st = strength[i];
-        if (st != lastStrength)
-        {
-            lastStrength = st;
-            mix = std::min(st / 0.2, 1.0);
-            dry = 1.0 - mix;
-            gain = gainForStrength(st);
-        }
-        Double2 v{xl[i], xr[i]};
-        v = select(v - v == 0.0, v, Double2{}); // not finite -> 0 (inf - inf and NaN - NaN are NaN)
-        x[i] = v;
-        dries[i] = Double2(dry);
-        wets[i] = Double2(mix);
-        hist[kHistory + i] = gain * v;
+        for (int k = 0; k < kHistory; ++k)
+            hist[kHistory - 1 - k] = Double2{left.history[k], right.history[k]};
+        for (int k = 0; k < kEarlier; ++k)
+            over[kEarlier - 1 - k] = Double2{left.ring[idx + k], right.ring[idx + k]};
     }
-    for (int k = 0; k < kHistory; ++k) hist[kHistory - 1 - k] = Double2{left.history[k], right.history[k]};
-    const int idx = left.ringIndex;
-    for (int k = 0; k < kEarlier; ++k)
-        over[kEarlier - 1 - k] = Double2{left.ring[idx + k], right.ring[idx + k]};
+
+    // The per-sample strength settings, the finite inputs and the gain-scaled history.
+    void settingsPass(const double* xl, const double* xr, const double* strength, int n) noexcept
+    {
+        double last = lastStrength, m = mix, g = gain;
+        double dry = 1.0 - m;
+        for (int i = 0; i < n; ++i)
+        {
+            const double st = strength[i];
+            if (st != last)
+            {
+                last = st;
+                m = std::min(st / 0.2, 1.0);
+                dry = 1.0 - m;
+                g = gainForStrength(st);
+            }
+            Double2 v{xl[i], xr[i]};
+            v = select(v - v == 0.0, v, Double2{}); // not finite -> 0 (inf - inf and NaN - NaN are NaN)
+            x[i] = v;
+            dries[i] = Double2(dry);
+            wets[i] = Double2(m);
+            hist[kHistory + i] = g * v;
+        }
+        lastStrength = last;
+        mix = m;
+        gain = g;
+    }
 
     // Interpolation: four oversampled values per input, from the newest input and the five before.
-    for (int i = 0; i < n; ++i)
+    void interpolatePass(int n) noexcept
     {
-        const Double2* h = hist + kHistory + i; // h[-k]: the input k samples back
-        for (int p = 0; p < 4; ++p)
+        for (int i = 0; i < n; ++i)
         {
-            Double2 v = tap(p) * h[0];
-            for (int k = 1; p + 4 * k < 21; ++k) v += tap(p + 4 * k) * h[-k];
-            over[kEarlier + 4 * i + p] = clipPair(4.0 * v);
+            const Double2* h = hist + kHistory + i; // h[-k]: the input k samples back
+            for (int p = 0; p < 4; ++p)
+            {
+                Double2 v = tap(p) * h[0];
+                for (int k = 1; p + 4 * k < 21; ++k) v += tap(p + 4 * k) * h[-k];
+                over[kEarlier + 4 * i + p] = clipPair(4.0 * v);
+            }
         }
     }
 
-    // Decimation: 21 taps back from each input's newest oversampled value, four inputs at a time
-    // (four independent sums keep the adder busy).
-    auto output = [&](int i, Double2 y)
+    // Output i from its decimated value y: flushed near 0, mixed with the dry input.
+    void output(int i, Double2 y, double* yl, double* yr) const noexcept
     {
         y = select(abs2(y) < 1e-30, Double2{}, y);
         const Double2 out = dries[i] * x[i] + wets[i] * y;
         yl[i] = out[0];
         yr[i] = out[1];
-    };
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        const Double2* w0 = over + kEarlier + 4 * i + 3; // w0[-k]: window[k]
-        const Double2 *w1 = w0 + 4, *w2 = w0 + 8, *w3 = w0 + 12;
-        Double2 y0 = tap(0) * w0[0], y1 = tap(0) * w1[0], y2 = tap(0) * w2[0], y3 = tap(0) * w3[0];
-#pragma GCC unroll 20
-        for (int k = 1; k < 21; ++k)
-        {
-            y0 += tap(k) * w0[-k];
-            y1 += tap(k) * w1[-k];
-            y2 += tap(k) * w2[-k];
-            y3 += tap(k) * w3[-k];
-        }
-        output(i, y0);
-        output(i + 1, y1);
-        output(i + 2, y2);
-        output(i + 3, y3);
-    }
-    for (; i + 2 <= n; i += 2)
-    {
-        const Double2* w0 = over + kEarlier + 4 * i + 3; // w0[-k]: window[k]
-        const Double2* w1 = w0 + 4;
-        Double2 y0 = tap(0) * w0[0], y1 = tap(0) * w1[0];
-        for (int k = 1; k < 21; ++k)
-        {
-            y0 += tap(k) * w0[-k];
-            y1 += tap(k) * w1[-k];
-        }
-        output(i, y0);
-        output(i + 1, y1);
-    }
-    for (; i < n; ++i)
-    {
-        const Double2* w = over + kEarlier + 4 * i + 3;
-        Double2 y = tap(0) * w[0];
-        for (int k = 1; k < 21; ++k) y += tap(k) * w[-k];
-        output(i, y);
     }
 
-    // State back: the six newest inputs, the ring as the sample-by-sample pushes leave it.
-    for (int k = 0; k < 6; ++k)
+    // Decimation: 21 taps back from each input's newest oversampled value, four inputs at a time
+    // (four independent sums keep the adder busy), then two, then one.
+    void decimatePass(double* yl, double* yr, int n) const noexcept
     {
-        const Double2 h = hist[kHistory + n - 1 - k];
-        left.history[k] = h[0];
-        right.history[k] = h[1];
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const Double2* w0 = over + kEarlier + 4 * i + 3; // w0[-k]: window[k]
+            const Double2 *w1 = w0 + 4, *w2 = w0 + 8, *w3 = w0 + 12;
+            Double2 y0 = tap(0) * w0[0], y1 = tap(0) * w1[0], y2 = tap(0) * w2[0], y3 = tap(0) * w3[0];
+#pragma GCC unroll 20
+            for (int k = 1; k < 21; ++k)
+            {
+                y0 += tap(k) * w0[-k];
+                y1 += tap(k) * w1[-k];
+                y2 += tap(k) * w2[-k];
+                y3 += tap(k) * w3[-k];
+            }
+            output(i, y0, yl, yr);
+            output(i + 1, y1, yl, yr);
+            output(i + 2, y2, yl, yr);
+            output(i + 3, y3, yl, yr);
+        }
+        for (; i + 2 <= n; i += 2)
+        {
+            const Double2* w0 = over + kEarlier + 4 * i + 3; // w0[-k]: window[k]
+            const Double2* w1 = w0 + 4;
+            Double2 y0 = tap(0) * w0[0], y1 = tap(0) * w1[0];
+            for (int k = 1; k < 21; ++k)
+            {
+                y0 += tap(k) * w0[-k];
+                y1 += tap(k) * w1[-k];
+            }
+            output(i, y0, yl, yr);
+            output(i + 1, y1, yl, yr);
+        }
+        for (; i < n; ++i)
+        {
+            const Double2* w = over + kEarlier + 4 * i + 3;
+            Double2 y = tap(0) * w[0];
+            for (int k = 1; k < 21; ++k) y += tap(k) * w[-k];
+            output(i, y, yl, yr);
+        }
     }
-    for (int t = std::max(0, 4 * n - kRing); t < 4 * n; ++t)
+
+    // State back after n inputs: the six newest inputs, the ring as the sample-by-sample pushes
+    // leave it, the settings.
+    void store(Shaper& left, Shaper& right, int n) const noexcept
     {
-        const int pos = (idx - 1 - t) & (kRing - 1);
-        const Double2 v = over[kEarlier + t];
-        left.ring[pos] = left.ring[pos + kRing] = v[0];
-        right.ring[pos] = right.ring[pos + kRing] = v[1];
+        for (int k = 0; k < 6; ++k)
+        {
+            const Double2 h = hist[kHistory + n - 1 - k];
+            left.history[k] = h[0];
+            right.history[k] = h[1];
+        }
+        for (int t = std::max(0, 4 * n - kRing); t < 4 * n; ++t)
+        {
+            const int pos = (idx - 1 - t) & (kRing - 1);
+            const Double2 v = over[kEarlier + t];
+            left.ring[pos] = left.ring[pos + kRing] = v[0];
+            right.ring[pos] = right.ring[pos + kRing] = v[1];
+        }
+        left.ringIndex = right.ringIndex = (idx - 4 * n) & (kRing - 1);
+        left.lastStrength = right.lastStrength = lastStrength;
+        left.mix = right.mix = mix;
+        left.gain = right.gain = gain;
     }
-    left.ringIndex = right.ringIndex = (idx - 4 * n) & (kRing - 1);
-    left.lastStrength = right.lastStrength = lastStrength;
-    left.mix = right.mix = mix;
-    left.gain = right.gain = gain;
+};
+
+void Shaper::runPair(Shaper& left, Shaper& right, const double* xl, const double* xr, const double* strength,
+                     double* yl, double* yr, int n) noexcept
+{
+    // In passes over the run: the per-sample strength settings, the interpolation to four times
+    // the rate with its clip, then the decimation filter.
+    PairRun run(left, right);
+    run.settingsPass(xl, xr, strength, n);
+    run.interpolatePass(n);
+    run.decimatePass(yl, yr, n);
+    run.store(left, right, n);
 }
 
 void Shaper::reset() noexcept

@@ -24,7 +24,7 @@ public:
     double process(double x, double strength) noexcept;
 
     // The same as left.process(xl[i], strength[i]) and right.process(xr[i], strength[i]) for
-    // i = 0..n-1, both channels side by side in vector lanes. Audio thread.
+    // i = 0..n-1, both channels side by side in vector slots. Audio thread.
     static void processPair(Shaper& left, Shaper& right, const double* xl, const double* xr,
                             const double* strength, double* yl, double* yr, int n) noexcept;
 
@@ -38,6 +38,7 @@ private:
     // processPair over a run of at most kPairRun samples that all have a strength above 0, the
     // Shapers' rings in step.
     static constexpr int kPairRun = 64;
+    struct PairRun; // runPair's values and passes
     static void runPair(Shaper& left, Shaper& right, const double* xl, const double* xr,
                         const double* strength, double* yl, double* yr, int n) noexcept;
 

@@ -1,6 +1,8 @@
 #include "engine/reverb/Reverb.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/Finite.h"
+#include "engine/dsp/SampleRate.h"
 #include "engine/reverb/ReverbPasses.h"
 
 #include <algorithm>
@@ -32,7 +34,7 @@ constexpr float kTwoPiF = 6.2831853f;
 
 float unitOr(float v, float fallback) noexcept
 {
-    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : fallback;
+    return clampedOr(v, 0.0f, 1.0f, fallback);
 }
 
 ReverbParams sanitised(const ReverbParams& p) noexcept
@@ -64,7 +66,7 @@ Reverb::Reverb()
 
 void Reverb::prepare(double rate)
 {
-    sampleRate = std::isfinite(rate) && rate >= 1000.0 ? rate : 48000.0;
+    sampleRate = validRate(rate);
     const double sr = sampleRate;
 
     lineSize = int(std::ceil(kLineSeconds * sr)) + 4;

@@ -1,14 +1,22 @@
 #include "engine/sample/SamplePlayer.h"
 
+#include "engine/dsp/SampleRate.h"
+
 #include <cmath>
 
 namespace aytumbo
 {
 
-void SamplePlayer::reset(double rate) noexcept
+void SamplePlayer::prepare(double rate) noexcept
 {
-    sampleRate = std::isfinite(rate) && rate > 0.0 ? rate : 48000.0;
-    for (SampleVoice& v : voices) v.reset(sampleRate);
+    sampleRate = validRate(rate);
+    for (SampleVoice& v : voices) v.prepare(sampleRate);
+    reset();
+}
+
+void SamplePlayer::reset() noexcept
+{
+    for (SampleVoice& v : voices) v.reset();
 }
 
 void SamplePlayer::trigger(const SampleHit& hit, float velocityGain, double chokeSeconds) noexcept

@@ -17,8 +17,11 @@ struct SamplePlayer
     int next = 0; // the voice the next trigger takes
     double sampleRate = 48000.0;
 
-    // Every voice idle at `rate`; `next` stays. Called by prepare and after a blow-up.
-    void reset(double rate) noexcept;
+    // Every voice idle at `rate` (checked by validRate); `next` stays.
+    void prepare(double rate) noexcept;
+
+    // Every voice idle; the rate and `next` stay.
+    void reset() noexcept;
 
     // Starts a note on voice `next`, replacing whatever it played. chokeSeconds >= 0 first fades
     // every active voice by 60 dB in that time; below 0 (or NaN) nothing is choked.

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/Dsp.h"
 #include "engine/dsp/Finite.h"
+#include "engine/dsp/SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,16 +10,22 @@
 namespace aytumbo
 {
 
-void SampleVoice::reset(double rate) noexcept
+void SampleVoice::prepare(double rate) noexcept
 {
+    sampleRate = validRate(rate);
+}
+
+void SampleVoice::reset() noexcept
+{
+    const double rate = sampleRate;
     *this = SampleVoice{};
-    sampleRate = std::isfinite(rate) && rate > 0.0 ? rate : 48000.0;
+    sampleRate = rate;
 }
 
 void SampleVoice::start(const SampleHit& h, float velocityGain) noexcept
 {
     hit = h;
-    hit.pitch = std::isfinite(h.pitch) && h.pitch > 0.0f ? h.pitch : 1.0f;
+    hit.pitch = positiveOr(h.pitch, 1.0f);
     hit.length = std::isnan(h.length) ? 100.0f : h.length;
     hit.tone = float(std::clamp(finiteOr(h.tone, 0.5), 0.0, 1.0));
     hit.drive = float(std::clamp(finiteOr(h.drive, 0.0), 0.0, 1.0));

@@ -35,8 +35,11 @@ struct SampleVoice
     SampleHit hit;
     int64_t age = 0; // output samples rendered since the start
 
-    // Idle at its start values, at `rate` (a rate that is not finite and positive means 48000).
-    void reset(double rate) noexcept;
+    // Sets the rate (checked by validRate) for the next start.
+    void prepare(double rate) noexcept;
+
+    // Idle at its start values; the rate stays.
+    void reset() noexcept;
 
     // Starts the hit from the sample's beginning. Parameters that are not finite are taken
     // as neutral (pitch 1, no decay, tone 0.5, clean); a non-finite level or velocity as 0.

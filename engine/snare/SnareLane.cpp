@@ -1,6 +1,8 @@
 #include "engine/snare/SnareLane.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/Finite.h"
+#include "engine/dsp/SampleRate.h"
 #include "engine/snare/SnareVoices.h"
 
 #include <algorithm>
@@ -35,7 +37,7 @@ void SnareLane::retargetRoom() noexcept
 
 void SnareLane::prepare(double rate)
 {
-    sampleRate = std::isfinite(rate) && rate >= 1000.0 ? rate : 48000.0;
+    sampleRate = validRate(rate);
     for (auto& v : voices) v.sampleRate = sampleRate;
     retargetRoom(); // before the reverb's prepare, which takes the targets without a ramp
     roomReverb.prepare(sampleRate);
@@ -50,7 +52,7 @@ void SnareLane::setRoom(const RoomParams& params) noexcept
     const bool wasOff = !(room > 0.0f);
     room = clampUnit(params.room);
     roomSize = clampUnit(params.size);
-    gate = std::isfinite(params.gate) ? std::clamp(params.gate, 0.0f, 1.0f) : 1.0f;
+    gate = clampedOr(params.gate, 0.0f, 1.0f, 1.0f);
     retargetRoom();
     // Turning the room on must not ramp the reverb's mix up from 0: on the way its output would
     // still carry the dry signal, heard at the room level on top of the dry voices.

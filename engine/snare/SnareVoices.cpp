@@ -23,7 +23,7 @@ constexpr double kMinRunSeconds = 0.05;
 // never sounding. Held in locals of renderGroup so the hot loops keep them in registers; written
 // back to the voices at the end.
 template <int G>
-struct Lanes
+struct SlotVectors
 {
     static constexpr int kSlots = 2 * G;
     Double2 ph[3][G] = {}, env[3][G] = {}, coeff[3][G] = {}, inc[3][G] = {};
@@ -81,7 +81,7 @@ struct Chunk
 };
 
 template <int G>
-inline void loadLanes(Lanes<G>& L, Slots<G>& S, SnareVoice* const* voice, int count) noexcept
+inline void loadGroup(SlotVectors<G>& V, Slots<G>& S, SnareVoice* const* voice, int count) noexcept
 {
     for (int l = 0; l < count; ++l)
     {
@@ -89,46 +89,46 @@ inline void loadLanes(Lanes<G>& L, Slots<G>& S, SnareVoice* const* voice, int co
         if (v.constantsRate != v.sampleRate) v.computeConstants();
         const SnareHit& h = v.hit;
         const double sr = v.sampleRate, inv = 1.0 / sr;
-        setSlot(L.invSr, l, inv);
+        setSlot(V.invSr, l, inv);
         const double inc0 = double(h.hz) * inv;
-        setSlot(L.t, l, v.time);
-        setSlot(L.drop, l, v.pitch);
+        setSlot(V.t, l, v.time);
+        setSlot(V.drop, l, v.pitch);
         for (int j = 0; j < 3; ++j)
         {
-            setSlot(L.inc[j], l, inc0 * kPartialRatio[j]);
-            setSlot(L.ph[j], l, v.phase[j]);
-            setSlot(L.env[j], l, v.partEnv[j]);
-            setSlot(L.coeff[j], l, v.partCoeff[j]);
+            setSlot(V.inc[j], l, inc0 * kPartialRatio[j]);
+            setSlot(V.ph[j], l, v.phase[j]);
+            setSlot(V.env[j], l, v.partEnv[j]);
+            setSlot(V.coeff[j], l, v.partCoeff[j]);
         }
-        setSlot(L.wEnv, l, v.wireEnv);
-        setSlot(L.wCoeff, l, v.wireCoeff);
-        setSlot(L.sEnv, l, v.snapEnv);
-        setSlot(L.sCoeff, l, v.snapCoeff);
-        setSlot(L.cEnv, l, v.clickEnv);
-        setSlot(L.cCoeff, l, v.clickCoeff);
-        setSlot(L.hpY, l, v.noiseHp.y);
-        setSlot(L.hpX, l, v.noiseHp.xPrev);
-        setSlot(L.hpC, l, v.hpCoeff);
-        setSlot(L.lp1, l, v.lp1.y);
-        setSlot(L.lp2, l, v.lp2.y);
-        setSlot(L.lpC, l, v.lpCoeff);
-        setSlot(L.s1, l, v.snapFilter.s1);
-        setSlot(L.s2, l, v.snapFilter.s2);
-        setSlot(L.g, l, v.snapFilter.g);
-        setSlot(L.gk, l, v.snapFilter.g + v.snapFilter.k);
-        setSlot(L.a, l, v.snapFilter.a);
+        setSlot(V.wEnv, l, v.wireEnv);
+        setSlot(V.wCoeff, l, v.wireCoeff);
+        setSlot(V.sEnv, l, v.snapEnv);
+        setSlot(V.sCoeff, l, v.snapCoeff);
+        setSlot(V.cEnv, l, v.clickEnv);
+        setSlot(V.cCoeff, l, v.clickCoeff);
+        setSlot(V.hpY, l, v.noiseHp.y);
+        setSlot(V.hpX, l, v.noiseHp.xPrev);
+        setSlot(V.hpC, l, v.hpCoeff);
+        setSlot(V.lp1, l, v.lp1.y);
+        setSlot(V.lp2, l, v.lp2.y);
+        setSlot(V.lpC, l, v.lpCoeff);
+        setSlot(V.s1, l, v.snapFilter.s1);
+        setSlot(V.s2, l, v.snapFilter.s2);
+        setSlot(V.g, l, v.snapFilter.g);
+        setSlot(V.gk, l, v.snapFilter.g + v.snapFilter.k);
+        setSlot(V.a, l, v.snapFilter.a);
         const double buzzOf = double(h.buzz);
-        setSlot(L.buzz, l, buzzOf);
-        setSlot(L.wires, l, double(h.wires) * 3.2 / (0.6 * buzzOf + 1.0));
-        setSlot(L.body, l, double(h.body) * 0.9);
-        setSlot(L.snapLevel, l, double(h.snap));
-        setSlot(L.gain, l, double(h.level) * double(v.velocity));
-        setSlot(L.driveFactor, l, v.driveFactor);
-        setSlot(L.driveNorm, l, v.driveNorm);
-        setSlot(L.noiseGain, l, v.noiseGain);
+        setSlot(V.buzz, l, buzzOf);
+        setSlot(V.wires, l, double(h.wires) * 3.2 / (0.6 * buzzOf + 1.0));
+        setSlot(V.body, l, double(h.body) * 0.9);
+        setSlot(V.snapLevel, l, double(h.snap));
+        setSlot(V.gain, l, double(h.level) * double(v.velocity));
+        setSlot(V.driveFactor, l, v.driveFactor);
+        setSlot(V.driveNorm, l, v.driveNorm);
+        setSlot(V.noiseGain, l, v.noiseGain);
         if (double(h.drive) > 0.0)
         {
-            L.driven[l >> 1].set(l & 1, -1);
+            V.driven[l >> 1].set(l & 1, -1);
             S.anyDrive = true;
         }
         S.punch[l] = double(h.punch);
@@ -138,20 +138,20 @@ inline void loadLanes(Lanes<G>& L, Slots<G>& S, SnareVoice* const* voice, int co
         S.alive[l] = true;
         S.noiseInit[l] = v.noiseState;
     }
-    L.noise = loadUint4(S.noiseInit);
+    V.noise = loadUint4(S.noiseInit);
 
     for (int l = 0; l < count; ++l) S.dueSlots[(16 - (S.played[l] & 15)) & 15] |= 1u << l;
     for (int j = 0; j < 3; ++j)
-        for (int q = 0; q < G; ++q) L.step[j][q] = L.inc[j][q] * L.drop[q];
+        for (int q = 0; q < G; ++q) V.step[j][q] = V.inc[j][q] * V.drop[q];
 }
 
 // Steps the time alone and takes the pitch drops where they fall due (and, for kPlain, the click
 // step), then marks where the chunk starts for the stop search.
 template <int G, bool kPlain>
-inline void dropPass(Lanes<G>& L, Slots<G>& S, Chunk<G, kPlain>& c) noexcept
+inline void dropPass(SlotVectors<G>& V, Slots<G>& S, Chunk<G, kPlain>& c) noexcept
 {
     const int first = c.first, m = c.m;
-    for (int q = 0; q < G; ++q) c.tDrop[q] = L.t[q];
+    for (int q = 0; q < G; ++q) c.tDrop[q] = V.t[q];
     for (int s = 0; s < m; ++s)
     {
         if (const unsigned due = S.dueSlots[(first + s) & 15]; due != 0)
@@ -160,104 +160,104 @@ inline void dropPass(Lanes<G>& L, Slots<G>& S, Chunk<G, kPlain>& c) noexcept
                     if ((due >> (2 * q + h)) & S.alive[2 * q + h] & 1u)
                     {
                         const double e = std::exp(-c.tDrop[q][h] / kPunchSeconds);
-                        L.drop[q].set(h, std::exp2(S.punch[2 * q + h] * e));
+                        V.drop[q].set(h, std::exp2(S.punch[2 * q + h] * e));
                     }
         for (int q = 0; q < G; ++q)
         {
-            c.dropAt[s][q] = L.drop[q];
+            c.dropAt[s][q] = V.drop[q];
             if (kPlain) c.clickAt[s][q] = select(c.tDrop[q] < kClickSeconds, Double2(0.25), Double2{});
-            c.tDrop[q] += L.invSr[q];
+            c.tDrop[q] += V.invSr[q];
         }
     }
 
-    for (int l = 0; l < 4; ++l) c.liveEnd.set(l, l < Lanes<G>::kSlots && S.alive[l] ? m : 0);
+    for (int l = 0; l < 4; ++l) c.liveEnd.set(l, l < SlotVectors<G>::kSlots && S.alive[l] ? m : 0);
     for (int q = 0; q < G; ++q)
     {
-        c.tStart[q] = L.t[q];
-        c.wStart[q] = L.wEnv[q];
-        c.eStart[q] = L.env[0][q];
+        c.tStart[q] = V.t[q];
+        c.wStart[q] = V.wEnv[q];
+        c.eStart[q] = V.env[0][q];
     }
 }
 
 // One sample's partials: the phases stepped and wrapped, and their sines (or wave frames).
 template <int G, bool kPlain>
-inline void phasePass(Lanes<G>& L, Slots<G>& S, const Chunk<G, kPlain>& c, unsigned due, int s, bool anyWave,
-                      Double2 (&partial)[3][G]) noexcept
+inline void phasePass(SlotVectors<G>& V, Slots<G>& S, const Chunk<G, kPlain>& c, unsigned due, int s,
+                      bool anyWave, Double2 (&partial)[3][G]) noexcept
 {
     // Slots are taken by constant indices inside the sample loop, so that the vectors can stay in
     // registers.
     if (due != 0)
         for (int j = 0; j < 3; ++j)
-            for (int q = 0; q < G; ++q) L.step[j][q] = L.inc[j][q] * c.dropAt[s][q];
+            for (int q = 0; q < G; ++q) V.step[j][q] = V.inc[j][q] * c.dropAt[s][q];
 
     for (int j = 0; j < 3; ++j)
         for (int q = 0; q < G; ++q)
         {
-            const Double2 p = L.ph[j][q] + L.step[j][q];
+            const Double2 p = V.ph[j][q] + V.step[j][q];
             // Inside 0..1, p - floor p is p: the floor is taken only when a slot passes 1, which
             // keeps it off the phase's chain of dependent steps.
             if (kPlain)
-                L.ph[j][q] = all(p < 1.0) ? p : p - floorNonNegative2(p);
+                V.ph[j][q] = all(p < 1.0) ? p : p - floorNonNegative2(p);
             else
-                L.ph[j][q] = wrapPhase2(p);
-            partial[j][q] = kPlain ? fastSinWrapped2(L.ph[j][q]) : fastSin2(L.ph[j][q]);
+                V.ph[j][q] = wrapPhase2(p);
+            partial[j][q] = kPlain ? fastSinWrapped2(V.ph[j][q]) : fastSin2(V.ph[j][q]);
         }
     if (anyWave)
         for (int q = 0; q < G; ++q)
             for (int h = 0; h < 2; ++h)
                 if (const float* frame = S.wave[2 * q + h]; frame != nullptr)
-                    for (int j = 0; j < 3; ++j) partial[j][q].set(h, double(frameRead(frame, L.ph[j][q][h])));
+                    for (int j = 0; j < 3; ++j) partial[j][q].set(h, double(frameRead(frame, V.ph[j][q][h])));
 }
 
 // One sample of vector q before the drive: partials, wire noise and the snap band-pass.
 template <int G, bool kPlain>
-inline void voicePass(Lanes<G>& L, Chunk<G, kPlain>& c, int s, int q, const Double2 (&partial)[3][G],
+inline void voicePass(SlotVectors<G>& V, Chunk<G, kPlain>& c, int s, int q, const Double2 (&partial)[3][G],
                       const Uint4& noiseA, const Uint4& noiseB) noexcept
 {
     Double2 sum = Double2{};
     for (int j = 0; j < 3; ++j)
     {
-        sum += kPartialLevel[j] * L.env[j][q] * partial[j][q];
-        L.env[j][q] *= L.coeff[j][q];
+        sum += kPartialLevel[j] * V.env[j][q] * partial[j][q];
+        V.env[j][q] *= V.coeff[j][q];
     }
 
-    const Double2 na = noiseBipolar2(noiseA, q) * L.noiseGain[q];
-    const Double2 nb = noiseBipolar2(noiseB, q) * L.noiseGain[q];
-    L.hpY[q] = (na + L.hpY[q] - L.hpX[q]) * L.hpC[q];
-    L.hpX[q] = na;
-    L.lp1[q] += (L.hpY[q] - L.lp1[q]) * L.lpC[q];
-    L.lp2[q] += (L.lp1[q] - L.lp2[q]) * L.lpC[q];
-    const Double2 filtered = L.lp2[q];
+    const Double2 na = noiseBipolar2(noiseA, q) * V.noiseGain[q];
+    const Double2 nb = noiseBipolar2(noiseB, q) * V.noiseGain[q];
+    V.hpY[q] = (na + V.hpY[q] - V.hpX[q]) * V.hpC[q];
+    V.hpX[q] = na;
+    V.lp1[q] += (V.hpY[q] - V.lp1[q]) * V.lpC[q];
+    V.lp2[q] += (V.lp1[q] - V.lp2[q]) * V.lpC[q];
+    const Double2 filtered = V.lp2[q];
 
-    const Double2 envMix = 0.55 * L.sEnv[q] + 0.45 * L.wEnv[q];
-    L.sEnv[q] *= L.sCoeff[q];
-    L.wEnv[q] *= L.wCoeff[q];
+    const Double2 envMix = 0.55 * V.sEnv[q] + 0.45 * V.wEnv[q];
+    V.sEnv[q] *= V.sCoeff[q];
+    V.wEnv[q] *= V.wCoeff[q];
 
     // The snap band-pass (Svf::tick, band output).
-    const Double2 x = nb * L.cEnv[q];
-    const Double2 hp = (x - L.gk[q] * L.s1[q] - L.s2[q]) * L.a[q];
-    const Double2 bp = L.s1[q] + L.g[q] * hp;
-    const Double2 lp = L.s2[q] + L.g[q] * bp;
-    L.s1[q] = bp + L.g[q] * hp;
-    L.s2[q] = lp + L.g[q] * bp;
-    L.cEnv[q] *= L.cCoeff[q];
+    const Double2 x = nb * V.cEnv[q];
+    const Double2 hp = (x - V.gk[q] * V.s1[q] - V.s2[q]) * V.a[q];
+    const Double2 bp = V.s1[q] + V.g[q] * hp;
+    const Double2 lp = V.s2[q] + V.g[q] * bp;
+    V.s1[q] = bp + V.g[q] * hp;
+    V.s2[q] = lp + V.g[q] * bp;
+    V.cEnv[q] *= V.cCoeff[q];
 
-    const Double2 click = kPlain ? c.clickAt[s][q] : select(L.t[q] < kClickSeconds, Double2(0.25), Double2{});
-    c.preDrive[s][q] = 0.42 * (L.wires[q] * (abs2(sum) * 3.0 * L.buzz[q] + 1.0) * envMix * filtered +
-                               L.body[q] * sum + (1.1 * bp + click) * L.snapLevel[q]);
+    const Double2 click = kPlain ? c.clickAt[s][q] : select(V.t[q] < kClickSeconds, Double2(0.25), Double2{});
+    c.preDrive[s][q] = 0.42 * (V.wires[q] * (abs2(sum) * 3.0 * V.buzz[q] + 1.0) * envMix * filtered +
+                               V.body[q] * sum + (1.1 * bp + click) * V.snapLevel[q]);
 }
 
 // The general case's stop check after sample s: steps the time, stops the slots that meet the stop
 // condition. False when no slot sounds on.
 template <int G, bool kPlain>
-inline bool stopPass(Lanes<G>& L, Slots<G>& S, Chunk<G, kPlain>& c, int s, bool& anyAlive) noexcept
+inline bool stopPass(SlotVectors<G>& V, Slots<G>& S, Chunk<G, kPlain>& c, int s, bool& anyAlive) noexcept
 {
-    for (int q = 0; q < G; ++q) L.t[q] += L.invSr[q];
+    for (int q = 0; q < G; ++q) V.t[q] += V.invSr[q];
     Int64x2 stop[G];
     bool anyStop = false;
     for (int q = 0; q < G; ++q)
     {
-        stop[q] = (L.t[q] > kMinRunSeconds) & (L.wEnv[q] < kStopLevel) & (L.env[0][q] < kStopLevel);
+        stop[q] = (V.t[q] > kMinRunSeconds) & (V.wEnv[q] < kStopLevel) & (V.env[0][q] < kStopLevel);
         anyStop = anyStop || any(stop[q]);
     }
     if (!anyStop) return true;
@@ -279,26 +279,26 @@ inline bool stopPass(Lanes<G>& L, Slots<G>& S, Chunk<G, kPlain>& c, int s, bool&
 // Renders the chunk's signal before the drive; returns the sample it ended on (m when it ran
 // through).
 template <int G, bool kPlain, bool kWave>
-inline int signalPass(Lanes<G>& L, Slots<G>& S, Chunk<G, kPlain>& c, bool& anyAlive) noexcept
+inline int signalPass(SlotVectors<G>& V, Slots<G>& S, Chunk<G, kPlain>& c, bool& anyAlive) noexcept
 {
     const int first = c.first, m = c.m;
-    Uint4 noise = L.noise; // a local, so that it stays in a register
+    Uint4 noise = V.noise; // a local, so that it stays in a register
     int s = 0;
     for (; s < m; ++s)
     {
         Double2 partial[3][G];
-        phasePass(L, S, c, S.dueSlots[(first + s) & 15], s, kWave, partial);
+        phasePass(V, S, c, S.dueSlots[(first + s) & 15], s, kWave, partial);
 
         xorshift32x4(noise);
         const Uint4 noiseA = noise;
         xorshift32x4(noise);
         const Uint4 noiseB = noise;
 
-        for (int q = 0; q < G; ++q) voicePass(L, c, s, q, partial, noiseA, noiseB);
+        for (int q = 0; q < G; ++q) voicePass(V, c, s, q, partial, noiseA, noiseB);
 
-        if (!kPlain && !stopPass(L, S, c, s, anyAlive)) break;
+        if (!kPlain && !stopPass(V, S, c, s, anyAlive)) break;
     }
-    L.noise = noise;
+    V.noise = noise;
     return s;
 }
 
@@ -307,19 +307,19 @@ inline int signalPass(Lanes<G>& L, Slots<G>& S, Chunk<G, kPlain>& c, bool& anyAl
 // envelopes stepped again from the chunk's start, the same products and sums, to find the sample it
 // stopped after. Returns the sample the chunk ended on.
 template <int G, bool kPlain>
-inline int plainStopPass(Lanes<G>& L, Slots<G>& S, Chunk<G, kPlain>& c, int s, bool& anyAlive) noexcept
+inline int plainStopPass(SlotVectors<G>& V, Slots<G>& S, Chunk<G, kPlain>& c, int s, bool& anyAlive) noexcept
 {
     const int m = c.m;
-    for (int q = 0; q < G; ++q) L.t[q] = c.tDrop[q];
+    for (int q = 0; q < G; ++q) V.t[q] = c.tDrop[q];
     for (int q = 0; q < G; ++q)
         for (int h = 0; h < 2; ++h)
         {
             const int l = 2 * q + h;
             if (!S.alive[l] ||
-                !(L.t[q][h] > kMinRunSeconds && L.wEnv[q][h] < kStopLevel && L.env[0][q][h] < kStopLevel))
+                !(V.t[q][h] > kMinRunSeconds && V.wEnv[q][h] < kStopLevel && V.env[0][q][h] < kStopLevel))
                 continue;
             double tl = c.tStart[q][h], w = c.wStart[q][h], e = c.eStart[q][h];
-            const double dt = L.invSr[q][h], wc = L.wCoeff[q][h], ec = L.coeff[0][q][h];
+            const double dt = V.invSr[q][h], wc = V.wCoeff[q][h], ec = V.coeff[0][q][h];
             int r = 0;
             for (;; ++r)
             {
@@ -333,7 +333,7 @@ inline int plainStopPass(Lanes<G>& L, Slots<G>& S, Chunk<G, kPlain>& c, int s, b
         }
     anyAlive = false;
     int last = 0;
-    for (int l = 0; l < Lanes<G>::kSlots; ++l)
+    for (int l = 0; l < SlotVectors<G>::kSlots; ++l)
     {
         anyAlive = anyAlive || S.alive[l];
         last = std::max(last, c.liveEnd[l]);
@@ -345,21 +345,21 @@ inline int plainStopPass(Lanes<G>& L, Slots<G>& S, Chunk<G, kPlain>& c, int s, b
 
 // Drives the driven slots' samples (tanh) up to each slot's stop.
 template <int G, bool kPlain>
-inline void drivePass(const Lanes<G>& L, Chunk<G, kPlain>& c, int outN) noexcept
+inline void drivePass(const SlotVectors<G>& V, Chunk<G, kPlain>& c, int outN) noexcept
 {
     for (int r = 0; r < outN; ++r)
         for (int q = 0; q < G; ++q)
-            c.preDrive[r][q] = select(L.driven[q], c.preDrive[r][q] * L.driveFactor[q], c.preDrive[r][q]);
+            c.preDrive[r][q] = select(V.driven[q], c.preDrive[r][q] * V.driveFactor[q], c.preDrive[r][q]);
     for (int q = 0; q < G; ++q)
         for (int h = 0; h < 2; ++h)
-            if (L.driven[q][h] != 0)
+            if (V.driven[q][h] != 0)
                 for (int r = 0; r < c.liveEnd[2 * q + h]; ++r)
                     c.preDrive[r][q].set(h, std::tanh(c.preDrive[r][q][h]));
 }
 
 // Scales the chunk's samples and adds the sounding slots into the output.
 template <int G, bool kPlain>
-inline void outputPass(const Lanes<G>& L, const Slots<G>& S, const Chunk<G, kPlain>& c, float* out,
+inline void outputPass(const SlotVectors<G>& V, const Slots<G>& S, const Chunk<G, kPlain>& c, float* out,
                        int outN) noexcept
 {
     // Output slots of silent (or idle) voices: +0 (0 - 0 is +0, not -0), which leaves any sum
@@ -372,25 +372,25 @@ inline void outputPass(const Lanes<G>& L, const Slots<G>& S, const Chunk<G, kPla
         for (int q = 0; q < G; ++q)
         {
             const Double2 p = c.preDrive[r][q];
-            const Double2 d = S.anyDrive ? select(L.driven[q], p * L.driveNorm[q], p) : p;
-            y[q] = d * L.gain[q];
+            const Double2 d = S.anyDrive ? select(V.driven[q], p * V.driveNorm[q], p) : p;
+            y[q] = d * V.gain[q];
         }
         // The slots rounded to float as one vector (slots from kSlots on are masked below).
         const Float4 sample = select(Int4(r) < c.liveEnd, toFloat(y[0], y[1]), negZero);
         float acc = dst[r];
-        for (int l = 0; l < Lanes<G>::kSlots; ++l) acc += sample[l];
+        for (int l = 0; l < SlotVectors<G>::kSlots; ++l) acc += sample[l];
         dst[r] = acc;
     }
 }
 
 // Writes the running values back to the voices after `done` samples; stopped voices are reset.
 template <int G>
-inline void storeLanes(Lanes<G>& L, Slots<G>& S, SnareVoice* const* voice, int count, int done) noexcept
+inline void storeGroup(SlotVectors<G>& V, Slots<G>& S, SnareVoice* const* voice, int count, int done) noexcept
 {
     for (int l = 0; l < count; ++l) S.played[l] += done;
 
     uint32_t noiseOut[4];
-    storeUint4(noiseOut, L.noise);
+    storeUint4(noiseOut, V.noise);
     for (int l = 0; l < count; ++l)
     {
         SnareVoice& v = *voice[l];
@@ -399,23 +399,23 @@ inline void storeLanes(Lanes<G>& L, Slots<G>& S, SnareVoice* const* voice, int c
             v.reset();
             continue;
         }
-        v.time = getSlot(L.t, l);
-        v.pitch = getSlot(L.drop, l);
+        v.time = getSlot(V.t, l);
+        v.pitch = getSlot(V.drop, l);
         v.samplesPlayed = S.played[l];
         for (int j = 0; j < 3; ++j)
         {
-            v.phase[j] = getSlot(L.ph[j], l);
-            v.partEnv[j] = getSlot(L.env[j], l);
+            v.phase[j] = getSlot(V.ph[j], l);
+            v.partEnv[j] = getSlot(V.env[j], l);
         }
-        v.wireEnv = getSlot(L.wEnv, l);
-        v.snapEnv = getSlot(L.sEnv, l);
-        v.clickEnv = getSlot(L.cEnv, l);
-        v.noiseHp.y = getSlot(L.hpY, l);
-        v.noiseHp.xPrev = getSlot(L.hpX, l);
-        v.lp1.y = getSlot(L.lp1, l);
-        v.lp2.y = getSlot(L.lp2, l);
-        v.snapFilter.s1 = getSlot(L.s1, l);
-        v.snapFilter.s2 = getSlot(L.s2, l);
+        v.wireEnv = getSlot(V.wEnv, l);
+        v.snapEnv = getSlot(V.sEnv, l);
+        v.clickEnv = getSlot(V.cEnv, l);
+        v.noiseHp.y = getSlot(V.hpY, l);
+        v.noiseHp.xPrev = getSlot(V.hpX, l);
+        v.lp1.y = getSlot(V.lp1, l);
+        v.lp2.y = getSlot(V.lp2, l);
+        v.snapFilter.s1 = getSlot(V.s1, l);
+        v.snapFilter.s2 = getSlot(V.s2, l);
         v.noiseState = noiseOut[l];
     }
 }
@@ -428,9 +428,9 @@ inline void storeLanes(Lanes<G>& L, Slots<G>& S, SnareVoice* const* voice, int c
 template <int G, bool kPlain>
 void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcept
 {
-    Lanes<G> L;
+    SlotVectors<G> V;
     Slots<G> S;
-    loadLanes(L, S, voice, count);
+    loadGroup(V, S, voice, count);
     Chunk<G, kPlain> c;
     int i = 0;
     bool anyAlive = true;
@@ -439,18 +439,18 @@ void renderGroup(SnareVoice* const* voice, int count, float* out, int n) noexcep
         const int first = i, m = std::min(kSpan, n - first);
         c.first = first;
         c.m = m;
-        dropPass(L, S, c);
+        dropPass(V, S, c);
         // Two forms of the sample loop, with and without wave frames, so the usual one keeps the
         // phases in registers.
-        int s = S.anyWave ? signalPass<G, kPlain, true>(L, S, c, anyAlive)
-                          : signalPass<G, kPlain, false>(L, S, c, anyAlive);
-        if (kPlain) s = plainStopPass(L, S, c, s, anyAlive);
+        int s = S.anyWave ? signalPass<G, kPlain, true>(V, S, c, anyAlive)
+                          : signalPass<G, kPlain, false>(V, S, c, anyAlive);
+        if (kPlain) s = plainStopPass(V, S, c, s, anyAlive);
         const int outN = s < m ? s + 1 : m;
-        if (S.anyDrive) drivePass(L, c, outN);
-        outputPass(L, S, c, out, outN);
+        if (S.anyDrive) drivePass(V, c, outN);
+        outputPass(V, S, c, out, outN);
         i = first + s;
     }
-    storeLanes(L, S, voice, count, i);
+    storeGroup(V, S, voice, count, i);
 }
 // True when the phase increments of `voice` keep its phase sums finite, not negative and far below
 // 2^52 for a whole block (hit.hz is at most 100000 after start and the pitch drop at most 2), and

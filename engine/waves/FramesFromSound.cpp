@@ -1,6 +1,7 @@
 #include "engine/waves/FramesFromSound.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/Finite.h"
 #include "engine/waves/MaterialWaves.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ constexpr int kSeamSamples = 16;      // samples bent toward a seamless wrap
 double sampleAt(const std::vector<float>& x, size_t i) noexcept
 {
     const float v = x[i];
-    return std::isfinite(v) ? double(v) : 0.0;
+    return finiteOr(v, 0.0);
 }
 
 // Peak magnitude and the trimmed range [a, b) of samples at least kTrimLevel x peak.

@@ -1,4 +1,5 @@
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/SampleRate.h"
 
 #include "common/Signal.h"
 
@@ -140,6 +141,36 @@ TEST(Dsp, SvfOutputsHaveTheirTextbookResponses)
     EXPECT_LT(gain(10.0, 2), 1e-3);          // high-pass removes them
     EXPECT_NEAR(gain(fc, 1) / q, 1.0, 1e-3); // band-pass peak is Q
     EXPECT_LT(gain(10000.0, 0), 0.02);
+}
+
+// Every rate a host gives passes unchanged; a rate no unit can run at reads as the nearest bound,
+// and one that is not a rate at all as the fallback, so that all units agree on it.
+TEST(Dsp, ValidRateKeepsHostRatesAndBoundsTheRest)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double rate, expect;
+    } cases[] = {
+        {8000.0, 8000.0},
+        {11025.0, 11025.0},
+        {44100.0, 44100.0},
+        {48000.0, 48000.0},
+        {88200.0, 88200.0},
+        {96000.0, 96000.0},
+        {192000.0, 192000.0},
+        {384000.0, 384000.0},
+        {768000.0, 768000.0},
+        {1.0, 1000.0},
+        {999.5, 1000.0},
+        {5.0e6, 1.0e6},
+        {0.0, 48000.0},
+        {-44100.0, 48000.0},
+        {inf, 48000.0},
+        {-inf, 48000.0},
+        {std::numeric_limits<double>::quiet_NaN(), 48000.0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(validRate(c.rate), c.expect) << c.rate;
 }
 
 TEST(Dsp, SvfStaysFiniteForAZeroOrNanQ)

@@ -37,7 +37,7 @@ void BusReference::prepare(double rate, int maxBlock, const FxParams& settings)
 {
     sampleRate = rate;
     params = settings;
-    chorus.reset(rate);
+    chorus.prepare(rate);
     delayLeft.prepare(rate);
     delayRight.prepare(rate);
     reverb.prepare(rate);
@@ -88,7 +88,7 @@ void BusReference::resetEffect(int effect)
 {
     if (effect == kFxChorus)
     {
-        chorus.reset(sampleRate);
+        chorus.reset();
         chorus.setParams(params.chorusRate, params.chorusDepth, 1.0f, params.chorusType);
     }
     else if (effect == kFxTapeEcho)

@@ -68,7 +68,7 @@ TEST(ChorusReference, FastPathRendersTheReferenceBits)
             for (const auto& split : fastpath::splits())
             {
                 Chorus fast;
-                fast.reset(rate);
+                fast.prepare(rate);
                 ChorusReference reference;
                 reference.reset(rate);
                 std::vector<float> fl = inL, fr = inR, rl = inL, rr = inR;

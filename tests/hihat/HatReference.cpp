@@ -80,7 +80,7 @@ void triggerHat(HatReferenceLane& lane, double rate, const HatHit& hit, float ve
             if (r.v.active) r.v.chokeCoeff = t60Coeff(std::max(ms / 1000.0, 0.0005), rate);
     }
     HatVoice started;
-    started.reset(rate);
+    started.prepare(rate);
     started.start(hit, velocity);
     lane.take() = HatReference(started);
 }

@@ -212,7 +212,7 @@ void MachineReference::render(float* out, int n) noexcept
 MachineReference startedMachine(const MachineHit& hit, float velocity, double rate) noexcept
 {
     MachineVoice started;
-    started.reset(rate);
+    started.prepare(rate);
     started.start(hit, velocity);
     return MachineReference(started);
 }

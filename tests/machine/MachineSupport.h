@@ -68,7 +68,7 @@ inline MachineKnobs knobsAll(int material)
 inline std::vector<float> renderVoice(const MachineHit& hit, size_t n, float velocity = 1.0f)
 {
     MachineVoice v;
-    v.reset(kRate);
+    v.prepare(kRate);
     v.start(hit, velocity);
     std::vector<float> out(n, 0.0f);
     v.render(out.data(), int(n));

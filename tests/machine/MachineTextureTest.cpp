@@ -120,7 +120,7 @@ TEST(MachineTexture, NoiseTexturesSoundAsLoudAtEverySampleRate)
             MachineHit h = hit;
             h.seed = nextHitSeed(rng);
             MachineVoice v;
-            v.reset(rate);
+            v.prepare(rate);
             v.start(h, 1.0f);
             std::vector<float> out(size_t(0.4 * rate), 0.0f);
             v.render(out.data(), int(out.size()));

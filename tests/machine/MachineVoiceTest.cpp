@@ -183,7 +183,7 @@ TEST(MachineVoice, CornerWeightsMakeTheTextureAndFamilyBlend)
             h.bankFrames = 16;
         }
         MachineVoice v;
-        v.reset(kRate);
+        v.prepare(kRate);
         v.start(h, 1.0f);
         SCOPED_TRACE(testing::Message() << "case at " << c.x << ", " << c.y);
         ASSERT_EQ(v.bankCount, c.count);

@@ -19,7 +19,7 @@ TEST(MetalHit, PositionComesFromTheDotOrTheCorner)
     {
         SCOPED_TRACE(c.corner);
         const MetalHit h =
-            buildMetalHit(MetalParams{}, hitWeights(c.corner, 0.3, 0.7), 72, nullptr, nullptr, 0);
+            buildMetalHit(MetalKnobs{}, hitWeights(c.corner, 0.3, 0.7), 72, nullptr, nullptr, 0);
         EXPECT_NEAR(h.x, c.x, 1e-6);
         EXPECT_NEAR(h.y, c.y, 1e-6);
     }
@@ -39,13 +39,13 @@ TEST(MetalHit, PitchMaterialsAndKnobs)
                           {60, -36.0f, 220.0 / 16.0}};
     for (const Case& c : cases)
     {
-        MetalParams p;
+        MetalKnobs p;
         p.tune = c.tune;
         const MetalHit h = buildMetalHit(p, hitWeights(1, 0, 0), c.note, nullptr, nullptr, 0);
         EXPECT_NEAR(h.hz, c.hz, c.hz * 1e-6) << c.note << " " << c.tune;
     }
 
-    MetalParams p;
+    MetalKnobs p;
     p.mat_a = 2.9f; // truncated
     p.mat_b = 7.0f; // beyond Yours: Yours
     p.mat_c = 4.0f;
@@ -65,8 +65,8 @@ TEST(MetalHit, PitchMaterialsAndKnobs)
     EXPECT_EQ(h.decay, 2.5f);
     EXPECT_EQ(h.ring_hz, 1234.0f);
     EXPECT_EQ(h.rattle_time, 0.7f);
-    EXPECT_EQ(h.drive, MetalParams{}.drive);
-    EXPECT_EQ(h.noise, MetalParams{}.noise);
+    EXPECT_EQ(h.drive, MetalKnobs{}.drive);
+    EXPECT_EQ(h.noise, MetalKnobs{}.noise);
 }
 
 TEST(MetalHit, LoadedSoundPassesOnlyWhenChosenAndAudible)
@@ -86,7 +86,7 @@ TEST(MetalHit, LoadedSoundPassesOnlyWhenChosenAndAudible)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.source << " " << c.through << " " << c.dry);
-        MetalParams p;
+        MetalKnobs p;
         p.source = c.source;
         p.through = c.through;
         p.dry = c.dry;

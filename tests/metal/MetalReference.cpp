@@ -121,7 +121,7 @@ void MetalReference::render(float* out, int n) noexcept
 MetalReference startedMetal(const MetalHit& hit, float velocity, double rate) noexcept
 {
     MetalVoice started;
-    started.setSampleRate(rate);
+    started.prepare(rate);
     started.start(hit, velocity);
     return MetalReference(started);
 }

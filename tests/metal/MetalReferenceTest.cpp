@@ -18,7 +18,7 @@ namespace
 // random dot; sometimes a Yours material, sometimes a loaded sound fed through.
 MetalHit randomHit(fastpath::Dice& dice, const MetalMaterial& yours, const std::vector<float>& sound)
 {
-    MetalParams p;
+    MetalKnobs p;
     p.mat_a = float(dice.pick(6));
     p.mat_b = float(dice.pick(6));
     p.mat_c = float(dice.pick(6));

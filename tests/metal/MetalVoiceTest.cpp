@@ -620,7 +620,7 @@ TEST(MetalLane, LevelDoesNotDependOnTheSampleRate)
         double reference = 0.0;
         for (double rate : {48000.0, 44100.0, 96000.0, 192000.0})
         {
-            MetalParams p;
+            MetalKnobs p;
             p.drive = drive;
             MetalLane lane;
             lane.prepare(rate);

@@ -53,7 +53,7 @@ std::vector<float> render(SamplePlayer& p, size_t n)
 std::vector<float> play(const SampleHit& hit, size_t n, float velocity = 1.0f)
 {
     SamplePlayer p;
-    p.reset(kRate);
+    p.prepare(kRate);
     p.trigger(hit, velocity, -1.0);
     return render(p, n);
 }
@@ -201,7 +201,7 @@ TEST(SamplePlayer, RoundRobinTakesTheOldestVoiceEvenWhenOthersAreFree)
     // Voice k plays a constant at level k + 1, so the sum tells which voices sound.
     const LaneSample one = constant(1.0f, 48000);
     SamplePlayer p;
-    p.reset(kRate);
+    p.prepare(kRate);
     for (int k = 0; k < 8; ++k)
     {
         SampleHit hit = hitOf(one);
@@ -225,7 +225,7 @@ TEST(SamplePlayer, ChokeFadesTheRingingVoicesButNotTheNewOne)
 {
     const LaneSample one = constant(1.0f, 48000);
     SamplePlayer p;
-    p.reset(kRate);
+    p.prepare(kRate);
     p.trigger(hitOf(one), 1.0f, -1.0);
     render(p, 100);
 
@@ -251,7 +251,7 @@ TEST(SamplePlayer, AHitAtOffsetKIsTheHitAtZeroShiftedAndBlockSplitsDoNotMatter)
     for (int k : {1, 37, 511})
     {
         SamplePlayer p;
-        p.reset(kRate);
+        p.prepare(kRate);
         std::vector<float> out(size_t(20000 + k), 0.0f);
         p.render(out.data(), k);
         p.trigger(hit, 0.7f, -1.0);
@@ -309,7 +309,7 @@ TEST(SamplePlayer, NonFiniteSettingsNeverReachTheOutput)
     {
         SCOPED_TRACE(c.what);
         SamplePlayer p;
-        p.reset(kRate);
+        p.prepare(kRate);
         p.trigger(hitOf(s), 1.0f, -1.0); // a ringing voice for the choke cases
         p.trigger(c.hit, c.velocity, c.choke);
         const auto out = render(p, 12000);
