@@ -12,7 +12,6 @@ namespace aytumbo::seq
 {
 namespace
 {
-constexpr int kBody = 0, kSnare = 1, kMachine = 2, kMetal = 3, kHihat = 4;
 constexpr int kSixteenths = 2; // the rate index of "1/16"
 
 const char* const kMotionShapes[] = {"Circle",       "Figure 8", "Left-Right",    "Up-Down", "Diagonal A-D",

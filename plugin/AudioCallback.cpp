@@ -10,11 +10,11 @@ namespace
 // Lane of a MIDI note: below 48 BODY, 48..59 SNARE, 60..71 MACHINE, 72..83 METAL, 84 up HIHAT.
 int laneOfNote(int note) noexcept
 {
-    if (note < 48) return 0;
-    if (note < 60) return 1;
-    if (note < 72) return 2;
-    if (note < 84) return 3;
-    return 4;
+    if (note < 48) return kBody;
+    if (note < 60) return kSnare;
+    if (note < 72) return kMachine;
+    if (note < 84) return kMetal;
+    return kHihat;
 }
 
 void setBit(uint64_t (&bits)[2], int note) noexcept
@@ -31,13 +31,13 @@ AyTumboProcessor::LaneSignal AyTumboProcessor::laneSignal(int lane) noexcept
 {
     switch (lane)
     {
-    case 0:
+    case kBody:
         return {bodyBuffer.data(), nullptr};
-    case 1:
+    case kSnare:
         return {snareLeft.data(), snareRight.data()};
-    case 2:
+    case kMachine:
         return {machineLeft.data(), machineRight.data()};
-    case 3:
+    case kMetal:
         return {metalBuffer.data(), nullptr};
     default:
         return {hatBuffer.data(), nullptr};
@@ -113,19 +113,19 @@ void AyTumboProcessor::startNote(int lane, int note, int c, float velocity, int 
     const float gain = velocityGain(lane, velocity);
     switch (lane)
     {
-    case 0:
+    case kBody:
         if (!startSampleNote(lane, note, gain, offset)) bodyLane.trigger(makeBodyHit(note, c), gain, offset);
         break;
-    case 1:
+    case kSnare:
         if (!startSampleNote(lane, note, gain, offset)) snareLane.trigger(makeSnareHit(note, c), gain);
         break;
-    case 2:
+    case kMachine:
         machineLane.trigger(makeMachineHit(note, c), gain);
         break;
-    case 3:
+    case kMetal:
         metalLane.trigger(makeMetalHit(note, c), gain);
         break;
-    case 4:
+    case kHihat:
         if (!startSampleNote(lane, note, gain, offset))
             hatLane.trigger(makeHatHit(note, c), gain, paramValue("h_choke"));
         break;

@@ -101,7 +101,7 @@ void ContentLibrary::pushLaneHistory(int lane)
 {
     if (!isLane(lane)) return;
     pushCapped(laneHistories[lane], processor.laneSnapshot(lane));
-    if (lane == 3) processor.metalYours.pushMaterialSnapshot();
+    if (lane == kMetal) processor.metalYours.pushMaterialSnapshot();
 }
 
 bool ContentLibrary::undoLane(int lane)
@@ -111,7 +111,7 @@ bool ContentLibrary::undoLane(int lane)
     const LaneSnapshot entry = std::move(laneHistories[lane].back());
     laneHistories[lane].pop_back();
     for (const auto& v : entry) processor.setParam(v.id, float(v.value)); // setParam skips unknown ids
-    if (lane == 3)
+    if (lane == kMetal)
     {
         // Yours follows the restored source, wave and stretch at once, then the snapshot's
         // material replaces it; the timer has nothing left to rebuild.

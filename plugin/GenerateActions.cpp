@@ -87,7 +87,7 @@ void KitGenerator::undoGenerate()
 
 void KitGenerator::initLaneForGenerate(int lane)
 {
-    if (lane < 0 || lane >= kNumLanes) return;
+    if (!isLane(lane)) return;
     const LaneIds& ids = kLaneIds[lane];
     const char* kept[] = {ids.motion, ids.motionRate, ids.motionDepth, ids.x, ids.y};
     float values[5] = {};

@@ -26,8 +26,8 @@ BodyHit AyTumboProcessor::makeBodyHit(int note, int c) noexcept
     k.b_noise = paramValue("b_noise");
     k.b_drive = paramValue("b_drive");
     k.b_level = paramValue("b_level");
-    return aytumbo::buildBodyHit(k, hitWeights(c, dotX[0], dotY[0]), note,
-                                sourceWaveFrame("b_source", "b_wave"));
+    return aytumbo::buildBodyHit(k, hitWeights(c, dotX[kBody], dotY[kBody]), note,
+                                 sourceWaveFrame("b_source", "b_wave"));
 }
 
 HatHit AyTumboProcessor::makeHatHit(int note, int c) noexcept
@@ -44,7 +44,7 @@ HatHit AyTumboProcessor::makeHatHit(int note, int c) noexcept
     k.h_sizzle = paramValue("h_sizzle");
     k.h_drive = paramValue("h_drive");
     k.h_level = paramValue("h_level");
-    return buildHatHit(k, hitWeights(c, dotX[4], dotY[4]), note, nextHitSeed(rngState),
+    return buildHatHit(k, hitWeights(c, dotX[kHihat], dotY[kHihat]), note, nextHitSeed(rngState),
                        sourceWaveFrame("h_source", "h_wave"));
 }
 
@@ -76,7 +76,7 @@ MetalHit AyTumboProcessor::makeMetalHit(int note, int c) noexcept
     p.level = paramValue("level");
     // The playable copy is never changed once published and outlives any block that loaded it.
     const std::vector<float>* playable = metalYours.playable();
-    return buildMetalHit(p, hitWeights(c, dotX[3], dotY[3]), note, metalYours.blockMaterial(),
+    return buildMetalHit(p, hitWeights(c, dotX[kMetal], dotY[kMetal]), note, metalYours.blockMaterial(),
                          playable != nullptr ? playable->data() : nullptr,
                          playable != nullptr ? int(playable->size()) : 0);
 }
@@ -99,7 +99,7 @@ SnareHit AyTumboProcessor::makeSnareHit(int note, int c) noexcept
     k.s_buzz = paramValue("s_buzz");
     k.s_drive = paramValue("s_drive");
     k.s_level = paramValue("s_level");
-    return buildSnareHit(k, hitWeights(c, dotX[1], dotY[1]), note, nextHitSeed(rngState),
+    return buildSnareHit(k, hitWeights(c, dotX[kSnare], dotY[kSnare]), note, nextHitSeed(rngState),
                          sourceWaveFrame("s_source", "s_wave"));
 }
 
@@ -122,9 +122,8 @@ MachineHit AyTumboProcessor::makeMachineHit(int note, int c) noexcept
     k.m_sweep = paramValue("m_sweep");
     k.m_level = paramValue("m_level");
     // "m_wave" 95 plays the frames loaded from a file; without any it falls back to wave 94.
-    return buildMachineHit(k, hitWeights(c, dotX[2], dotY[2]), note, nextHitSeed(rngState),
-                           normalisedWaves.data(), materialWaves().data(), blockWave.data,
-                           blockWave.count);
+    return buildMachineHit(k, hitWeights(c, dotX[kMachine], dotY[kMachine]), note, nextHitSeed(rngState),
+                           normalisedWaves.data(), materialWaves().data(), blockWave.data, blockWave.count);
 }
 
 namespace

@@ -5,16 +5,10 @@
 // never build an identifier at run time.
 
 #include "engine/fx/FxParams.h"
+#include "engine/lanes/Lane.h"
 
 namespace aytumbo
 {
-
-constexpr int kNumLanes = 5; // BODY, SNARE, MACHINE, METAL, HIHAT
-
-constexpr bool isLane(int lane)
-{
-    return lane >= 0 && lane < kNumLanes;
-}
 
 struct LaneIds
 {

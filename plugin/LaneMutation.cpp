@@ -57,7 +57,7 @@ void AyTumboProcessor::randomizeLane(int lane, float amount)
     auto& random = juce::Random::getSystemRandom();
     for (const auto& range : laneRandomRanges(lane)) mutateParamInRange(range, a, random);
 
-    if (lane == 3)
+    if (lane == kMetal)
     {
         // "wave" and "stretch" may have moved: Yours is derived again now, so the timer does not
         // rebuild it (and drop the mutation) on its next tick.

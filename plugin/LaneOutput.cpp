@@ -57,21 +57,21 @@ void AyTumboProcessor::guardLanes(int n) noexcept
         if (s.right != nullptr) std::fill_n(s.right, n, 0.0f);
         switch (lane)
         {
-        case 0:
+        case kBody:
             bodyLane.reset();
             sampleSlots.resetPlayer(lane);
             break;
-        case 1:
+        case kSnare:
             snareLane.reset();
             sampleSlots.resetPlayer(lane);
             break;
-        case 2:
+        case kMachine:
             machineLane.reset();
             break;
-        case 3:
+        case kMetal:
             metalLane.reset();
             break;
-        case 4:
+        case kHihat:
             hatLane.reset();
             sampleSlots.resetPlayer(lane);
             break;

@@ -19,9 +19,9 @@ using namespace aytumbo;
 
 void AyTumboProcessor::writePresetSoundData(int lane, juce::XmlElement& preset)
 {
-    if (lane == 2)
+    if (lane == kMachine)
         writePresetWave(preset);
-    else if (lane == 3)
+    else if (lane == kMetal)
         writePresetYours(preset);
     else
         writePresetSample(sampleSlotOfLane(lane), preset);
@@ -29,9 +29,9 @@ void AyTumboProcessor::writePresetSoundData(int lane, juce::XmlElement& preset)
 
 void AyTumboProcessor::readPresetSoundData(int lane, const juce::XmlElement& preset)
 {
-    if (lane == 2)
+    if (lane == kMachine)
         readPresetWave(preset);
-    else if (lane == 3)
+    else if (lane == kMetal)
         readPresetYours(preset);
     else
         readPresetSample(sampleSlotOfLane(lane), preset);

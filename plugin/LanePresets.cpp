@@ -94,12 +94,12 @@ void ContentLibrary::initLane(int lane)
     if (!isLane(lane)) return;
     // Init of METAL forgets the mutations: the history is emptied first, so the one snapshot of
     // the lane as it was (mutated or not) is what undo brings back.
-    if (lane == 3) processor.metalYours.materialHistory.clear();
+    if (lane == kMetal) processor.metalYours.materialHistory.clear();
     pushLaneHistory(lane);
     for (const auto& spec : processor.laneParamSpecs(lane))
         processor.setParam(spec.id, float(spec.defaultValue));
     processor.pathRecorded[lane].store(false);
-    if (lane == 3) processor.resetYoursMutations();
+    if (lane == kMetal) processor.resetYoursMutations();
     {
         const juce::ScopedLock lock(contentLock);
         lanePresetNames[lane] = "Init";

@@ -1,5 +1,7 @@
 #include "plugin/LaneRandomRanges.h"
 
+#include "engine/lanes/Lane.h"
+
 #include <algorithm>
 
 namespace aytumbo
@@ -96,15 +98,15 @@ const std::vector<RandomRange>& hihatRanges()
 
 const std::vector<RandomRange>& laneRandomRanges(int lane)
 {
-    switch (std::clamp(lane, 0, 4))
+    switch (std::clamp(lane, 0, kNumLanes - 1))
     {
-    case 0:
+    case kBody:
         return bodyRanges();
-    case 1:
+    case kSnare:
         return snareRanges();
-    case 2:
+    case kMachine:
         return machineRanges();
-    case 3:
+    case kMetal:
         return metalRanges();
     default:
         return hihatRanges();

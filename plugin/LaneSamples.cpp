@@ -29,13 +29,13 @@ bool AyTumboProcessor::startSampleNote(int lane, int note, float gain, int offse
     const int slot = sampleSlotOfLane(lane);
     const SampleHit hit = makeSampleHit(lane, note, sample);
     double choke = -1.0;
-    if (lane == 4)
+    if (lane == kHihat)
     {
         const float amount = paramValue("h_choke");
         if (amount < 0.999f) choke = 0.001 * std::pow(300.0, double(amount));
     }
     sampleSlots.trigger(slot, hit, gain, choke);
-    if (lane == 0)
+    if (lane == kBody)
     {
         const double seconds = double(sample->samples.size()) / sample->sampleRate / double(hit.pitch);
         bodyLane.noteSampleHit(offset, std::min(double(hit.length), seconds));

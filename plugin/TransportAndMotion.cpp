@@ -53,7 +53,7 @@ bool AyTumboProcessor::laneDot(int lane, float& x, float& y) const
 
 void AyTumboProcessor::setMotionPath(int lane, const std::vector<juce::Point<float>>& points)
 {
-    if (lane < 0 || lane >= kNumLanes) return;
+    if (!isLane(lane)) return;
     seq::MotionPath path;
     if (!seq::resampleGesture(points, path)) return;
 
@@ -69,7 +69,7 @@ void AyTumboProcessor::setMotionPath(int lane, const std::vector<juce::Point<flo
 std::vector<juce::Point<float>> AyTumboProcessor::motionPath(int lane) const
 {
     std::vector<juce::Point<float>> points;
-    if (lane < 0 || lane >= kNumLanes || !pathRecorded[lane].load()) return points;
+    if (!isLane(lane) || !pathRecorded[lane].load()) return points;
     points.reserve(seq::kPathPoints);
     for (const auto& p : motionPaths[lane].load()) points.emplace_back(p.x, p.y);
     return points;

@@ -115,7 +115,7 @@ std::vector<float> AyTumboProcessor::machineMorphFrames(int& frameCount)
 {
     frameCount = 0;
     float x = 0.0f, y = 0.0f;
-    laneDot(2, x, y);
+    laneDot(kMachine, x, y);
     const double weights[4] = {(1.0 - x) * (1.0 - y), x * (1.0 - y), (1.0 - x) * y, double(x) * y};
 
     std::vector<double> sum(size_t(kViewFrames) * kFrameSize, 0.0);

@@ -42,29 +42,29 @@ Pattern defaultPattern()
 {
     Pattern p;
 
-    auto& body = p.lanes[0].steps;
+    auto& body = p.lanes[kBody].steps;
     body[0] = onStep(kA, 120);
     for (int i : {3, 6, 8, 10, 14}) body[i] = onStep(kA, 100);
 
-    auto& snare = p.lanes[1].steps;
+    auto& snare = p.lanes[kSnare].steps;
     snare[4] = onStep(kDot, 100);
     snare[12] = onStep(kDot, 100);
     snare[15] = onStep(kDot, 55, 60);
 
-    p.lanes[2].length = 7;
-    auto& machine = p.lanes[2].steps;
+    p.lanes[kMachine].length = 7;
+    auto& machine = p.lanes[kMachine].steps;
     machine[0] = onStep(kB, 90);
     machine[3] = onStep(kB, 90);
     machine[5] = onStep(kC, 90, 100, 0, 2);
 
-    p.lanes[3].length = 12;
-    auto& metal = p.lanes[3].steps;
+    p.lanes[kMetal].length = 12;
+    auto& metal = p.lanes[kMetal].steps;
     metal[2] = onStep(kDot, 85);
     metal[5] = onStep(kDot, 85);
     metal[8] = onStep(kDot, 85, 100, 5);
     metal[11] = onStep(kDot, 85, 70);
 
-    auto& hat = p.lanes[4].steps;
+    auto& hat = p.lanes[kHihat].steps;
     for (int i : {0, 4, 8, 12}) hat[i] = onStep(kDot, 105);
     for (int i : {2, 6, 14}) hat[i] = onStep(kDot, 80);
     hat[10] = onStep(kC, 95);
@@ -76,7 +76,7 @@ Pattern defaultPattern()
 
 bool writeLane(Pattern& p, int lane, const std::vector<Step>& steps, int rate)
 {
-    if (lane < 0 || lane >= kNumLanes || steps.empty() || steps.size() > size_t(kMaxSteps)) return false;
+    if (!isLane(lane) || steps.empty() || steps.size() > size_t(kMaxSteps)) return false;
     LanePattern fresh;
     fresh.length = int32_t(steps.size());
     fresh.rate = std::clamp(rate, 0, kNumRates - 1);

@@ -5,6 +5,8 @@
 // needed: the message thread edits one copy under a spin lock, the audio thread plays its own
 // copy and refreshes it with a single try of that lock per block.
 
+#include "engine/lanes/Lane.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -14,7 +16,7 @@
 namespace aytumbo::seq
 {
 
-constexpr int kNumLanes = 5; // BODY, SNARE, MACHINE, METAL, HIHAT
+using aytumbo::kNumLanes; // lanes in the Lane order
 constexpr int kMaxSteps = 32;
 constexpr int kNumRates = 5; // "1/8", "1/8T", "1/16", "1/16T", "1/32"
 

@@ -5,6 +5,7 @@
 // changes. Process-wide; message thread only.
 
 #include "editor/look/Themes.h"
+#include "engine/lanes/Lane.h"
 
 struct Palette
 {

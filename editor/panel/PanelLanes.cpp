@@ -68,7 +68,7 @@ void AyTumboPanel::buildLaneRow(int lane)
     strip.playButton.getProperties().set("tint", colourProperty(strip.colour));
     setupButton(strip.mutateButton, "MUTATE",
                 "A new " + strip.name + " sound: its knobs, corners and dot shuffled" +
-                    (lane == 3 ? " and a new material" : "") +
+                    (lane == aytumbo::kMetal ? " and a new material" : "") +
                     ". Shift-click: only a little. The envelope and level stay.",
                 {x + 127, 67, 66, 22});
     strip.mutateButton.getProperties().set("tint", colourProperty(strip.colour));
@@ -113,7 +113,7 @@ void AyTumboPanel::buildLaneBody(int lane)
     for (int j = 0; j < 4; ++j)
     {
         strip.cornerBoxes[j] = makeChoiceBox(panel::cornerIds[lane][j]);
-        place(*strip.cornerBoxes[j], {x + 138, 122 + 26 * j, lane == 2 ? 122 : 152, 23});
+        place(*strip.cornerBoxes[j], {x + 138, 122 + 26 * j, lane == aytumbo::kMachine ? 122 : 152, 23});
     }
     buildLaneExtras(lane);
 
@@ -128,17 +128,17 @@ void AyTumboPanel::buildLaneBody(int lane)
                                 : juce::Rectangle<int>(x + 22 + 54 * (k % 5), 304 + 72 * (k / 5), 54, 72));
         ++k;
     }
-    if (lane == 2)
+    if (lane == aytumbo::kMachine)
     {
         buildWaveView();
         setupButton(loadFileButton, "LOAD FILE",
                     "Your own wave from a sound file (WAV / AIFF): it is cut into single cycles that a \"From "
                     "file\" corner plays.",
                     {770, 258, 108, 22});
-        setupLabel(waveFileLabel, 10.5f, laneColours[2].brighter(0.3f), {768, 282, 112, 20});
+        setupLabel(waveFileLabel, 10.5f, laneColours[aytumbo::kMachine].brighter(0.3f), {768, 282, 112, 20});
         waveFileLabel.setMinimumHorizontalScale(0.6f);
     }
-    if (lane == 3)
+    if (lane == aytumbo::kMetal)
     {
         sourceBox = makeChoiceBox("source");
         sourceBox->setTooltip("What the \"Yours\" material is made of: a Plindor wave or a sound you load.");
@@ -149,20 +149,20 @@ void AyTumboPanel::buildLaneBody(int lane)
                     {1038, 258, 134, 22});
         setupButton(resetButton, "RESET", "The \"Yours\" material back to its source (forgets the mutations).",
                     {1120, 282, 52, 20});
-        setupLabel(yoursLabel, 11.0f, laneColours[3].brighter(0.3f), {906, 282, 210, 20});
+        setupLabel(yoursLabel, 11.0f, laneColours[aytumbo::kMetal].brighter(0.3f), {906, 282, 210, 20});
     }
 }
 
 void AyTumboPanel::buildLaneExtras(int lane)
 {
-    if (lane == 0)
+    if (lane == aytumbo::kBody)
     {
         growlTypeBox = makeChoiceBox("growl_type");
         growlTypeBox->setTooltip(
             "Growl: Raw is sharp (it jumps an octave down when pushed), Fat is darker and thicker.");
         place(*growlTypeBox, {186, 466, 50, 24});
     }
-    if (lane == 1)
+    if (lane == aytumbo::kSnare)
     {
         setupLabel(snareHelp, 11.0f, Palette::dimText, {320, 530, 262, 70});
         snareHelp.setJustificationType(juce::Justification::topLeft);
@@ -171,7 +171,7 @@ void AyTumboPanel::buildLaneExtras(int lane)
                           "snare).",
                           juce::dontSendNotification);
     }
-    if (lane == 2)
+    if (lane == aytumbo::kMachine)
     {
         buildCornerThumbsAndSources();
     }

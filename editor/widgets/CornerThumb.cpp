@@ -40,12 +40,14 @@ void CornerThumb::paint(juce::Graphics& g)
     const auto r = getLocalBounds().toFloat();
     g.setColour(juce::Colours::black.withAlpha(isMouseOver() ? 0.2f : 0.4f));
     g.fillRoundedRectangle(r, 3.0f);
-    g.setColour(laneColours[2].withAlpha(0.55f));
+    g.setColour(laneColours[aytumbo::kMachine].withAlpha(0.55f));
     g.drawRoundedRectangle(r.getX() + 0.5f, r.getY() + 0.5f, r.getWidth() - 1.0f, r.getHeight() - 1.0f, 3.0f, 1.0f);
 
     const juce::Rectangle<float> wave(r.getX() + 3.0f, r.getY() + 4.0f, std::max(r.getWidth() - 6.0f, 0.0f),
                                       std::max(r.getHeight() - 8.0f, 0.0f));
     // The textures have no wave: they are drawn dim (as is the stand-in before the first refresh).
-    const auto colour = materialId < aytumbo::kMachineFromFile ? Palette::dimText : laneColours[2].brighter(0.3f);
+    const auto colour = materialId < aytumbo::kMachineFromFile
+                            ? Palette::dimText
+                            : laneColours[aytumbo::kMachine].brighter(0.3f);
     drawWaveThumb(g, wave, materialId < 0 ? kPlaceholderWave : materialId, frames, frameCount, colour);
 }

@@ -48,13 +48,13 @@ juce::Colour knobFillColour(const juce::String& id)
             if (id.startsWith(w)) return true;
         return false;
     };
-    if (id.startsWith("s_")) return laneColours[1];
-    if (id.startsWith("h_")) return laneColours[4];
+    if (id.startsWith("s_")) return laneColours[aytumbo::kSnare];
+    if (id.startsWith("h_")) return laneColours[aytumbo::kHihat];
     if (startsWithAny({"chorus", "tape", "delay", "reverb"})) return Palette::accent.brighter(0.25f);
-    if (startsWithAny({"m_", "space"}) || id == "shimmer") return laneColours[2];
+    if (startsWithAny({"m_", "space"}) || id == "shimmer") return laneColours[aytumbo::kMachine];
     // The METAL voice's own parameters carry no prefix.
-    if (id.startsWith("x_") || !startsWithAny({"b_", "growl", "grind"})) return laneColours[3];
-    return laneColours[0];
+    if (id.startsWith("x_") || !startsWithAny({"b_", "growl", "grind"})) return laneColours[aytumbo::kMetal];
+    return laneColours[aytumbo::kBody];
 }
 
 Knob::Knob(juce::AudioProcessorValueTreeState& parameters, const juce::String& id, juce::Colour fillColour)

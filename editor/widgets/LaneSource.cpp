@@ -72,7 +72,7 @@ LaneSource::~LaneSource() = default;
 
 juce::String LaneSource::paramId(const juce::String& name) const
 {
-    const char* prefix = lane == 0 ? "b_" : lane == 1 ? "s_" : "h_";
+    const char* prefix = lane == aytumbo::kBody ? "b_" : lane == aytumbo::kSnare ? "s_" : "h_";
     return prefix + name;
 }
 

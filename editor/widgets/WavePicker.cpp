@@ -98,12 +98,12 @@ void WavePicker::paintCell(juce::Graphics& g, int i, int currentId) const
     g.fillRoundedRectangle(r, 4.0f);
     if (cell.id == currentId)
     {
-        g.setColour(laneColours[2]);
+        g.setColour(laneColours[aytumbo::kMachine]);
         g.drawRoundedRectangle(x + 0.5f, y + 0.5f, 103.0f, 49.0f, 4.0f, 2.0f);
     }
     const bool texture = cell.id < aytumbo::kMachineFromFile; // no wave of its own
     drawWaveThumb(g, {x + 6.0f, y + 15.0f, 92.0f, 32.0f}, cell.id, cell.frames, cell.frameCount,
-                  texture ? Palette::dimText : laneColours[2].brighter(0.35f));
+                  texture ? Palette::dimText : laneColours[aytumbo::kMachine].brighter(0.35f));
     g.setColour(texture ? Palette::dimText : Palette::text);
     g.setFont(uiFont(10.5f, true));
     g.drawText(machineMaterialNames()[cell.id], juce::Rectangle<float>(x + 6.0f, y + 2.0f, 92.0f, 14.0f),

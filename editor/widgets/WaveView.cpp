@@ -104,7 +104,7 @@ void WaveView::paintStack(juce::Graphics& g, juce::Rectangle<float> area) const
     const int m = std::min(frameCount, kMaxTraces), d = m - 1;
     const float amp = std::max((area.getHeight() - 8.0f - kStepY * float(d)) / 2.0f, 0.0f);
     const float tw = std::max(area.getWidth() - 8.0f - kStepX * float(d), 0.0f);
-    const auto machine = laneColours[2];
+    const auto machine = laneColours[aytumbo::kMachine];
     for (int n = d; n >= 0; --n) // back to front
     {
         const float* frame = frames.data() + size_t(waveStackFrame(frameCount, m, n)) * kThumbFrameLength;

@@ -14,11 +14,11 @@ int sampleSlotOfLane(int lane) noexcept
 {
     switch (lane)
     {
-    case 0:
+    case kBody:
         return 0;
-    case 1:
+    case kSnare:
         return 1;
-    case 4:
+    case kHihat:
         return 2;
     default:
         return -1;

@@ -4,6 +4,7 @@
 // slot 2; MACHINE and METAL have none), the clean-up that turns a sound file into a LaneSample,
 // and the peak overview the editor draws. Message thread.
 
+#include "engine/lanes/Lane.h"
 #include "engine/sample/LaneSample.h"
 
 #include <juce_core/juce_core.h>

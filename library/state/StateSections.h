@@ -4,9 +4,10 @@
 // pattern (SEQ), the recorded motion paths (MOTION) and the MACHINE wave frames from a file
 // (MWAVE, also the MWAVE child of a MACHINE lane preset). Message thread or a host thread.
 
+#include "engine/lanes/Lane.h"
+#include "library/files/XmlGuard.h"
 #include "library/state/NumberText.h"
 #include "library/state/StateText.h"
-#include "library/files/XmlGuard.h"
 
 #include <juce_core/juce_core.h>
 
@@ -18,8 +19,6 @@
 
 namespace aytumbo
 {
-
-constexpr int kStateLanes = 5;
 
 // ---------------------------------------------------------------------------------------------
 // SEQ: five LANE children with "length", "rate" and "steps". The templates take the
@@ -61,7 +60,7 @@ void readSeqXml(const juce::XmlElement& seq, Pattern& pattern)
 // ---------------------------------------------------------------------------------------------
 // MOTION: five LANE children, each "path" = the path text of the lane's recorded path or "".
 
-using MotionPaths = std::array<std::optional<PathPoints>, kStateLanes>;
+using MotionPaths = std::array<std::optional<PathPoints>, kNumLanes>;
 
 void writeMotionXml(juce::XmlElement& root, const MotionPaths& paths);
 

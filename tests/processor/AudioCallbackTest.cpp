@@ -14,8 +14,8 @@ using testproc::ProcessorHarness;
 
 namespace
 {
-constexpr int kHat = 90;  // a HIHAT note
-constexpr int kBody = 36; // a BODY note
+constexpr int kHatNote = 90;  // a HIHAT note
+constexpr int kBodyNote = 36; // a BODY note
 
 std::vector<float> shifted(const std::vector<float>& x, long by)
 {
@@ -37,7 +37,7 @@ TEST(AudioCallback, DefaultInstanceWithoutMidiIsExactlySilent)
 // when a block is longer than the prepared size.
 TEST(AudioCallback, HitsStartOnTheirExactSample)
 {
-    for (int note : {kHat, kBody})
+    for (int note : {kHatNote, kBodyNote})
     {
         ProcessorHarness reference;
         const auto at0 = reference.render(12000, {{0, note}});
@@ -72,7 +72,7 @@ TEST(AudioCallback, VelocityGainFollowsTheLanesVelocityAmount)
         ProcessorHarness h;
         h.set("h_velocity", amount);
         h.set("h_drive", 0.0f);
-        const auto r = h.render(4800, {{0, kHat, 1, velocity}});
+        const auto r = h.render(4800, {{0, kHatNote, 1, velocity}});
         return testsig::peak(r.left);
     };
     EXPECT_NEAR(peakAt(0.0f, 64), peakAt(0.0f, 127), 1e-6);
@@ -85,7 +85,7 @@ TEST(AudioCallback, MuteRampsOverFiveMillisecondsAndRestsAtExactZero)
     ProcessorHarness h;
     h.set("h_decay", 3.0f);
     h.set("h_choke", 1.0f);
-    h.render(512, {{0, kHat}});
+    h.render(512, {{0, kHatNote}});
     h.set("h_mute", 1.0f);
     const auto r = h.render(4 * 48000);
     // 5 ms at 48 kHz = 240 samples of linear fade; after it only the output's DC filter still
@@ -95,7 +95,7 @@ TEST(AudioCallback, MuteRampsOverFiveMillisecondsAndRestsAtExactZero)
     EXPECT_EQ(testsig::peak(r.left, 3 * 48000), 0.0);
 
     h.set("h_mute", 0.0f);
-    const auto back = h.render(4800, {{1000, kHat}});
+    const auto back = h.render(4800, {{1000, kHatNote}});
     EXPECT_GT(testsig::peak(back.left, 1000), 0.01);
 }
 
@@ -104,13 +104,13 @@ TEST(AudioCallback, SoloSilencesTheOtherLanes)
     ProcessorHarness h;
     h.set("b_solo", 1.0f);
     h.render(512);
-    const auto soloed = h.render(24000, {{0, kHat}, {0, kBody}});
+    const auto soloed = h.render(24000, {{0, kHatNote}, {0, kBodyNote}});
     ProcessorHarness bodyOnly;
-    const auto body = bodyOnly.render(512 + 24000, {{512, kBody}});
+    const auto body = bodyOnly.render(512 + 24000, {{512, kBodyNote}});
     for (size_t i = 300; i < soloed.left.size(); ++i) ASSERT_NEAR(soloed.left[i], body.left[i + 512], 1e-6);
 
     h.set("b_solo", 0.0f);
-    const auto both = h.render(4800, {{0, kHat}});
+    const auto both = h.render(4800, {{0, kHatNote}});
     EXPECT_GT(testsig::peak(both.left), 0.01);
 }
 
@@ -119,7 +119,7 @@ TEST(AudioCallback, APrepareWithALaneMutedDoesNotLeakItsFirstSamples)
     ProcessorHarness h;
     h.set("h_mute", 1.0f);
     h.processor().prepareToPlay(48000.0, 512);
-    const auto r = h.render(4800, {{0, kHat}});
+    const auto r = h.render(4800, {{0, kHatNote}});
     EXPECT_EQ(testsig::peak(r.left), 0.0);
 }
 
@@ -129,7 +129,7 @@ TEST(AudioCallback, OutputNeverExceedsTheSoftClipUnderStress)
     for (const char* id : {"h_level", "b_level", "h_drive", "b_drive"}) h.set(id, 1.0f);
     std::vector<Note> notes;
     for (long s = 0; s < 48000; s += 37)
-        for (int note : {kHat, kBody, 30, 100}) notes.push_back({s, note, 1 + int(s % 5)});
+        for (int note : {kHatNote, kBodyNote, 30, 100}) notes.push_back({s, note, 1 + int(s % 5)});
     const auto r = h.render(48000, notes, {13, 512, 4096});
     EXPECT_TRUE(testsig::allFinite(r.left));
     EXPECT_LT(testsig::peak(r.left), 0.8845);
@@ -143,8 +143,8 @@ TEST(AudioCallback, QueueOverflowNeverLeavesALaneShut)
     ProcessorHarness h(48000.0, 1024);
     h.set("h_env_r", 0.0f); // quick release, so a note-off really closes the lane
     std::vector<Note> notes;
-    for (int i = 0; i < 600; ++i) notes.push_back({i, kBody, 1, 100, (i % 2) == 0});
-    notes.push_back({700, kHat, 1, 127, true});
+    for (int i = 0; i < 600; ++i) notes.push_back({i, kBodyNote, 1, 100, (i % 2) == 0});
+    notes.push_back({700, kHatNote, 1, 127, true});
     const auto r = h.render(1024 + 4800, notes);
     EXPECT_GT(testsig::peak(r.left, 1024), 0.01);
 }
@@ -158,7 +158,7 @@ TEST(AudioCallback, AllNotesOffReleasesEveryLane)
     auto& proc = h.processor();
     juce::AudioBuffer<float> buffer(2, 512);
     juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::noteOn(1, kHat, juce::uint8(127)), 0);
+    midi.addEvent(juce::MidiMessage::noteOn(1, kHatNote, juce::uint8(127)), 0);
     proc.processBlock(buffer, midi);
     EXPECT_GT(buffer.getMagnitude(0, 0, 512), 0.01f);
 
@@ -173,8 +173,8 @@ TEST(AudioCallback, AllNotesOffReleasesEveryLane)
 TEST(AudioCallback, MonoOutputCarriesTheSameLanes)
 {
     ProcessorHarness stereo, mono;
-    const auto s = stereo.render(9600, {{100, kHat}});
-    const auto m = mono.renderMono(9600, {{100, kHat}});
+    const auto s = stereo.render(9600, {{100, kHatNote}});
+    const auto m = mono.renderMono(9600, {{100, kHatNote}});
     EXPECT_EQ(testsig::onset(m), 100);
     // HIHAT is a mono lane: without GRIND and effects both renders match.
     for (size_t i = 0; i < m.size(); ++i) ASSERT_NEAR(m[i], s.left[i], 1e-6);
@@ -188,15 +188,15 @@ TEST(AudioCallback, ProcessBlockDoesNotAllocateAfterPrepare)
     juce::AudioBuffer<float> buffer(2, 2048);
     juce::MidiBuffer midi;
     midi.ensureSize(4096);
-    h.render(2048, {{0, kHat}, {0, kBody}}); // warm the parameter cache
+    h.render(2048, {{0, kHatNote}, {0, kBodyNote}}); // warm the parameter cache
 
     testalloc::ScopedAllocationCounter counter;
     for (int block = 0; block < 100; ++block)
     {
         midi.clear();
         for (int k = 0; k < 8; ++k)
-            midi.addEvent(juce::MidiMessage::noteOn(1 + k % 5, k % 2 ? kHat : kBody, juce::uint8(100)),
-                          k * 97);
+            midi.addEvent(
+                juce::MidiMessage::noteOn(1 + k % 5, k % 2 ? kHatNote : kBodyNote, juce::uint8(100)), k * 97);
         const int n = 1 + (block * 389) % 2048;
         juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), 2, n);
         proc.processBlock(view, midi);

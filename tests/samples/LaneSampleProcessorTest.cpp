@@ -30,9 +30,9 @@ struct SampleLane
     float noDecay;
     int baseNote; // the note that plays the sample as recorded
 };
-const SampleLane kBody{0, "b_source", "b_tune", "b_decay", 1.0f, 36};
-const SampleLane kSnare{1, "s_source", "s_tune", "s_length", 4.0f, 48};
-const SampleLane kHat{4, "h_source", "h_tune", "h_decay", 3.0f, 84};
+const SampleLane kBodySample{0, "b_source", "b_tune", "b_decay", 1.0f, 36};
+const SampleLane kSnareSample{1, "s_source", "s_tune", "s_length", 4.0f, 48};
+const SampleLane kHatSample{4, "h_source", "h_tune", "h_decay", 3.0f, 84};
 
 std::unique_ptr<LaneSample> sineSample(double hz, double seconds, double rate = kRate)
 {
@@ -68,9 +68,14 @@ TEST(LaneSamples, ALaneSetToSamplePlaysItFromTheNotesSampleAtTheNotesPitch)
         double hz;
     };
     const Case cases[] = {
-        {kBody, 36, 0.0f, 1000.0},  {kBody, 24, 12.0f, 1000.0},  {kBody, 36, -12.0f, 500.0},
-        {kSnare, 48, 0.0f, 1000.0}, {kSnare, 55, 0.0f, 1000.0 * std::pow(2.0, 7.0 / 12.0)},
-        {kSnare, 48, 12.0f, 2000.0}, {kHat, 84, 0.0f, 1000.0},   {kHat, 96, -24.0f, 500.0},
+        {kBodySample, 36, 0.0f, 1000.0},
+        {kBodySample, 24, 12.0f, 1000.0},
+        {kBodySample, 36, -12.0f, 500.0},
+        {kSnareSample, 48, 0.0f, 1000.0},
+        {kSnareSample, 55, 0.0f, 1000.0 * std::pow(2.0, 7.0 / 12.0)},
+        {kSnareSample, 48, 12.0f, 2000.0},
+        {kHatSample, 84, 0.0f, 1000.0},
+        {kHatSample, 96, -24.0f, 500.0},
     };
     for (const Case& c : cases)
     {
@@ -88,7 +93,7 @@ TEST(LaneSamples, ALaneSetToSamplePlaysItFromTheNotesSampleAtTheNotesPitch)
 
 TEST(LaneSamples, SampleSourceWithAnEmptySlotPlaysTheLanesOwnSound)
 {
-    for (const SampleLane& l : {kBody, kSnare, kHat})
+    for (const SampleLane& l : {kBodySample, kSnareSample, kHatSample})
     {
         SCOPED_TRACE(l.lane);
         ProcessorHarness synth(kRate, 512), emptySample(kRate, 512);
@@ -109,7 +114,7 @@ TEST(LaneSamples, BodyDecayBelowHalfShortensTheNoteFromTheSamplesLength)
     {
         SCOPED_TRACE(decay);
         ProcessorHarness h(kRate, 512);
-        giveSample(h, kBody, sineSample(1000.0, 1.0));
+        giveSample(h, kBodySample, sineSample(1000.0, 1.0));
         h.set("b_decay", decay);
         const auto out = h.render(48000, {{0, 36}});
         if (decay >= 0.5f)
@@ -130,7 +135,7 @@ TEST(LaneSamples, HihatChokeFadesTheHatsStillRinging)
     {
         SCOPED_TRACE(choke);
         ProcessorHarness h(kRate, 512);
-        giveSample(h, kHat, sineSample(200.0, 2.0));
+        giveSample(h, kHatSample, sineSample(200.0, 2.0));
         h.set("h_decay", 3.0f);
         h.set("h_choke", choke);
         const auto out = h.render(24000 + 480 + 8192, {{0, 84}, {24000, 96}});
@@ -146,7 +151,7 @@ TEST(LaneSamples, HihatChokeFadesTheHatsStillRinging)
 
 TEST(LaneSamples, AHitAtOffsetKIsTheHitAtZeroShiftedWhateverTheBlocks)
 {
-    for (const SampleLane& l : {kBody, kSnare, kHat})
+    for (const SampleLane& l : {kBodySample, kSnareSample, kHatSample})
     {
         SCOPED_TRACE(l.lane);
         auto renderAt = [&](long at, std::vector<int> blocks)
@@ -165,7 +170,8 @@ TEST(LaneSamples, TheAudioCallbackDoesNotAllocateWhileSamplesPlay)
 {
     ProcessorHarness h(kRate, 2048);
     auto& proc = h.processor();
-    for (const SampleLane& l : {kBody, kSnare, kHat}) giveSample(h, l, sineSample(500.0, 0.5));
+    for (const SampleLane& l : {kBodySample, kSnareSample, kHatSample})
+        giveSample(h, l, sineSample(500.0, 0.5));
     h.set("h_choke", 0.2f);
     juce::AudioBuffer<float> buffer(2, 2048);
     juce::MidiBuffer midi;
@@ -189,7 +195,7 @@ TEST(LaneSamples, LoadingInstallsTheSampleAndSwitchesTheSourceInOneGesture)
 {
     const auto file = soundfiles::writeMono("Rim Shot", soundfiles::Kind::wav, 44100.0,
                                             soundfiles::hitAfterSilence(44100.0, 4410, 0.5, 0.4f));
-    for (const SampleLane& l : {kBody, kSnare, kHat})
+    for (const SampleLane& l : {kBodySample, kSnareSample, kHatSample})
     {
         SCOPED_TRACE(l.lane);
         ProcessorHarness h(kRate, 512);

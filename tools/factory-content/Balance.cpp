@@ -40,7 +40,7 @@ LaneLevels balanceLevels(const KitDesign& kit, LaneLevels levels, double targetD
         for (size_t lane = 0; lane < 5; ++lane)
         {
             // Quiet lanes come up; a lane whose own peaks would reach the master limiter goes down.
-            const double spread = kAudibleSpreadDb + (lane == 4 ? kHihatExtraSpreadDb : 0.0);
+            const double spread = kAudibleSpreadDb + (lane == aytumbo::kHihat ? kHihatExtraSpreadDb : 0.0);
             const double deficit = loudest - spread + 1.0 - m.lanes[lane].windowDb;
             if (deficit > 0) gainDb[lane] += deficit;
             if (m.lanes[lane].peak > kLanePeakCeiling)

@@ -105,7 +105,7 @@ std::unique_ptr<juce::XmlElement> lanePreset(AyTumboProcessor& processor, int la
 {
     auto preset = processor.lanePresetXml(lane);
     preset->setAttribute("name", name);
-    if (lane == 3 && aytumbo::firstChildWithTag(*preset, "YOURS") == nullptr)
+    if (lane == aytumbo::kMetal && aytumbo::firstChildWithTag(*preset, "YOURS") == nullptr)
     {
         auto* yours = preset->createNewChildElement("YOURS");
         yours->setAttribute("mutated", 0);
