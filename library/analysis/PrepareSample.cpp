@@ -1,5 +1,6 @@
 #include "library/analysis/PrepareSample.h"
 
+#include "engine/dsp/Finite.h"
 #include "library/analysis/SoundAnalysis.h"
 #include "library/analysis/SoundSamples.h"
 
@@ -29,8 +30,7 @@ double interpolate(const std::vector<float>& source, double pos) noexcept
 {
     const size_t last = source.size() - 1;
     const size_t i = std::min(size_t(pos), last);
-    double frac = pos - double(i);
-    if (!std::isfinite(frac)) frac = 0.0;
+    const double frac = finiteOr(pos - double(i), 0.0);
     const double a = finiteSample(source[i]);
     const double b = finiteSample(source[std::min(i + 1, last)]);
     return a + (b - a) * frac;

@@ -5,6 +5,7 @@
 #include "library/analysis/SpectralPeaks.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/Finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,7 +193,7 @@ MaterialAnalysis materialFromSound(const std::vector<float>& samples, double sam
 
     const size_t onset = onsetIndex(samples);
     result.onsetSeconds = float(double(onset) / sampleRate);
-    const double seconds = std::isfinite(maxSeconds) ? std::max(double(maxSeconds), 0.0) : 0.0;
+    const double seconds = std::max(finiteOr(maxSeconds, 0.0), 0.0);
     const int frames = frameCount(samples.size() - onset, sampleRate, seconds);
 
     const double loudest = largestMagnitude(samples.data(), samples.size());
