@@ -12,11 +12,6 @@ namespace aytumbo
 
 namespace
 {
-bool positiveFinite(double x) noexcept
-{
-    return std::isfinite(x) && x > 0.0;
-}
-
 // Samples from the onset at the target rate, bounded by maxSeconds and kMaxPreparedSamples.
 size_t preparedLength(size_t afterOnset, double step, double targetRate, double maxSeconds) noexcept
 {
@@ -48,8 +43,8 @@ std::vector<float> prepareSample(const std::vector<float>& source, double source
                                  float maxSeconds)
 {
     std::vector<float> out;
-    if (source.empty() || !positiveFinite(sourceRate) || !positiveFinite(targetRate) ||
-        !positiveFinite(maxSeconds))
+    if (source.empty() || !isPositiveFinite(sourceRate) || !isPositiveFinite(targetRate) ||
+        !isPositiveFinite(maxSeconds))
         return out;
 
     const size_t onset = onsetIndex(source);

@@ -188,8 +188,7 @@ MaterialAnalysis materialFromSound(const std::vector<float>& samples, double sam
 {
     MaterialAnalysis result;
     result.material = makeMaterial(kMaterialBar, 1);
-    if (samples.size() < size_t(kAnalysisFftSize) || !std::isfinite(sampleRate) || sampleRate <= 0.0)
-        return result;
+    if (samples.size() < size_t(kAnalysisFftSize) || !isPositiveFinite(sampleRate)) return result;
 
     const size_t onset = onsetIndex(samples);
     result.onsetSeconds = float(double(onset) / sampleRate);
