@@ -10,6 +10,8 @@
 // std::function<void()> onLookChanged. Processor: getParameterTree() returning the
 // juce::AudioProcessorValueTreeState. Message thread only.
 
+#include "engine/dsp/Finite.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -63,9 +65,8 @@ public:
     // The first scale: the stored one, or else what fits the main display, kept within 0.5 .. 2.
     static double startScale(const juce::ValueTree& state, int w, int h)
     {
-        double s = state.getProperty("ui_scale", 0.0);
-        if (!(s > 0.0) || !std::isfinite(s)) s = displayFit(w, h);
-        return juce::jlimit(0.5, 2.0, s);
+        const double stored = state.getProperty("ui_scale", 0.0);
+        return juce::jlimit(0.5, 2.0, aytumbo::positiveOr(stored, displayFit(w, h)));
     }
 
     static double displayFit(int w, int h)

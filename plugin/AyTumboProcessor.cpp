@@ -2,6 +2,7 @@
 
 #include "editor/panel/AyTumboPanel.h"
 #include "editor/ScaledEditor.h"
+#include "engine/dsp/SampleRate.h"
 #include "plugin/ParameterLayout.h"
 
 using namespace aytumbo;
@@ -44,8 +45,9 @@ AyTumboProcessor::~AyTumboProcessor()
 
 void AyTumboProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
-    // A host may hand us nonsense; every unit below derives coefficients from the rate.
-    sampleRate = std::isfinite(newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    // A host may hand us nonsense; every unit below derives coefficients from the rate, and this
+    // is the rate they settle on themselves, so the processor's own timing agrees with them.
+    sampleRate = validRate(newSampleRate);
     const size_t work = size_t(std::max(maximumExpectedSamplesPerBlock, kMinWorkSize));
 
     sequencerMidi.ensureSize(8192);

@@ -1,5 +1,6 @@
 #include "plugin/ParameterLayout.h"
 
+#include "engine/dsp/Finite.h"
 #include "engine/fx/NoteDivision.h"
 #include "engine/waves/LaneNames.h"
 #include "plugin/ChoiceLists.h"
@@ -53,7 +54,7 @@ private:
     float getValueForText(const juce::String& text) const override
     {
         const float real = read(text);
-        return convertTo0to1(std::isfinite(real) ? real : get());
+        return convertTo0to1(aytumbo::finiteOr(real, get()));
     }
 
     const FloatRead read;

@@ -1,5 +1,6 @@
 #include "plugin/WaveFileFrames.h"
 
+#include "engine/dsp/Finite.h"
 #include "library/state/StateSections.h"
 
 #include <algorithm>
@@ -70,12 +71,11 @@ bool WaveFileFrames::install(const float* frames, size_t samplesHeld, int frameC
     if (frames == nullptr || n <= 0) return false;
     // The audio thread plays these as they are: nothing but finite, bounded samples gets there.
     std::transform(frames, frames + size_t(n) * kFrameSamples, pending.data(),
-                   [](float v)
-                   { return std::isfinite(v) ? std::clamp(v, -kMaxWaveSample, kMaxWaveSample) : 0.0f; });
+                   [](float v) { return clampedOr(v, -kMaxWaveSample, kMaxWaveSample, 0.0f); });
     pendingCount = n;
     fileName = name;
     filePath = path;
-    baseHz = std::isfinite(hz) ? std::max(hz, 0.0) : 0.0;
+    baseHz = std::max(finiteOr(hz, 0.0), 0.0);
     return publishPending();
 }
 

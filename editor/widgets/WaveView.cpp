@@ -3,6 +3,7 @@
 #include "editor/look/Fonts.h"
 #include "editor/look/Palette.h"
 #include "editor/widgets/WaveThumb.h"
+#include "engine/dsp/Finite.h"
 #include "plugin/AyTumboProcessor.h"
 #include "plugin/ChoiceLists.h"
 
@@ -24,7 +25,7 @@ bool sameFrames(const std::vector<float>& a, const std::vector<float>& b)
 
 float traceSample(float v)
 {
-    return std::isfinite(v) ? juce::jlimit(-1.0f, 1.0f, v) : 0.0f;
+    return aytumbo::clampedOr(v, -1.0f, 1.0f, 0.0f);
 }
 } // namespace
 

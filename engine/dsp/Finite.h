@@ -26,11 +26,18 @@ constexpr T clampedOr(T v, T lo, T hi, T fallback) noexcept
     return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
 }
 
+// True when v is finite and above 0: what a rate, a length or a duration must be to be used.
+template <typename T>
+constexpr bool isPositiveFinite(T v) noexcept
+{
+    return v > T(0) && std::isfinite(v);
+}
+
 // v when finite and above 0, else fallback: a rate, a pitch ratio.
 template <typename T>
 constexpr T positiveOr(T v, T fallback) noexcept
 {
-    return v > T(0) && std::isfinite(v) ? v : fallback;
+    return isPositiveFinite(v) ? v : fallback;
 }
 
 // v when finite, else 0: what a signal path passes on after a blow-up.

@@ -1,6 +1,8 @@
 #include "library/analysis/MaterialFromWave.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/Finite.h"
+#include "library/analysis/SoundSamples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +28,7 @@ MetalMaterial materialFromWave(const float* wave, int length, float stretch)
         double re = 0.0, im = 0.0;
         for (int j = 0; j < length; ++j)
         {
-            const double x = std::isfinite(wave[j]) ? double(wave[j]) : 0.0;
+            const double x = finiteSample(wave[j]);
             const double phase = kTwoPi * double(n) * double(j) / double(length);
             re += x * std::cos(phase);
             im -= x * std::sin(phase);
@@ -45,7 +47,7 @@ MetalMaterial materialFromWave(const float* wave, int length, float stretch)
     std::sort(harmonics, harmonics + taken,
               [](const WaveHarmonic& a, const WaveHarmonic& b) { return a.number < b.number; });
 
-    const double s = std::isfinite(stretch) ? std::clamp(double(stretch), 0.0, 1.0) : 0.0;
+    const double s = clampedOr(double(stretch), 0.0, 1.0, 0.0);
     const double b = 0.06 * s * s;
     auto stiff = [b](double n) { return n * std::sqrt(1.0 + b * n * n); };
     const double n0 = harmonics[0].number;

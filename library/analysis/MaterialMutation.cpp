@@ -1,6 +1,7 @@
 #include "library/analysis/MaterialMutation.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/Finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,7 +135,7 @@ void rollKnobs(MaterialMutation& out, MutationRandom& rng, double e, int kind) n
 
 MaterialMutation mutateMaterial(const MetalMaterial& source, uint32_t seed, float amount, int kind)
 {
-    const double e = std::isfinite(amount) ? std::clamp(double(amount), 0.0, 1.0) : 0.0;
+    const double e = clampedOr(double(amount), 0.0, 1.0, 0.0);
     if (kind < kMutateBrighter || kind > kMutateCleaner) kind = kMutateAny;
 
     // A material read from a file may hold anything; mutate what the METAL lane would play.

@@ -1,5 +1,6 @@
 #include "library/analysis/PrepareSample.h"
 
+#include "engine/dsp/Finite.h"
 #include "library/analysis/SoundAnalysis.h"
 #include "library/analysis/SoundSamples.h"
 
@@ -11,11 +12,6 @@ namespace aytumbo
 
 namespace
 {
-bool positiveFinite(double x) noexcept
-{
-    return std::isfinite(x) && x > 0.0;
-}
-
 // Samples from the onset at the target rate, bounded by maxSeconds and kMaxPreparedSamples.
 size_t preparedLength(size_t afterOnset, double step, double targetRate, double maxSeconds) noexcept
 {
@@ -29,8 +25,7 @@ double interpolate(const std::vector<float>& source, double pos) noexcept
 {
     const size_t last = source.size() - 1;
     const size_t i = std::min(size_t(pos), last);
-    double frac = pos - double(i);
-    if (!std::isfinite(frac)) frac = 0.0;
+    const double frac = finiteOr(pos - double(i), 0.0);
     const double a = finiteSample(source[i]);
     const double b = finiteSample(source[std::min(i + 1, last)]);
     return a + (b - a) * frac;
@@ -48,8 +43,8 @@ std::vector<float> prepareSample(const std::vector<float>& source, double source
                                  float maxSeconds)
 {
     std::vector<float> out;
-    if (source.empty() || !positiveFinite(sourceRate) || !positiveFinite(targetRate) ||
-        !positiveFinite(maxSeconds))
+    if (source.empty() || !isPositiveFinite(sourceRate) || !isPositiveFinite(targetRate) ||
+        !isPositiveFinite(maxSeconds))
         return out;
 
     const size_t onset = onsetIndex(source);

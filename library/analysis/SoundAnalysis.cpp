@@ -5,6 +5,7 @@
 #include "library/analysis/SpectralPeaks.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/Finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,12 +188,11 @@ MaterialAnalysis materialFromSound(const std::vector<float>& samples, double sam
 {
     MaterialAnalysis result;
     result.material = makeMaterial(kMaterialBar, 1);
-    if (samples.size() < size_t(kAnalysisFftSize) || !std::isfinite(sampleRate) || sampleRate <= 0.0)
-        return result;
+    if (samples.size() < size_t(kAnalysisFftSize) || !isPositiveFinite(sampleRate)) return result;
 
     const size_t onset = onsetIndex(samples);
     result.onsetSeconds = float(double(onset) / sampleRate);
-    const double seconds = std::isfinite(maxSeconds) ? std::max(double(maxSeconds), 0.0) : 0.0;
+    const double seconds = std::max(finiteOr(maxSeconds, 0.0), 0.0);
     const int frames = frameCount(samples.size() - onset, sampleRate, seconds);
 
     const double loudest = largestMagnitude(samples.data(), samples.size());

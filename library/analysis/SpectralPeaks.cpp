@@ -1,5 +1,7 @@
 #include "library/analysis/SpectralPeaks.h"
 
+#include "engine/dsp/Finite.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -46,7 +48,7 @@ double peakOffset(const std::vector<float>& s, int b) noexcept
     const double c = std::log(double(s[size_t(b)]) + 1e-12);
     const double g = std::log(double(s[size_t(b + 1)]) + 1e-12);
     const double delta = 0.5 * (a - g) / (a - 2.0 * c + g);
-    return std::isfinite(delta) ? delta : 0.0;
+    return finiteOr(delta, 0.0);
 }
 
 // Below this share of the loudest bin of the whole spectrum a bin holds only window leakage and

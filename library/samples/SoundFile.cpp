@@ -33,7 +33,7 @@ SoundFile readWith(juce::AudioFormatReader& reader, double maxSeconds)
     const auto channels = int(reader.numChannels);
     if (reader.lengthInSamples <= 0) return failure("The file is empty.");
     if (channels <= 0 || channels > kMaxSoundFileChannels) return failure("The file has too many channels.");
-    if (!std::isfinite(rate) || rate <= 0.0 || rate > kMaxSoundFileRate)
+    if (!isPositiveFinite(rate) || rate > kMaxSoundFileRate)
         return failure("The file's sample rate is not supported.");
 
     const auto cap = juce::int64(rate * maxSeconds);
@@ -64,7 +64,7 @@ SoundFile readWith(juce::AudioFormatReader& reader, double maxSeconds)
 
 SoundFile readSoundFile(const juce::File& file, double maxSeconds)
 {
-    if (!std::isfinite(maxSeconds) || maxSeconds <= 0.0) return failure("Nothing to read.");
+    if (!isPositiveFinite(maxSeconds)) return failure("Nothing to read.");
     if (!file.existsAsFile()) return failure("The file does not exist.");
     // A FIFO, a device or a socket is refused before it is opened (opening a FIFO waits for a
     // writer), with the same answer as a file no format can read.

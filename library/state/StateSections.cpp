@@ -1,5 +1,6 @@
 #include "library/state/StateSections.h"
 
+#include "engine/dsp/Finite.h"
 #include "library/state/BinaryText.h"
 #include "library/files/SafeNames.h"
 
@@ -68,7 +69,7 @@ std::optional<WaveFrames> readWaveFramesXml(const juce::XmlElement& mwave)
             juce::ByteOrder::littleEndianInt(static_cast<const char*>(data.getData()) + 4 * i);
         float v;
         std::memcpy(&v, &bits, sizeof(v));
-        w.samples[i] = std::isfinite(v) ? std::clamp(v, -kMaxWaveSample, kMaxWaveSample) : 0.0f;
+        w.samples[i] = clampedOr(v, -kMaxWaveSample, kMaxWaveSample, 0.0f);
     }
     return w;
 }

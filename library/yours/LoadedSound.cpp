@@ -1,5 +1,6 @@
 #include "library/yours/LoadedSound.h"
 
+#include "engine/dsp/Finite.h"
 #include "library/files/RegularFile.h"
 #include "library/analysis/SoundSamples.h"
 
@@ -13,7 +14,7 @@ namespace aytumbo
 
 std::size_t excerptLimit(double rate) noexcept
 {
-    const double r = std::clamp(finiteOr(rate, 0.0), 0.0, kMaxExcerptRate);
+    const double r = clampedOr(rate, 0.0, kMaxExcerptRate, 0.0);
     return std::size_t(std::floor(2.0 * r)) + 2;
 }
 

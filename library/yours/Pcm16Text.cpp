@@ -1,5 +1,6 @@
 #include "library/yours/Pcm16Text.h"
 
+#include "engine/dsp/Finite.h"
 #include "library/state/BinaryText.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ juce::String writePcm16Text(const float* samples, std::size_t count)
     {
         // std::nearbyint rounds ties to even in the default rounding mode.
         const double v = std::nearbyint(double(samples[i]) * 32767.0);
-        const auto q = juce::uint16(juce::int16(std::isfinite(v) ? std::clamp(v, -32768.0, 32767.0) : 0.0));
+        const auto q = juce::uint16(juce::int16(clampedOr(v, -32768.0, 32767.0, 0.0)));
         bytes[2 * i] = juce::uint8(q & 0xff);
         bytes[2 * i + 1] = juce::uint8(q >> 8);
     }
