@@ -51,7 +51,7 @@ void AyTumboProcessor::growLaneBuffers(int n)
     for (auto* buffer :
          {&bodyBuffer, &metalBuffer, &machineLeft, &machineRight, &snareLeft, &snareRight, &hatBuffer})
         buffer->resize(size_t(n), 0.0f);
-    for (auto& buffer : sampleBuffers) buffer.resize(size_t(n), 0.0f);
+    sampleSlots.growBuffers(n);
 }
 
 float AyTumboProcessor::velocityGain(int lane, float velocity) noexcept
@@ -105,7 +105,7 @@ void AyTumboProcessor::renderSegment(int from, int to) noexcept
     machineLane.render(machineLeft.data() + from, machineRight.data() + from, n);
     snareLane.render(snareLeft.data() + from, snareRight.data() + from, n);
     hatLane.render(hatBuffer.data() + from, n);
-    renderSamplePlayers(from, to);
+    sampleSlots.render(from, to);
 }
 
 void AyTumboProcessor::startNote(int lane, int note, int c, float velocity, int offset) noexcept
@@ -154,7 +154,7 @@ void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     noteWaveFileReaders();
     for (auto* lane : {&hatBuffer, &metalBuffer, &machineLeft, &machineRight, &snareLeft, &snareRight})
         std::fill_n(lane->data(), n, 0.0f);
-    for (auto& player : sampleBuffers) std::fill_n(player.data(), n, 0.0f);
+    sampleSlots.clearBuffers(n);
     noteCount = 0;
 
     for (int lane = 0; lane < kNumLanes; ++lane)
@@ -163,13 +163,7 @@ void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
         laneEnvelopes[lane].setParameters({p[0]->get(), p[1]->get(), p[2]->get(), p[3]->get()});
     }
 
-    // The block's Yours material: one try of the lock; when the message thread holds it, the
-    // previous block's copy plays on (the material it is writing may be half done).
-    if (materialLock.tryEnter())
-    {
-        blockYours = playedMaterial;
-        materialLock.exit();
-    }
+    metalYours.beginBlock(); // the block's Yours material
 
     machineLane.setBlockSettings(paramValue("m_crush"), paramValue("space"), paramValue("space_size"),
                                  paramValue("space_decay"), paramValue("shimmer"));
@@ -206,7 +200,7 @@ void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     bodyLane.setGrowl({paramValue("growl"), paramValue("growl_type"), paramValue("growl_cut"),
                        paramValue("growl_reso"), paramValue("growl_hold")});
     std::fill_n(bodyBuffer.data(), n, 0.0f);
-    bodyLane.render(bodyBuffer.data(), n, sampleBuffers[0].data());
+    bodyLane.render(bodyBuffer.data(), n, sampleSlots.buffer(0));
     addSamplePlayers(n);
 
     applyLaneEnvelopes(n);
@@ -222,5 +216,5 @@ void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
 
     master.process(outLeft, stereo ? outRight : nullptr, n, sampleRate);
     for (int ch = 0; ch < channels; ++ch) MasterStage::softClip(buffer.getWritePointer(ch), n);
-    advanceAudioClock(n);
+    audioClock.advance(n, sampleRate);
 }

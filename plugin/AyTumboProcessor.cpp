@@ -2,14 +2,14 @@
 
 #include "editor/panel/AyTumboPanel.h"
 #include "editor/ScaledEditor.h"
-#include "library/analysis/MaterialFromWave.h"
 #include "plugin/ParameterLayout.h"
 
 using namespace aytumbo;
 
 AyTumboProcessor::AyTumboProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters(*this, nullptr, "AYTUMBO", createParameterLayout()), paramCache(parameters)
+      parameters(*this, nullptr, "AYTUMBO", createParameterLayout()), paramCache(parameters),
+      sampleSlots(link(), audioClock), metalYours(link(), audioClock, waveBank)
 {
     installFactoryContentOnce();
     for (auto* p : getParameters())
@@ -32,8 +32,7 @@ AyTumboProcessor::AyTumboProcessor()
     buildWaveBank(waveBank);
     materialWaves(); // the process-wide families are built here, on the message thread
     normalisedWaves = buildNormalisedWaves(waveBank);
-    refreshYours();
-    blockYours = playedMaterial;
+    metalYours.startYours();
 
     startTimerHz(15);
 }
@@ -80,11 +79,7 @@ void AyTumboProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSa
         for (int e = 0; e < kNumSendEffects; ++e) sendLevels[lane][e] = sendParams[lane][e]->get();
     sendSmoothing = float(1.0 - std::exp(-1.0 / (0.003 * sampleRate)));
     for (auto* buffer : {&bodyBuffer, &hatBuffer, &metalBuffer}) buffer->assign(work, 0.0f);
-    for (int slot = 0; slot < kSampleSlots; ++slot)
-    {
-        samplePlayers[slot].reset(sampleRate);
-        sampleBuffers[slot].assign(work, 0.0f);
-    }
+    sampleSlots.prepare(sampleRate, work);
 
     // A lane restored muted must not leak its first 5 ms: the mute gains start at their targets.
     bool anySolo = false;
@@ -98,11 +93,7 @@ void AyTumboProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSa
 
     // The loaded sound is played at the new rate from the first block: an offline render may
     // start before any timer tick. The voices dropped their pointers into the old copy above.
-    {
-        const juce::ScopedLock lock(contentLock);
-        playableRate = sampleRate;
-        rebuildSound();
-    }
+    metalYours.prepare(sampleRate);
 
     // Content derived from parameters (the Yours material) otherwise follows on the next timer
     // tick; a host that sets parameters and renders at once must hear them from the first note.
@@ -155,53 +146,18 @@ void AyTumboProcessor::editPattern(const std::function<void(seq::Pattern&)>& edi
 
 void AyTumboProcessor::runMaintenance()
 {
-    bool sourceMoved = false;
-    {
-        // refreshYours writes what it last used on whichever thread loads a state.
-        const juce::ScopedLock lock(contentLock);
-        sourceMoved = int(paramValue("source")) != lastSource || int(paramValue("wave")) != lastWave ||
-                      std::abs(paramValue("stretch") - lastStretch) > 0.0001f;
-    }
-    if (sourceMoved) refreshYours();
-    freeRetiredSamples(juce::Time::getMillisecondCounter());
-    freeRetiredSounds(juce::Time::getMillisecondCounter());
+    metalYours.refreshIfSourceMoved();
+    sampleSlots.freeRetiredSamples(juce::Time::getMillisecondCounter());
+    metalYours.freeRetiredSounds(juce::Time::getMillisecondCounter());
 
     const juce::ScopedLock lock(contentLock);
     waveFile.publishPending();
 }
 
-void AyTumboProcessor::refreshYours()
+ProcessorLink AyTumboProcessor::link()
 {
-    deriveYours();
-    notifyEditor();
-}
-
-void AyTumboProcessor::deriveYours()
-{
-    const juce::ScopedLock lock(contentLock);
-    lastSource = int(paramValue("source"));
-    lastWave = int(paramValue("wave"));
-    lastStretch = paramValue("stretch");
-    if (lastSource == 1 && sound.loaded)
-        yoursMaterial = sound.material;
-    else
-        yoursMaterial =
-            materialFromWave(waveBank.wave(std::clamp(lastWave, 0, kBankWaveCount - 1)), kFrameSize, lastStretch);
-    yoursMutated = false;
-    publishMaterial(yoursMaterial);
-}
-
-void AyTumboProcessor::publishMaterial(const MetalMaterial& m)
-{
-    const MetalMaterial clean = sanitiseMaterial(m);
-    const juce::SpinLock::ScopedLockType lock(materialLock);
-    playedMaterial = clean;
-}
-
-MetalMaterial AyTumboProcessor::getPlayedMaterial()
-{
-    const juce::SpinLock::ScopedLockType lock(materialLock);
-    return playedMaterial;
+    return {contentLock, paramCache, [this](const juce::String& id, float value) { setParam(id, value); },
+            [this] { notifyEditor(); }};
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -11,22 +11,20 @@
 #include "engine/waves/MaterialWaves.h"
 #include "engine/metal/MetalLane.h"
 #include "engine/metal/MetalMaterial.h"
-#include "engine/sample/SamplePlayer.h"
 #include "engine/envelope/NoteEvent.h"
 #include "engine/snare/SnareLane.h"
 #include "engine/waves/WaveBank.h"
 #include "library/presets/LaneHistory.h"
-#include "library/samples/LaneSampleFile.h"
-#include "library/yours/LoadedSound.h"
 #include "library/state/ParamState.h"
 #include "library/state/StateText.h"
+#include "plugin/ContentLibrary.h"
+#include "plugin/KitGenerator.h"
 #include "plugin/LaneIds.h"
 #include "plugin/LaneRandomRanges.h"
+#include "plugin/LaneSampleSlots.h"
+#include "plugin/MetalSound.h"
 #include "plugin/ParamCache.h"
-#include "plugin/RetiredList.h"
 #include "plugin/WaveFileFrames.h"
-#include "generator/GeneratorOptions.h"
-#include "generator/KitWriter.h"
 #include "seq/Motion.h"
 #include "seq/MotionPath.h"
 #include "seq/Pattern.h"
@@ -84,12 +82,11 @@ public:
     void setEditorNotify(std::function<void()> fn);
     void notifyEditor();
 
-    // The METAL "Yours" material: derived again from its source (the wave and stretch) and handed
-    // to the audio thread. Message thread or a host thread (state load); takes the content lock.
-    void refreshYours();
-    // Hands a material to the audio thread as the played Yours material (sanitised first).
-    void publishMaterial(const aytumbo::MetalMaterial& m);
-    aytumbo::MetalMaterial getPlayedMaterial();
+    // The lane samples of BODY, SNARE and HIHAT, and METAL's Yours material with its loaded
+    // sound: the classes that hold them, their data, locks and thread handoff. The editor talks
+    // to them through these.
+    LaneSampleSlots& laneSamples() noexcept { return sampleSlots; }
+    MetalSound& metalSound() noexcept { return metalYours; }
 
     // The 15 Hz maintenance the timer runs: refreshes Yours when its source moved and frees
     // retired objects once they are old enough, and publishes wave frames that were waiting for
@@ -101,123 +98,87 @@ public:
     // Every programmatic change of a parameter goes through here.
     void setParam(const juce::String& id, float value);
 
-    // ---- lane presets, banks and the lanes' undo histories (LanePresets.cpp). Message thread;
-    // lanes are 0..4. Failures are reported by the result only (false, an empty list).
+    // ---- the content library: lane presets, banks, kits, their names and the lanes' undo
+    // histories. library() is what the editor talks to; the calls below forward to it (their
+    // comments are in ContentLibrary.h). Lanes are 0..4.
+    ContentLibrary& library() noexcept { return contentLibrary; }
     static juce::String laneName(int lane); // "BODY" .. "HIHAT", the lane clamped to 0..4
     static juce::File laneFolder(int lane); // the lane's User bank, the lane clamped to 0..4
     static int laneOfParam(const juce::String& identifier); // -1 (global) or 0..4
-    juce::File bankFolder(int lane) const;                   // laneFolder, or its sub-folder of the bank
-    juce::StringArray listBanks(int lane) const;             // "User" first, then the banks, natural order
-    // Selects the bank (trimmed, made a legal name; "" or "User" select the User bank), creating
-    // its folder. False for a lane outside 0..4 or a folder that cannot be made.
-    bool setBank(int lane, const juce::String& name);
-    juce::Array<juce::File> listLanePresets(int lane) const; // "*.atpreset" of bankFolder, natural order
-    // The lane's AYTUMBO_PRESET element without "name"; null for a lane outside 0..4.
-    std::unique_ptr<juce::XmlElement> lanePresetXml(int lane);
-    // Writes bankFolder(lane)/<legal name>.atpreset atomically; false for an empty name or a
-    // failed write (the old file stays as it was).
-    bool saveLanePreset(int lane, const juce::String& name);
-    bool loadLanePreset(int lane, const juce::File& file);
-    // Refuses, changing nothing, an element that is not a preset of this lane. Otherwise pushes
-    // the lane's history, then sets the preset's values (one gesture each), its path and its
-    // sound data, and shows `name`.
-    bool applyLanePreset(int lane, const juce::XmlElement& preset, const juce::String& name);
-    // Pushes the lane's history, then sets every parameter of the lane to its default and drops
-    // its recorded path (METAL also its mutations); the lane's sample, sound and wave frames stay.
-    void initLane(int lane);
-    juce::String lanePresetName(int lane) const; // "" for none, "Init" after initLane
-    juce::String laneBankName(int lane) const;   // "" for the User bank
+    juce::File bankFolder(int lane) const { return contentLibrary.bankFolder(lane); }
+    juce::StringArray listBanks(int lane) const { return contentLibrary.listBanks(lane); }
+    bool setBank(int lane, const juce::String& name) { return contentLibrary.setBank(lane, name); }
+    juce::Array<juce::File> listLanePresets(int lane) const { return contentLibrary.listLanePresets(lane); }
+    std::unique_ptr<juce::XmlElement> lanePresetXml(int lane) { return contentLibrary.lanePresetXml(lane); }
+    bool saveLanePreset(int lane, const juce::String& name)
+    {
+        return contentLibrary.saveLanePreset(lane, name);
+    }
+    bool loadLanePreset(int lane, const juce::File& file)
+    {
+        return contentLibrary.loadLanePreset(lane, file);
+    }
+    bool applyLanePreset(int lane, const juce::XmlElement& preset, const juce::String& name)
+    {
+        return contentLibrary.applyLanePreset(lane, preset, name);
+    }
+    void initLane(int lane) { contentLibrary.initLane(lane); }
+    juce::String lanePresetName(int lane) const { return contentLibrary.lanePresetName(lane); }
+    juce::String laneBankName(int lane) const { return contentLibrary.laneBankName(lane); }
+    void pushLaneHistory(int lane) { contentLibrary.pushLaneHistory(lane); }
+    bool undoLane(int lane) { return contentLibrary.undoLane(lane); }
+    void clearLaneHistories() { contentLibrary.clearLaneHistories(); }
+    bool saveKit(const juce::String& name) { return contentLibrary.saveKit(name); }
+    bool loadKit(const juce::File& file) { return contentLibrary.loadKit(file); }
+    juce::String currentKitName() const { return contentLibrary.currentKitName(); }
 
     // {id, real value} of every parameter of the lane, in the parameter layout's order.
     aytumbo::LaneSnapshot laneSnapshot(int lane) const;
-    // Appends the lane's snapshot to laneHistories[lane] (32 kept; METAL also its material).
-    void pushLaneHistory(int lane);
-    // Newest entry at the back. Message thread only.
-    aytumbo::LaneHistory laneHistories[aytumbo::kNumLanes];
 
-    // ---- MUTATE and undo, lane by lane (LaneMutation.cpp). Message thread only.
+    // ---- MUTATE, lane by lane (LaneMutation.cpp; undoLane is the library's). Message thread only.
     // Pushes the lane's history, then moves the parameters of laneRandomRanges(lane) at random
     // within their windows, one gesture each; amount 0..1 (the editor passes 0.6, 0.2 with
     // Shift). Tunes move by whole semitones within +-12 * amount. METAL then mutates Yours.
     // Nothing happens for a lane outside 0..4.
     void randomizeLane(int lane, float amount);
-    // One step back: the newest entry of the lane's history is removed and its values set, one
-    // gesture each (METAL also restores the newest material snapshot). False, changing nothing,
-    // for a lane outside 0..4 or an empty history.
-    bool undoLane(int lane);
-    // Empties all five lane histories (a kit load); the material history stays.
-    void clearLaneHistories();
 
-    // ---- the METAL Yours mutations (YoursMutation.cpp). Message thread only.
-    // Pushes a material snapshot, then plays a fresh variation of the unmutated Yours material and
-    // sets the eight material knobs (and "tune" for a pitch move), one gesture each. kind 0..6
-    // (Any, Brighter, Darker, Shorter, Longer, Weirder, Cleaner), amount 0..1. MUTATE on METAL
-    // calls it after the knobs moved.
-    void mutateYours(int kind, float amount);
-    // Takes the newest material snapshot back (knobs, material, mutated flag); false when the
-    // material history is empty.
-    bool undoMutate();
-    // Forgets every mutation: the material history is emptied and Yours rebuilt from its source.
-    void resetYours();
-    bool isYoursMutated();
-    // Newest at the back, at most 32. Message thread only.
-    aytumbo::MaterialHistory materialHistory;
-
-    // ---- the METAL loaded sound (YoursSound.cpp). Message thread, or a host thread for a state
-    // load and prepare; every function takes the content lock.
-    // Reads at most 10 s of a sound file (channels averaged) and loads it as loadSound does, named
-    // after the file. False, changing nothing, for a file that cannot be read or as loadSound
-    // refuses.
-    bool loadSoundFile(const juce::File& file);
-    // Analyses mono samples at `rate` into the Yours material, cuts their excerpt, switches
-    // "source" to "Loaded sound" (one gesture) and refreshes Yours. False, changing nothing, when
-    // the analysis finds no partial (silence, for one).
+    // ---- METAL's Yours material and loaded sound: forwards to metalSound() (MetalSound.h).
+    void refreshYours() { metalYours.refreshYours(); }
+    void publishMaterial(const aytumbo::MetalMaterial& m) { metalYours.publishMaterial(m); }
+    aytumbo::MetalMaterial getPlayedMaterial() { return metalYours.getPlayedMaterial(); }
+    void mutateYours(int kind, float amount) { metalYours.mutateYours(kind, amount); }
+    bool undoMutate() { return metalYours.undoMutate(); }
+    void resetYours() { metalYours.resetYours(); }
+    bool isYoursMutated() { return metalYours.isYoursMutated(); }
+    bool loadSoundFile(const juce::File& file) { return metalYours.loadSoundFile(file); }
     bool loadSound(const std::vector<float>& mono, double rate, const juce::String& name,
-                   const juce::String& path);
-    // Cuts the excerpt from the samples (empty below 8000 Hz or for silence) and republishes it.
-    void setSoundExcerpt(const std::vector<float>& samples, double rate);
-    // Publishes the excerpt at the processor's rate for the audio thread (or withdraws it when
-    // there is none); the replaced copy is retired, never freed here.
-    void rebuildSound();
-    void dropPlayableSound();
-    // Unloads the sound: no material, name, path or excerpt, no playable copy.
-    void forgetSound();
-    // The SOUND element's attributes; nothing is written while no sound is loaded.
-    void writeSoundXml(juce::XmlElement& element);
-    // Loads the sound a SOUND element describes: its material always, its excerpt from "pcm", or
-    // else from the sound file at "path" (a regular file with a sound file extension only), or
-    // else none.
-    void readSoundXml(const juce::XmlElement& element);
-    // The caption of the Yours source: the loaded sound's name and base frequency, or the wave's
-    // name and number, with "  - mutated" after a mutation.
-    juce::String yoursSourceText();
-    aytumbo::LoadedSound loadedSound();
-    size_t playableSoundLength(); // samples of the published copy, 0 without one
-    size_t retiredSoundCount();
-    // Frees the retired copies 15 s after their retirement (nowMs: JUCE's millisecond counter)
-    // once more audio has been rendered since than a voice reads from one (2 s and a block): a
-    // host may stop rendering for longer than any wall-clock delay while a voice still holds a
-    // pointer. The timer runs it with the current time.
-    void freeRetiredSounds(uint32_t nowMs);
+                   const juce::String& path)
+    {
+        return metalYours.loadSound(mono, rate, name, path);
+    }
+    void setSoundExcerpt(const std::vector<float>& samples, double rate)
+    {
+        metalYours.setSoundExcerpt(samples, rate);
+    }
+    void rebuildSound() { metalYours.rebuildSound(); }
+    void dropPlayableSound() { metalYours.dropPlayableSound(); }
+    void forgetSound() { metalYours.forgetSound(); }
+    void writeSoundXml(juce::XmlElement& element) { metalYours.writeSoundXml(element); }
+    void readSoundXml(const juce::XmlElement& element) { metalYours.readSoundXml(element); }
+    juce::String yoursSourceText() { return metalYours.yoursSourceText(); }
+    aytumbo::LoadedSound loadedSound() { return metalYours.loadedSound(); }
+    size_t playableSoundLength() { return metalYours.playableSoundLength(); }
+    size_t retiredSoundCount() { return metalYours.retiredSoundCount(); }
+    void freeRetiredSounds(uint32_t nowMs) { metalYours.freeRetiredSounds(nowMs); }
 
-    // ---- kits and the factory content (KitActions.cpp). Message thread; failures are reported by the
-    // result only.
+    // ---- kit files and the factory content (KitActions.cpp; saving and loading a kit is the library's).
+    // Message thread.
     static juce::File kitsFolder();                                    // the Presets root/"KITS"
     static juce::Array<juce::File> listKits();                         // factory kits, then the user's
     static juce::Array<juce::File> listKitFiles(const juce::File& folder); // "*.atkit", natural order
     // Unpacks the built-in factory files that are missing below presetsRoot; the number written,
     // -1 for an archive without entries. The constructor runs it once per process.
     static int installFactoryContent(const juce::File& presetsRoot);
-    // Writes the state document, named `name` (trimmed), to kitsFolder()/<legal name>.atkit
-    // atomically. False for a name with nothing legal in it or a failed write; kitName then
-    // stays as it was.
-    bool saveKit(const juce::String& name);
-    // Replaces the whole state by the kit's document and clears the lanes' undo histories. The
-    // editor's "ui_scale" is kept as it was.
-    // False, nothing changed, for a file that is unreadable, too large, not XML or whose root
-    // is not AYTUMBO (a lane preset among them).
-    bool loadKit(const juce::File& file);
-    juce::String currentKitName() const; // "" when no kit is named
 
     // ---- MACHINE wave frames from a sound file (WaveFileLoad.cpp). Message thread.
     // The user's load: reads the first 20 s of the file, cuts frames and installs them. False,
@@ -259,50 +220,37 @@ public:
     bool isPlaying() const noexcept { return playing.load(); }
     int currentStep(int lane) const noexcept { return currentSteps[juce::jlimit(0, 4, lane)].load(); }
 
-    // ---- kit generator (message thread; plugin/GenerateActions.cpp)
-    // GENERATE: saves the current state as the undo point, then draws a new kit (sounds, rhythm or
-    // both, as generatorOptions say) within the chosen style from `seed` (0 draws a fresh odd seed),
-    // and names the kit "Generated <style>". Returns the number of problems met (ids or names the
-    // parameter set lacks); the shipped styles meet none.
-    int generate(int seed);
-    // Puts back the state saved by the last generate; one level only, nothing when there is none.
-    void undoGenerate();
-    const juce::MemoryBlock& getGenerateUndoState() const noexcept { return generateUndoState; }
-    // The writer a generator run sets this processor's parameters and pattern lanes through.
-    std::unique_ptr<aytumbo::seq::KitWriter> makeKitWriter();
-    aytumbo::seq::GeneratorOptions generatorOptions; // written directly by the generator pop-up
+    // ---- the kit generator: its options, GENERATE and its undo. kitGenerator() is what the
+    // editor talks to; the calls below forward to it (comments in KitGenerator.h).
+    KitGenerator& kitGenerator() noexcept { return generator; }
+    int generate(int seed) { return generator.generate(seed); }
+    void undoGenerate() { generator.undoGenerate(); }
+    const juce::MemoryBlock& getGenerateUndoState() const noexcept
+    {
+        return generator.getGenerateUndoState();
+    }
+    std::unique_ptr<aytumbo::seq::KitWriter> makeKitWriter() { return generator.makeKitWriter(); }
 
-    // ---- lane samples (BODY, SNARE, HIHAT; plugin/LaneSamples.cpp). lane 0..4, slot 0..2
-    // (sampleSlotOfLane); a lane or slot without a sample slot does nothing and gives false,
-    // empty or null. Message thread unless noted.
-    // Reads, cleans up and installs a WAV, AIFF or FLAC file, then sets the lane's source to
-    // Sample in one change gesture. False, with nothing changed, when it cannot be used.
-    bool loadLaneSample(int lane, const juce::File& file);
-    // Publishes `sample` (or none) for the slot; the one it replaces is retired, not freed.
-    void installSample(int slot, std::unique_ptr<aytumbo::LaneSample> sample, const juce::String& name);
-    // The slot's sample as "name", "sr" and "pcm" on `element` (a preset's SAMPLE, a state's
-    // LANE); nothing when the slot is empty.
-    void writeSampleXml(int slot, juce::XmlElement& element);
-    // Installs the sample `element` describes, or empties the slot when it is not valid.
-    void readSampleXml(int slot, const juce::XmlElement& element);
-    juce::String laneSampleName(int lane);
-    // Counts the samples the lane's slot has been given (or emptied of): a new sample under the
-    // same name still changes it, so a view can tell that what it shows is stale. 0 for a lane
-    // without a slot.
-    uint32_t laneSampleGeneration(int lane);
-    // n bucket peaks of the lane's sample; empty without one or for n <= 0.
-    std::vector<float> laneSampleOverview(int lane, int n);
-    // A copy of the 128 samples the lane's Wave source plays, whatever its source.
-    std::vector<float> laneWaveFrame(int lane);
+    // ---- lane samples: forwards to laneSamples() (LaneSampleSlots.h).
+    bool loadLaneSample(int lane, const juce::File& file) { return sampleSlots.loadLaneSample(lane, file); }
+    void installSample(int slot, std::unique_ptr<aytumbo::LaneSample> sample, const juce::String& name)
+    {
+        sampleSlots.installSample(slot, std::move(sample), name);
+    }
+    void writeSampleXml(int slot, juce::XmlElement& element) { sampleSlots.writeSampleXml(slot, element); }
+    void readSampleXml(int slot, const juce::XmlElement& element)
+    {
+        sampleSlots.readSampleXml(slot, element);
+    }
+    juce::String laneSampleName(int lane) { return sampleSlots.laneSampleName(lane); }
+    uint32_t laneSampleGeneration(int lane) { return sampleSlots.laneSampleGeneration(lane); }
+    std::vector<float> laneSampleOverview(int lane, int n) { return sampleSlots.laneSampleOverview(lane, n); }
+    std::vector<float> laneWaveFrame(int lane) { return sampleSlots.laneWaveFrame(lane); }
     // The lane's Wave frame when its source is Wave, else null. Any thread.
     const float* laneWave(int lane) noexcept;
-    // The slot's live sample when the lane's source is Sample, else null. Any thread.
-    const aytumbo::LaneSample* laneSample(int lane) noexcept;
-    // Frees the retired samples that are old enough at `nowMs` (JUCE's millisecond counter): a
-    // minute after their retirement and once more audio has been rendered since than any voice
-    // can play. The timer calls it with the current time.
-    void freeRetiredSamples(uint32_t nowMs);
-    size_t retiredSampleCount();
+    const aytumbo::LaneSample* laneSample(int lane) noexcept { return sampleSlots.laneSample(lane); }
+    void freeRetiredSamples(uint32_t nowMs) { sampleSlots.freeRetiredSamples(nowMs); }
+    size_t retiredSampleCount() { return sampleSlots.retiredSampleCount(); }
 
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
@@ -326,16 +274,6 @@ private:
     void readPresetYours(const juce::XmlElement& preset);
     void writePresetWave(juce::XmlElement& preset);
     void readPresetWave(const juce::XmlElement& preset);
-    void pushMaterialSnapshot();
-    // Takes the newest material snapshot and plays it again (material, mutated flag, the material
-    // knobs); false when the material history is empty. Undo of METAL runs it. Neither it nor the
-    // two below tell the editor: their callers do, once per action.
-    bool restoreMaterialSnapshot();
-    // mutateYours without the snapshot and the editor notice: MUTATE on METAL pushes the
-    // snapshot before its knobs move, so that undo brings back what played before.
-    void applyMutation(int kind, float amount);
-    // refreshYours without the editor notice.
-    void deriveYours();
     void mutateParamInRange(const aytumbo::RandomRange& range, float amount, juce::Random& random);
     // Installs the frames of an MWAVE element (state or preset): frames only, never "m_wave" or
     // the corners. False, changing nothing, when the element gives none. contentLock held.
@@ -386,12 +324,8 @@ private:
     // and returns true; false (nothing done) otherwise.
     bool startSampleNote(int lane, int note, float gain, int offset) noexcept;
     aytumbo::SampleHit makeSampleHit(int lane, int note, const aytumbo::LaneSample* sample) noexcept;
-    void renderSamplePlayers(int from, int to) noexcept;
     // Adds the SNARE and HIHAT players' output into their lanes (BODY's goes through the growl).
     void addSamplePlayers(int n) noexcept;
-    void resetSamplePlayer(int lane) noexcept;
-    // Advances the rendered-audio clock the retired samples are freed by.
-    void advanceAudioClock(int n) noexcept;
 
     // ---- host-facing
     juce::MidiKeyboardState keyboardState;
@@ -413,24 +347,8 @@ private:
     std::vector<float> fxMonoLeft, fxMonoRight; // effect returns when the output has one channel
     const ParamRef* sendParams[aytumbo::kNumLanes][aytumbo::kNumSendEffects] = {};
 
-    // ---- lane samples: the players of slots 0..2 (BODY, SNARE, HIHAT) and their samples.
-    // liveSamples is all the audio thread sees of a slot; ownedSamples, sampleNames and
-    // retiredSamples are the message thread's, under contentLock.
-    aytumbo::SamplePlayer samplePlayers[aytumbo::kSampleSlots];
-    std::vector<float> sampleBuffers[aytumbo::kSampleSlots];
-    std::atomic<aytumbo::LaneSample*> liveSamples[aytumbo::kSampleSlots] = {};
-    std::unique_ptr<aytumbo::LaneSample> ownedSamples[aytumbo::kSampleSlots];
-    juce::String sampleNames[aytumbo::kSampleSlots];
-    uint32_t sampleGenerations[aytumbo::kSampleSlots] = {};
-    RetiredList<aytumbo::LaneSample> retiredSamples;
-    std::atomic<double> renderedSeconds{0.0};     // audio rendered since construction
-    std::atomic<double> longestBlockSeconds{0.0}; // the longest block rendered so far
-
-    // ---- transport, names and the dots
+    // ---- transport and the dots
     aytumbo::seq::TransportState transport; // tempo, freeBeats, clockBeats, the previous block's states
-    juce::String lanePresetNames[aytumbo::kNumLanes];
-    juce::String kitName;
-    juce::String laneBankNames[aytumbo::kNumLanes];
     const ParamRef* laneMotionParams[aytumbo::kNumLanes][5] = {}; // x, y, motion, rate, depth
     float dotX[aytumbo::kNumLanes] = {}; // each lane's dot after motion; audio thread only
     float dotY[aytumbo::kNumLanes] = {};
@@ -470,48 +388,34 @@ private:
     Overflow overflow[aytumbo::kNumLanes];
     bool anyOverflow = false;
 
-    // ---- the METAL loaded sound: `sound`, `ownedPlayable` and `retiredSounds` under contentLock;
-    // playableSound is all the audio thread sees of it (the owned copy, or null).
-    aytumbo::LoadedSound sound;
-    std::atomic<std::vector<float>*> playableSound{nullptr};
-    std::unique_ptr<std::vector<float>> ownedPlayable;
-    RetiredList<std::vector<float>> retiredSounds;
-    // A retired playable copy is freed this long after it was replaced (ms): far longer than any
-    // block, and longer than the 2 s a voice reads from it.
-    static constexpr uint32_t kRetiredSoundMs = 15000;
-    double playableRate = 48000.0; // the rate of the playable copy: sampleRate as prepare set it
-    // Publishes `copy` (may be null) as the playable sound and retires the one it replaces.
-    void swapPlayable(std::unique_ptr<std::vector<float>> copy);
-
-    // ---- tables, the Yours material, shared state
+    // ---- tables, shared state
     aytumbo::WaveBank waveBank;
     aytumbo::NormalisedWaves normalisedWaves;
     aytumbo::WaveFileFrames waveFile;          // MACHINE frames from a sound file
     aytumbo::WaveFileFrames::Frames blockWave; // the audio thread's frames for this block
     double sampleRate = 48000.0;
-    aytumbo::MetalMaterial yoursMaterial;  // Yours as derived from its source; written by refreshYours
-    aytumbo::MetalMaterial playedMaterial; // the one the audio thread plays; written under materialLock
-    juce::SpinLock materialLock;
-    bool yoursMutated = false;
-    aytumbo::MetalMaterial blockYours;  // the audio thread's copy, kept when the lock is busy
-    int lastWave = -1, lastSource = -1; // what refreshYours last used
-    float lastStretch = -1.0f;
     ParamCache paramCache;
     std::vector<aytumbo::ParamSpec> paramSpecs; // every parameter's default and range, for state reads
     const ParamRef* laneEnvParams[aytumbo::kNumLanes][4] = {}; // attack, decay, sustain, release
     uint32_t rngState = 0x2545F491u;                           // seeds the hit builders; reset by prepare
     std::atomic<double> tailSeconds{6.0};                      // effect tail estimate for the host
 
-    // ---- kit generator
-    class GeneratorWriter; // writes a run's kit into this processor
-    // Returns a lane to its defaults before new sounds; with the rhythm half off it keeps the
-    // lane's dot, motion shape, rate, depth and recorded path.
-    void initLaneForGenerate(int lane);
-    juce::MemoryBlock generateUndoState; // the state before the last generate; empty when undone
-
     // Guards names, samples, sounds, retired lists and editorNotify against the message thread,
     // host threads and the timer. Never taken on the audio thread.
     juce::CriticalSection contentLock;
+
+    // The features the processor owns, each with its own data and thread handoff. They reach the
+    // processor's lane content (parameters, paths, sound data) through the friend access below.
+    friend class ContentLibrary;
+    friend class KitGenerator;
+    ContentLibrary contentLibrary{*this, contentLock};
+    KitGenerator generator{*this};
+
+    // ---- the content classes: they share contentLock and the parameter cache above
+    ProcessorLink link();
+    RenderedAudioClock audioClock; // audio rendered so far: retired samples and sounds wait on it
+    LaneSampleSlots sampleSlots;   // the lane samples and their players
+    MetalSound metalYours;         // METAL's Yours material and loaded sound
 
     // A delayed call from the editor (a play button's note-off) may outlive the processor.
     JUCE_DECLARE_WEAK_REFERENCEABLE(AyTumboProcessor)

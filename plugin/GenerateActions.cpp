@@ -1,27 +1,28 @@
-// GENERATE and its one-step undo on the processor, and the writer through which a generator run
-// sets parameters (each change one host gesture, through setParam) and pattern lanes. Message
-// thread only.
+// The kit generator: GENERATE and its one-step undo, and the writer through which a run sets the
+// processor's parameters (each change one host gesture, through setParam) and pattern lanes.
+// Message thread only.
 
 #include "generator/Generator.h"
 #include "plugin/AyTumboProcessor.h"
+#include "plugin/KitGenerator.h"
 
 using namespace aytumbo;
 
-class AyTumboProcessor::GeneratorWriter : public seq::KitWriter
+class KitGenerator::GeneratorWriter : public seq::KitWriter
 {
 public:
-    explicit GeneratorWriter(AyTumboProcessor& p) : processor(p) {}
+    GeneratorWriter(AyTumboProcessor& p, KitGenerator& g) : processor(p), generator(g) {}
 
     bool setParamValue(const juce::String& id, float value) override
     {
-        if (processor.parameters.getParameter(id) == nullptr) return false;
+        if (processor.getParameterTree().getParameter(id) == nullptr) return false;
         processor.setParam(id, value);
         return true;
     }
 
     bool setChoiceByName(const juce::String& id, const juce::String& text) override
     {
-        auto* p = processor.parameters.getParameter(id);
+        auto* p = processor.getParameterTree().getParameter(id);
         if (p == nullptr) return false;
         if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(p))
         {
@@ -46,58 +47,60 @@ public:
         processor.editPattern([&](seq::Pattern& p) { seq::writeLane(p, lane, steps, rate); });
     }
 
-    void initLaneForGenerate(int lane) override { processor.initLaneForGenerate(lane); }
+    void initLaneForGenerate(int lane) override { generator.initLaneForGenerate(lane); }
 
 private:
     AyTumboProcessor& processor;
+    KitGenerator& generator;
 };
 
-std::unique_ptr<seq::KitWriter> AyTumboProcessor::makeKitWriter()
+KitGenerator::KitGenerator(AyTumboProcessor& p) : processor(p) {}
+
+std::unique_ptr<seq::KitWriter> KitGenerator::makeKitWriter()
 {
-    return std::make_unique<GeneratorWriter>(*this);
+    return std::make_unique<GeneratorWriter>(processor, *this);
 }
 
-int AyTumboProcessor::generate(int seed)
+int KitGenerator::generate(int seed)
 {
     generateUndoState.reset();
-    getStateInformation(generateUndoState);
+    processor.getStateInformation(generateUndoState);
 
     if (seed == 0) seed = juce::Random::getSystemRandom().nextInt() | 1;
-    GeneratorWriter writer(*this);
+    GeneratorWriter writer(processor, *this);
     seq::Generator run(writer, generatorOptions, uint32_t(seed));
     run.run();
 
-    const juce::ScopedLock lock(contentLock);
-    kitName = "Generated " + juce::String(seq::styleAt(generatorOptions.style).name);
     // The sounds half initialised every lane, which named each preset "Init"; the kit has none.
-    if (generatorOptions.sounds)
-        for (auto& name : lanePresetNames) name.clear();
+    processor.library().nameGeneratedKit(
+        "Generated " + juce::String(seq::styleAt(generatorOptions.style).name), generatorOptions.sounds);
     return run.problemCount;
 }
 
-void AyTumboProcessor::undoGenerate()
+void KitGenerator::undoGenerate()
 {
     if (generateUndoState.isEmpty()) return;
     const juce::MemoryBlock saved = generateUndoState;
     generateUndoState.reset();
-    setStateInformation(saved.getData(), int(saved.getSize()));
+    processor.setStateInformation(saved.getData(), int(saved.getSize()));
 }
 
-void AyTumboProcessor::initLaneForGenerate(int lane)
+void KitGenerator::initLaneForGenerate(int lane)
 {
     if (lane < 0 || lane >= kNumLanes) return;
     const LaneIds& ids = kLaneIds[lane];
     const char* kept[] = {ids.motion, ids.motionRate, ids.motionDepth, ids.x, ids.y};
     float values[5] = {};
     for (int k = 0; k < 5; ++k)
-        if (auto* p = parameters.getParameter(kept[k])) values[k] = p->convertFrom0to1(p->getValue());
-    const bool hadPath = pathRecorded[lane].load();
+        if (auto* p = processor.getParameterTree().getParameter(kept[k]))
+            values[k] = p->convertFrom0to1(p->getValue());
+    const bool hadPath = processor.pathRecorded[lane].load();
 
-    initLane(lane);
+    processor.library().initLane(lane);
 
     // Without the rhythm half nothing draws the dot and motion again: the lane keeps its own, and
     // its recorded path with them.
     if (generatorOptions.rhythm) return;
-    for (int k = 0; k < 5; ++k) setParam(kept[k], values[k]);
-    pathRecorded[lane].store(hadPath);
+    for (int k = 0; k < 5; ++k) processor.setParam(kept[k], values[k]);
+    processor.pathRecorded[lane].store(hadPath);
 }

@@ -75,8 +75,8 @@ MetalHit AyTumboProcessor::makeMetalHit(int note, int c) noexcept
     p.drive = paramValue("drive");
     p.level = paramValue("level");
     // The playable copy is never changed once published and outlives any block that loaded it.
-    const std::vector<float>* playable = playableSound.load(std::memory_order_acquire);
-    return buildMetalHit(p, hitWeights(c, dotX[3], dotY[3]), note, &blockYours,
+    const std::vector<float>* playable = metalYours.playable();
+    return buildMetalHit(p, hitWeights(c, dotX[3], dotY[3]), note, metalYours.blockMaterial(),
                          playable != nullptr ? playable->data() : nullptr,
                          playable != nullptr ? int(playable->size()) : 0);
 }

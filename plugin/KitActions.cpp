@@ -1,6 +1,6 @@
-// Kits: the whole state saved as a file and loaded back, and the factory content unpacked on the
-// first construction in a process. Message thread only; file work never happens under a lock
-// the audio thread tries.
+// Kits: the whole state saved as a file and loaded back by the content library, and the factory
+// content the processor unpacks on its first construction in a process. Message thread only;
+// file work never happens under a lock the audio thread tries.
 
 #include "library/presets/ContentFolders.h"
 #include "library/kits/FactoryContent.h"
@@ -10,6 +10,7 @@
 #include "library/files/XmlFile.h"
 #include "library/files/XmlGuard.h"
 #include "plugin/AyTumboProcessor.h"
+#include "plugin/ContentLibrary.h"
 
 using namespace aytumbo;
 
@@ -41,13 +42,7 @@ void AyTumboProcessor::installFactoryContentOnce()
     juce::ignoreUnused(installed);
 }
 
-juce::String AyTumboProcessor::currentKitName() const
-{
-    const juce::ScopedLock lock(contentLock);
-    return kitName;
-}
-
-bool AyTumboProcessor::saveKit(const juce::String& name)
+bool ContentLibrary::saveKit(const juce::String& name)
 {
     // The name is kept as it is written into the kit: a name is never stored in a form the
     // kit's own XML cannot hold.
@@ -64,7 +59,7 @@ bool AyTumboProcessor::saveKit(const juce::String& name)
         kitName = typed;
     }
     juce::MemoryBlock block;
-    getStateInformation(block);
+    processor.getStateInformation(block);
     const auto document = xmlFromBinary(block.getData(), int(block.getSize()));
     if (document != nullptr && writeXmlFile(*document, folder.getChildFile(legal + kKitExtension))) return true;
 
@@ -73,26 +68,27 @@ bool AyTumboProcessor::saveKit(const juce::String& name)
     return false;
 }
 
-bool AyTumboProcessor::loadKit(const juce::File& file)
+bool ContentLibrary::loadKit(const juce::File& file)
 {
+    auto& state = processor.getParameterTree().state;
     const auto document = readXmlFile(file);
-    if (document == nullptr || !hasTag(*document, parameters.state.getType().toString())) return false;
+    if (document == nullptr || !hasTag(*document, state.getType().toString())) return false;
 
     // A kit is a sound, not a window: the editor's scale stays what it is now, whatever scale
     // the kit was saved at.
-    const auto scale = parameters.state.getProperty("ui_scale");
+    const auto scale = state.getProperty("ui_scale");
     juce::MemoryBlock block;
     writeStateBlock(*document, block);
-    setStateInformation(block.getData(), int(block.getSize()));
+    processor.setStateInformation(block.getData(), int(block.getSize()));
     if (scale.isVoid())
-        parameters.state.removeProperty("ui_scale", nullptr);
+        state.removeProperty("ui_scale", nullptr);
     else
-        parameters.state.setProperty("ui_scale", scale, nullptr);
+        state.setProperty("ui_scale", scale, nullptr);
     {
         const juce::ScopedLock lock(contentLock);
         if (kitName.isEmpty()) kitName = fileStem(file);
     }
     clearLaneHistories(); // the Yours mutation history stays
-    notifyEditor();
+    processor.notifyEditor();
     return true;
 }

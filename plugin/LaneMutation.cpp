@@ -1,5 +1,5 @@
-// MUTATE and undo, lane by lane. MUTATE pushes the lane's snapshot, then draws each listed
-// parameter afresh or nudges it, always inside its window; undo sets the newest snapshot back.
+// MUTATE, lane by lane: pushes the lane's snapshot into the content library's history, then draws
+// each listed parameter afresh or nudges it, always inside its window (undo is the library's).
 // Message thread only; every change is one host gesture through setParam. The draws come from
 // the system random source, in the list's order, one draw at each step below.
 
@@ -52,8 +52,7 @@ void AyTumboProcessor::randomizeLane(int lane, float amount)
 {
     if (!isLane(lane)) return;
     const float a = amount > 0.0f ? std::min(amount, 1.0f) : 0.0f; // NaN reads as 0
-    pushCapped(laneHistories[lane], laneSnapshot(lane));
-    if (lane == 3) pushMaterialSnapshot(); // the material as it played before anything moved
+    contentLibrary.pushLaneHistory(lane); // METAL: also the material as it played before anything moved
 
     auto& random = juce::Random::getSystemRandom();
     for (const auto& range : laneRandomRanges(lane)) mutateParamInRange(range, a, random);
@@ -62,9 +61,9 @@ void AyTumboProcessor::randomizeLane(int lane, float amount)
     {
         // "wave" and "stretch" may have moved: Yours is derived again now, so the timer does not
         // rebuild it (and drop the mutation) on its next tick.
-        deriveYours();
+        metalYours.deriveYours();
         const int kind = std::clamp(random.nextInt(7), 0, 6);
-        applyMutation(kind, std::clamp(a + 0.2f, 0.3f, 1.0f));
+        metalYours.applyMutation(kind, std::clamp(a + 0.2f, 0.3f, 1.0f));
     }
     notifyEditor();
 }
@@ -97,27 +96,4 @@ void AyTumboProcessor::mutateParamInRange(const RandomRange& range, float a, juc
     // A float outside its window (a preset may put it there) is brought inside even when amount
     // 0 leaves its nudge at 0.
     setParam(range.id, p->convertFrom0to1(std::clamp(v, range.lo, range.hi)));
-}
-
-bool AyTumboProcessor::undoLane(int lane)
-{
-    if (!isLane(lane) || laneHistories[lane].empty()) return false;
-
-    const LaneSnapshot entry = std::move(laneHistories[lane].back());
-    laneHistories[lane].pop_back();
-    for (const auto& v : entry) setParam(v.id, float(v.value)); // setParam skips unknown ids
-    if (lane == 3)
-    {
-        // Yours follows the restored source, wave and stretch at once, then the snapshot's
-        // material replaces it; the timer has nothing left to rebuild.
-        deriveYours();
-        restoreMaterialSnapshot();
-    }
-    notifyEditor();
-    return true;
-}
-
-void AyTumboProcessor::clearLaneHistories()
-{
-    for (auto& history : laneHistories) history.clear();
 }

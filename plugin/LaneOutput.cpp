@@ -59,11 +59,11 @@ void AyTumboProcessor::guardLanes(int n) noexcept
         {
         case 0:
             bodyLane.reset();
-            resetSamplePlayer(lane);
+            sampleSlots.resetPlayer(lane);
             break;
         case 1:
             snareLane.reset();
-            resetSamplePlayer(lane);
+            sampleSlots.resetPlayer(lane);
             break;
         case 2:
             machineLane.reset();
@@ -73,7 +73,7 @@ void AyTumboProcessor::guardLanes(int n) noexcept
             break;
         case 4:
             hatLane.reset();
-            resetSamplePlayer(lane);
+            sampleSlots.resetPlayer(lane);
             break;
         default:
             break;

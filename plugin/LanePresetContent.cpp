@@ -40,14 +40,15 @@ void AyTumboProcessor::readPresetSoundData(int lane, const juce::XmlElement& pre
 void AyTumboProcessor::writePresetSample(int slot, juce::XmlElement& preset)
 {
     if (slot < 0 || slot >= kSampleSlots) return;
-    const juce::ScopedLock lock(contentLock);
-    if (ownedSamples[slot] != nullptr) writeSampleXml(slot, *preset.createNewChildElement("SAMPLE"));
+    const juce::ScopedLock lock(contentLock); // the slot is not emptied between the two
+    if (sampleSlots.hasSample(slot))
+        sampleSlots.writeSampleXml(slot, *preset.createNewChildElement("SAMPLE"));
 }
 
 // Without SAMPLE the lane keeps its sample; an invalid SAMPLE empties the slot.
 void AyTumboProcessor::readPresetSample(int slot, const juce::XmlElement& preset)
 {
-    if (const auto* sample = firstChildWithTag(preset, "SAMPLE")) readSampleXml(slot, *sample);
+    if (const auto* sample = firstChildWithTag(preset, "SAMPLE")) sampleSlots.readSampleXml(slot, *sample);
 }
 
 // YOURS carries the played material on itself (no PLAYED child) and the loaded sound as SOUND.
@@ -57,26 +58,22 @@ void AyTumboProcessor::readPresetSample(int slot, const juce::XmlElement& preset
 void AyTumboProcessor::writePresetYours(juce::XmlElement& preset)
 {
     auto* yours = preset.createNewChildElement("YOURS");
-    {
-        const juce::ScopedLock lock(contentLock);
-        yours->setAttribute("mutated", yoursMutated ? 1 : 0);
-        writeMaterialXml(*yours, playedMaterial);
-    }
-    if (loadedSound().loaded) writeSoundXml(*yours->createNewChildElement("SOUND"));
+    const MetalSound::Played played = metalYours.playedYours();
+    yours->setAttribute("mutated", played.mutated ? 1 : 0);
+    writeMaterialXml(*yours, played.material);
+    if (metalYours.isSoundLoaded()) metalYours.writeSoundXml(*yours->createNewChildElement("SOUND"));
 }
 
 void AyTumboProcessor::readPresetYours(const juce::XmlElement& preset)
 {
     const auto* yours = firstChildWithTag(preset, "YOURS");
     if (yours == nullptr) return;
-    if (const auto* soundElement = firstChildWithTag(*yours, "SOUND")) readSoundXml(*soundElement);
-    deriveYours(); // the preset's reader tells the editor once, at its end
+    if (const auto* soundElement = firstChildWithTag(*yours, "SOUND")) metalYours.readSoundXml(*soundElement);
+    metalYours.deriveYours(); // the preset's reader tells the editor once, at its end
 
     MetalMaterial material = makeMaterial(kMaterialBar, 1);
     readMaterialXml(*yours, material);
-    const juce::ScopedLock lock(contentLock);
-    yoursMutated = readIntAttribute(*yours, "mutated", 0) != 0;
-    publishMaterial(material);
+    metalYours.playYours(material, readIntAttribute(*yours, "mutated", 0) != 0);
 }
 
 void AyTumboProcessor::writePresetWave(juce::XmlElement& preset)
@@ -98,5 +95,5 @@ void AyTumboProcessor::readPresetWave(const juce::XmlElement& preset)
 // history before it pushed the snapshot of the lane as it was, so undo can bring that back.
 void AyTumboProcessor::resetYoursMutations()
 {
-    deriveYours(); // initLane tells the editor once, at its end
+    metalYours.deriveYours(); // initLane tells the editor once, at its end
 }

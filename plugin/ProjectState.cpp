@@ -4,8 +4,6 @@
 
 #include "library/state/MaterialXml.h"
 #include "library/state/ParamState.h"
-#include "library/presets/PresetBanks.h"
-#include "library/files/SafeNames.h"
 #include "library/state/StateBlock.h"
 #include "library/state/StateSections.h"
 #include "library/files/XmlGuard.h"
@@ -26,27 +24,22 @@ void AyTumboProcessor::getStateInformation(juce::MemoryBlock& destData)
     const juce::ScopedLock lock(contentLock);
 
     auto* yours = root->createNewChildElement("YOURS");
-    yours->setAttribute("mutated", yoursMutated ? 1 : 0);
-    writeMaterialXml(*yours->createNewChildElement("PLAYED"), playedMaterial);
-    if (sound.loaded) writeSoundXml(*yours->createNewChildElement("SOUND"));
+    const MetalSound::Played played = metalYours.playedYours();
+    yours->setAttribute("mutated", played.mutated ? 1 : 0);
+    writeMaterialXml(*yours->createNewChildElement("PLAYED"), played.material);
+    if (metalYours.isSoundLoaded()) metalYours.writeSoundXml(*yours->createNewChildElement("SOUND"));
 
     writeSeqXml(*root, copyPattern());
 
-    auto* presets = root->createNewChildElement("PRESETS");
-    // Names from files and users: made valid so that the reader takes what was written.
-    for (int lane = 0; lane < kNumLanes; ++lane)
-        presets->setAttribute(kLaneIds[lane].name, validXmlText(lanePresetNames[lane]));
-    presets->setAttribute("KIT", validXmlText(kitName));
-    for (int lane = 0; lane < kNumLanes; ++lane)
-        presets->setAttribute(juce::String(kLaneIds[lane].name) + "_BANK", validXmlText(laneBankNames[lane]));
+    contentLibrary.writeNames(*root->createNewChildElement("PRESETS"));
 
     auto* samples = root->createNewChildElement("SAMPLES");
     for (int slot = 0; slot < kSampleSlots; ++slot)
     {
-        if (ownedSamples[slot] == nullptr) continue;
+        if (!sampleSlots.hasSample(slot)) continue;
         auto* lane = samples->createNewChildElement("LANE");
         lane->setAttribute("slot", slot);
-        writeSampleXml(slot, *lane);
+        sampleSlots.writeSampleXml(slot, *lane);
     }
 
     MotionPaths paths;
@@ -82,24 +75,8 @@ void AyTumboProcessor::setStateInformation(const void* data, int sizeInBytes)
 
     {
         const juce::ScopedLock lock(contentLock);
-        for (int lane = 0; lane < kNumLanes; ++lane)
-        {
-            lanePresetNames[lane].clear();
-            laneBankNames[lane].clear();
-            pathRecorded[lane].store(false);
-        }
-        kitName.clear();
-
-        if (const auto* presets = firstChildWithTag(*root, "PRESETS"))
-        {
-            for (int lane = 0; lane < kNumLanes; ++lane)
-            {
-                const juce::String name = kLaneIds[lane].name;
-                lanePresetNames[lane] = presets->getStringAttribute(name);
-                laneBankNames[lane] = legalBankName(presets->getStringAttribute(name + "_BANK"));
-            }
-            kitName = presets->getStringAttribute("KIT");
-        }
+        for (auto& recorded : pathRecorded) recorded.store(false);
+        contentLibrary.readNames(firstChildWithTag(*root, "PRESETS"));
 
         if (const auto* motion = firstChildWithTag(*root, "MOTION"))
         {
@@ -118,12 +95,12 @@ void AyTumboProcessor::setStateInformation(const void* data, int sizeInBytes)
     }
 
     // Every slot is emptied, then each LANE of SAMPLES with a slot 0..2 fills its slot.
-    for (int slot = 0; slot < kSampleSlots; ++slot) installSample(slot, nullptr, {});
+    for (int slot = 0; slot < kSampleSlots; ++slot) sampleSlots.installSample(slot, nullptr, {});
     if (const auto* samples = firstChildWithTag(*root, "SAMPLES"))
         for (auto* e = samples->getFirstChildElement(); e != nullptr; e = e->getNextElement())
         {
             const int slot = hasTag(*e, "LANE") ? readIntAttribute(*e, "slot", -1) : -1;
-            if (slot >= 0 && slot < kSampleSlots) readSampleXml(slot, *e);
+            if (slot >= 0 && slot < kSampleSlots) sampleSlots.readSampleXml(slot, *e);
         }
 
     // The parameter tree is rebuilt from the PARAM values only: nothing else of the document
@@ -133,20 +110,16 @@ void AyTumboProcessor::setStateInformation(const void* data, int sizeInBytes)
     const auto* yours = firstChildWithTag(*root, "YOURS");
     const auto* soundElement = yours != nullptr ? firstChildWithTag(*yours, "SOUND") : nullptr;
     if (soundElement != nullptr)
-        readSoundXml(*soundElement);
+        metalYours.readSoundXml(*soundElement);
     else
-        forgetSound();
-    refreshYours();
+        metalYours.forgetSound();
+    metalYours.refreshYours();
     const auto* played = yours != nullptr ? firstChildWithTag(*yours, "PLAYED") : nullptr;
     if (played != nullptr && readIntAttribute(*yours, "mutated", 0) != 0)
     {
         MetalMaterial material = makeMaterial(kMaterialBar, 1);
         readMaterialXml(*played, material);
-        {
-            const juce::ScopedLock lock(contentLock);
-            yoursMutated = true;
-            publishMaterial(material);
-        }
+        metalYours.playYours(material, true);
         notifyEditor();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "AudioThread.h"
 #include "FakePointer.h"
+#include "HostLoop.h"
 #include "PluginLoader.h"
 #include "ScreenGrab.h"
 
@@ -20,20 +21,15 @@ namespace
 constexpr int kPanelWidth = 1780, kPanelHeight = 1082;
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
-// Time the editor gets to appear and paint before the first step, and between a click's parts.
-constexpr int kSettleMs = 1500, kPressMs = 80, kAnswerMs = 350;
+// Time the editor gets at least to appear before the first step, and at most; the time between
+// a click's parts; the least time the editor gets to answer a click.
+constexpr int kSettleMs = 1500, kLongestWaitMs = 30000, kPressMs = 80, kAnswerMs = 350;
 
 int fail(const juce::String& message)
 {
     std::cerr << "error: " << message << "\n";
     return 1;
 }
-
-struct Action
-{
-    int delayMs; // before the action runs
-    std::function<void()> run;
-};
 
 juce::String dbText(double level)
 {
@@ -93,17 +89,23 @@ void printState(juce::AudioPluginInstance& plugin)
     std::cout << "state " << juce::String::toHexString(state.toBase64Encoding().hashCode64()) << "\n";
 }
 
-void addClick(std::vector<Action>& actions, int x, int y)
+// A left click at window pixels (x, y), answered: the server has delivered the release to the
+// plug-in's window before fakePointerButton returns, and the loop then hands the plug-in that
+// event and everything its answer posts.
+void click(int x, int y)
 {
-    actions.push_back({0, [x, y] { fakePointerMove(x, y); }});
-    actions.push_back({kPressMs, [] { fakePointerButton(true); }});
-    actions.push_back({kPressMs, [] { fakePointerButton(false); }});
-    actions.push_back({kAnswerMs, [] {}});
+    fakePointerMove(x, y);
+    runLoopFor(kPressMs);
+    fakePointerButton(true);
+    runLoopFor(kPressMs);
+    fakePointerButton(false);
+    runLoopFor(kAnswerMs);
+    runLoopUntilIdle();
 }
 
 // The steps as actions; false with `error` set for a step it does not know.
 bool parseSteps(const juce::StringArray& steps, juce::AudioPluginInstance& plugin, AudioThread& audio,
-                std::vector<Action>& actions, juce::String& error)
+                std::vector<std::function<void()>>& actions, juce::String& error)
 {
     for (const auto& step : steps)
     {
@@ -111,16 +113,16 @@ bool parseSteps(const juce::StringArray& steps, juce::AudioPluginInstance& plugi
         const auto numbers =
             juce::StringArray::fromTokens(step.fromFirstOccurrenceOf(":", false, false), ",", "");
         if (kind == "click" && numbers.size() == 2)
-            addClick(actions, numbers[0].getIntValue(), numbers[1].getIntValue());
+            actions.push_back([x = numbers[0].getIntValue(), y = numbers[1].getIntValue()] { click(x, y); });
         else if (kind == "wait" && numbers.size() == 1)
-            actions.push_back({std::max(0, numbers[0].getIntValue()), [] {}});
+            actions.push_back([ms = std::max(0, numbers[0].getIntValue())] { runLoopFor(ms); });
         else if (kind == "render" && numbers.size() == 1 && numbers[0].getIntValue() > 0)
-            actions.push_back(
-                {0, [&plugin, &audio, ms = numbers[0].getIntValue()] { render(plugin, audio, ms); }});
+            actions.push_back([&plugin, &audio, ms = numbers[0].getIntValue()]
+                              { render(plugin, audio, ms); });
         else if (step == "params")
-            actions.push_back({0, [&plugin] { printParams(plugin); }});
+            actions.push_back([&plugin] { printParams(plugin); });
         else if (step == "state")
-            actions.push_back({0, [&plugin] { printState(plugin); }});
+            actions.push_back([&plugin] { printState(plugin); });
         else
         {
             error = "unknown step " + step;
@@ -145,9 +147,8 @@ int runClicks(const juce::File& bundle, const juce::StringArray& steps)
     plugin.prepareToPlay(kRate, kBlock);
 
     AudioThread audio;
-    std::vector<Action> actions;
+    std::vector<std::function<void()>> actions;
     if (!parseSteps(steps, plugin, audio, actions, error)) return fail(error);
-    if (!actions.empty()) actions.front().delayMs += kSettleMs;
 
     std::unique_ptr<juce::AudioProcessorEditor> editor(plugin.createEditorIfNeeded());
     if (editor == nullptr) return fail("the plug-in has no editor");
@@ -156,27 +157,25 @@ int runClicks(const juce::File& bundle, const juce::StringArray& steps)
     editor->setVisible(true);
     editor->setSize(kPanelWidth, kPanelHeight);
 
-    // One action after another, each after its delay, with the message loop running between.
-    std::function<void(size_t)> runFrom = [&](size_t i)
-    {
-        if (i == actions.size())
+    // The clicks land where they should once the plug-in's window shows at the panel's size.
+    const bool shown = runLoopUntil(
+        kSettleMs,
+        [&]
         {
-            juce::MessageManager::getInstance()->stopDispatchLoop();
-            return;
-        }
-        juce::Timer::callAfterDelay(std::max(1, actions[i].delayMs),
-                                    [&runFrom, &actions, i]
-                                    {
-                                        actions[i].run();
-                                        runFrom(i + 1);
-                                    });
-    };
-    runFrom(0);
-    juce::MessageManager::getInstance()->runDispatchLoop();
+            auto* peer = editor->getPeer();
+            return peer != nullptr && showsEmbeddedWindow(peer->getNativeHandle(), kPanelWidth, kPanelHeight);
+        },
+        kLongestWaitMs);
+    runLoopUntilIdle();
+    if (shown)
+        for (auto& action : actions) action();
 
     editor.reset(); // the editor goes before the plug-in that made it
     plugin.releaseResources();
     closeFakePointer();
+    if (!shown)
+        return fail("the editor's window never showed at " + juce::String(kPanelWidth) + " x " +
+                    juce::String(kPanelHeight));
     std::cout << "ignored X errors: " << ignoredXErrorCount() << "\n";
     return 0;
 }

@@ -46,7 +46,7 @@ struct SnapshotOptions
     double scale = 0.0; // > 0: the window is resized to this multiple of the panel's size
     juce::File stateIn; // host state block loaded before the editor opens, or none
     bool play = false;  // the transport runs (120 bpm from beat 0) while the editor is shown
-    juce::File then;    // a second PNG, taken kThenMilliseconds after the first, or none
+    juce::File then;    // a second PNG, kThenMilliseconds or more after the first, or none
 
     static constexpr int kThenMilliseconds = 400;
 };

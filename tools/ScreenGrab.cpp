@@ -30,6 +30,24 @@ juce::uint8 channel(unsigned long pixel, unsigned long mask)
     return juce::uint8(((pixel & mask) >> shift) * 255ul / max);
 }
 
+// Whether `window` or a window below it, `depth` levels below the top-level one, is viewable at
+// w x h with depth >= 2.
+bool findViewable(Display* display, Window window, int depth, int w, int h)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    if (depth >= 2 && attributes.width == w && attributes.height == h) return true;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return false;
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = findViewable(display, children[i], depth + 1, w, h);
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
 } // namespace
 
 void ignoreXErrors()
@@ -84,6 +102,17 @@ juce::Image grabScreenUnder(void* nativeHandle, int w, int h, juce::String& erro
     if (image != nullptr) XDestroyImage(image);
     XCloseDisplay(display);
     return result;
+}
+
+bool showsEmbeddedWindow(void* nativeHandle, int w, int h)
+{
+    if (nativeHandle == nullptr) return false;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    const auto window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(nativeHandle));
+    const bool shown = findViewable(display, window, 0, w, h);
+    XCloseDisplay(display);
+    return shown;
 }
 
 } // namespace aytumbo::host

@@ -19,4 +19,9 @@ int ignoredXErrorCount();
 // from its top-left corner, children included. An invalid image, with `error` set, on failure.
 juce::Image grabScreenUnder(void* nativeHandle, int w, int h, juce::String& error);
 
+// True when the X server shows, inside the top-level native window `nativeHandle`, a viewable
+// window of w x h at least two levels down: the plug-in's own window inside the host's
+// embedding window, mapped and at that size.
+bool showsEmbeddedWindow(void* nativeHandle, int w, int h);
+
 } // namespace aytumbo::host

@@ -24,9 +24,9 @@ juce::String generatorAmountText(double amount)
 }
 
 GeneratorPanel::GeneratorPanel(AyTumboProcessor* p, std::function<void()> changed)
-    : processor(p), onChanged(std::move(changed))
+    : processor(p), generator(p->kitGenerator()), onChanged(std::move(changed))
 {
-    auto& options = processor->generatorOptions;
+    auto& options = generator.generatorOptions;
     const auto& styles = aytumbo::seq::styles();
     const int styleCount = std::min(kStyleButtons, int(styles.size()));
     for (int i = 0; i < styleCount; ++i)
@@ -40,14 +40,14 @@ GeneratorPanel::GeneratorPanel(AyTumboProcessor* p, std::function<void()> change
         stepButtons[k].setButtonText(juce::String(steps));
         stepButtons[k].onClick = [this, steps]
         {
-            processor->generatorOptions.steps = steps;
+            generator.generatorOptions.steps = steps;
             refresh();
         };
     }
 
     setupBar(
         tempoSlider, 60.0, 200.0, options.tempo, generatorTempoText,
-        [this](double v) { processor->generatorOptions.tempo = generatorTempoValue(v); },
+        [this](double v) { generator.generatorOptions.tempo = generatorTempoValue(v); },
         "The tempo of the new Tumbo. A style brings its own; move it after.");
     struct Amount
     {
@@ -70,18 +70,18 @@ GeneratorPanel::GeneratorPanel(AyTumboProcessor* p, std::function<void()> change
     soundsButton.setButtonText("SOUNDS");
     soundsButton.setTooltip("Make new sounds: corners, knobs, levels, sends, effects, GRIND.");
     soundsButton.onClick = [this]
-    { toggleHalf(processor->generatorOptions.sounds, processor->generatorOptions.rhythm); };
+    { toggleHalf(generator.generatorOptions.sounds, generator.generatorOptions.rhythm); };
     rhythmButton.setButtonText("RHYTHM");
     rhythmButton.setTooltip("Make a new rhythm: the patterns, tempo, swing, the dots and their Motion.");
     rhythmButton.onClick = [this]
-    { toggleHalf(processor->generatorOptions.rhythm, processor->generatorOptions.sounds); };
+    { toggleHalf(generator.generatorOptions.rhythm, generator.generatorOptions.sounds); };
 
     generateButton.setButtonText("GENERATE");
     generateButton.setTooltip("A new Tumbo. Again for another one.");
     generateButton.getProperties().set("hot", true);
     generateButton.onClick = [this]
     {
-        processor->generate(0); // seed 0: a fresh one each time; problems are only counted
+        generator.generate(0); // seed 0: a fresh one each time; problems are only counted
         refresh();
         if (onChanged) onChanged();
     };
@@ -89,7 +89,7 @@ GeneratorPanel::GeneratorPanel(AyTumboProcessor* p, std::function<void()> change
     undoButton.setTooltip("Back to the Tumbo before the last GENERATE.");
     undoButton.onClick = [this]
     {
-        processor->undoGenerate();
+        generator.undoGenerate();
         refresh();
         if (onChanged) onChanged();
     };
@@ -126,7 +126,7 @@ void GeneratorPanel::toggleHalf(bool& half, bool& otherHalf)
 
 void GeneratorPanel::pickStyle(int index)
 {
-    processor->generatorOptions.style = index;
+    generator.generatorOptions.style = index;
     // The tempo bar's change handler stores the style's tempo (nothing when it already shows it).
     tempoSlider.setValue(aytumbo::seq::styleAt(index).bpm, juce::sendNotificationSync);
     refresh();
@@ -134,14 +134,14 @@ void GeneratorPanel::pickStyle(int index)
 
 void GeneratorPanel::refresh()
 {
-    const auto& o = processor->generatorOptions;
+    const auto& o = generator.generatorOptions;
     for (int i = 0; i < kStyleButtons; ++i)
         styleButtons[i].setToggleState(i == o.style, juce::dontSendNotification);
     for (int k = 0; k < 4; ++k)
         stepButtons[k].setToggleState(o.steps == stepValues[k], juce::dontSendNotification);
     soundsButton.setToggleState(o.sounds, juce::dontSendNotification);
     rhythmButton.setToggleState(o.rhythm, juce::dontSendNotification);
-    undoButton.setEnabled(!processor->getGenerateUndoState().isEmpty());
+    undoButton.setEnabled(!generator.getGenerateUndoState().isEmpty());
 }
 
 void GeneratorPanel::parentHierarchyChanged()

@@ -1,14 +1,15 @@
 #pragma once
 
 // The GENERATOR pop-up: style, steps, tempo, busy, flying and wild, which halves run, GENERATE and
-// UNDO. It keeps no options of its own: it edits the processor's generatorOptions directly, so the
-// choices stay for the next opening while the instance lives. Message thread only.
+// UNDO. It keeps no options of its own: it edits the kit generator's generatorOptions directly, so
+// the choices stay for the next opening while the instance lives. Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
 class AyTumboProcessor;
+class KitGenerator;
 
 class GeneratorPanel : public juce::Component
 {
@@ -29,6 +30,7 @@ public:
     void resized() override;
 
     AyTumboProcessor* processor; // not owned; outlives the pop-up while the panel lives
+    KitGenerator& generator;     // the processor's: its options, GENERATE and UNDO
     std::function<void()> onChanged;
     juce::TextButton styleButtons[kStyleButtons];
     juce::TextButton stepButtons[4];

@@ -123,7 +123,7 @@ void AyTumboPanel::resized()
 {
     // The panel is never anything but 1780 x 1082: every place is fixed.
     for (const auto& p : placed) p.component->setBounds(p.bounds);
-    for (int lane = 0; lane < aytumbo::kNumLanes; ++lane) lanes[lane].box = laneBox(lane);
+    for (int lane = 0; lane < aytumbo::kNumLanes; ++lane) laneStrips[lane].box = laneBox(lane);
     nameAsk.setBounds(getLocalBounds());
 }
 
@@ -140,7 +140,7 @@ void AyTumboPanel::paint(juce::Graphics& g)
 
     for (int lane = 0; lane < aytumbo::kNumLanes; ++lane)
     {
-        const auto box = lanes[lane].box;
+        const auto box = laneStrips[lane].box;
         drawSectionBox(g, box, laneColours[lane]);
         drawSectionLabel(g, "SENDS TO THE EFFECTS", {box.getX() + 8, box.getY() + 542, 200, 12});
         drawSectionLabel(g, "ENVELOPE", {box.getX() + 8, box.getY() + 630, 200, 12});

@@ -9,14 +9,11 @@
 
 #include "editor/look/AyTumboLook.h"
 #include "editor/widgets/CornerThumb.h"
-#include "editor/widgets/EnvCurve.h"
 #include "editor/dialogs/GeneratorPanel.h"
-#include "editor/widgets/Knob.h"
+#include "editor/panel/LaneStrip.h"
 #include "editor/widgets/LaneSource.h"
 #include "editor/dialogs/NameAsk.h"
-#include "editor/widgets/Pad.h"
 #include "editor/seqview/SeqView.h"
-#include "editor/widgets/SoloButton.h"
 #include "editor/look/ThemeDots.h"
 #include "editor/widgets/WaveView.h"
 
@@ -83,14 +80,6 @@ private:
     void showKitMenu();
     void onKitMenuResult(const KitMenuState& state, int id);
 
-    struct LaneInfo
-    {
-        juce::String name, keys;
-        juce::Colour colour;
-        juce::Rectangle<int> box;
-        std::vector<Knob*> knobs, envKnobs;
-    };
-
     void timerCallback() override;
     void refreshCaptions();
     void buildLaneRow(int lane);
@@ -140,23 +129,11 @@ private:
     AyTumboLook look;
     juce::TooltipWindow tooltipWindow{this, 500};
     std::vector<std::unique_ptr<Knob>> ownedKnobs;
-    std::vector<std::unique_ptr<EnvCurve>> envCurves;
-    LaneInfo lanes[5];
-    juce::TextButton playButtons[5], mutateButtons[5], undoButtons[5], muteButtons[5];
-    SoloButton soloButtons[5];
-    std::unique_ptr<juce::ButtonParameterAttachment> muteAttachments[5], soloAttachments[5];
-    std::unique_ptr<Pad> pads[5];
-    juce::ComboBox* cornerBoxes[5][4] = {};
-    juce::ComboBox *motionBoxes[5] = {}, *motionRateBoxes[5] = {};
-    juce::Slider depthSliders[5];
-    std::unique_ptr<juce::SliderParameterAttachment> depthAttachments[5];
-    juce::TextButton recButtons[5];
-    juce::TextButton presetPrevButtons[5], presetNextButtons[5], presetNameButtons[5], presetSaveButtons[5];
+    LaneStrip laneStrips[5]; // index = lane: each lane box's record and controls
     juce::TextButton kitPrevButton, kitNextButton, kitNameButton, saveKitButton, generatorButton;
     std::unique_ptr<ThemeDots> themeDots;
     juce::Label snareHelp, keysLabel;
     Knob *grindKnob = nullptr, *grindToneKnob = nullptr;
-    Knob* sends[5][4] = {};
     std::array<std::vector<Knob*>, 4> fxKnobs;
     juce::OwnedArray<juce::ComboBox> boxes;
     juce::OwnedArray<juce::ComboBoxParameterAttachment> boxAttachments;

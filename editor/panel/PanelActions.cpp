@@ -10,12 +10,33 @@
 #include "plugin/AyTumboProcessor.h"
 #include "seq/StepScheduler.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 constexpr int kPlayChannel = 1;        // channel 1 plays a lane at its dot
 constexpr float kPlayVelocity = 0.85f; // MIDI velocity 108
 constexpr int kPlayMilliseconds = 220;
 constexpr float kMutateAmount = 0.6f, kMutateLittle = 0.2f; // plain click, Shift-click
+
+// Releases a played note at `dueMs` (Time::getMillisecondCounterHiRes). JUCE's timer thread
+// counts a new timer from its own last pass, which a busy message thread holds back: a timer
+// started then can fire up to a few hundred milliseconds early. So the release looks at the clock
+// and waits again for what is left. The note is released even when the editor has closed
+// meanwhile; if the host has deleted the instrument by then, there is nothing left to release.
+void releaseAt(juce::WeakReference<AyTumboProcessor> weak, int note, double dueMs)
+{
+    const int left = int(std::ceil(dueMs - juce::Time::getMillisecondCounterHiRes()));
+    juce::Timer::callAfterDelay(std::max(1, left),
+                                [weak, note, dueMs]
+                                {
+                                    if (juce::Time::getMillisecondCounterHiRes() < dueMs)
+                                        releaseAt(weak, note, dueMs);
+                                    else if (auto* p = weak.get())
+                                        p->getKeyboardState().noteOff(kPlayChannel, note, 0.0f);
+                                });
+}
 
 // Makes a bar read typed text with `read`, given its value. Set after the bar's parameter
 // attachment, which installs the parameter's own reader: the bars show texts of the panel's own.
@@ -30,19 +51,20 @@ void AyTumboPanel::wireActions()
 {
     for (int lane = 0; lane < aytumbo::kNumLanes; ++lane)
     {
-        playButtons[lane].onClick = [this, lane] { playLane(lane); };
-        mutateButtons[lane].onClick = [this, lane] { mutateLane(lane); };
-        undoButtons[lane].onClick = [this, lane] { undoLaneMutation(lane); };
-        soloButtons[lane].onClick = [this, lane] { soloAlone(lane); };
-        depthSliders[lane].textFromValueFunction = depthBarText;
-        readTypedBarText(depthSliders[lane], percentBarValue);
-        depthSliders[lane].updateText();
+        auto& strip = laneStrips[lane];
+        strip.playButton.onClick = [this, lane] { playLane(lane); };
+        strip.mutateButton.onClick = [this, lane] { mutateLane(lane); };
+        strip.undoButton.onClick = [this, lane] { undoLaneMutation(lane); };
+        strip.soloButton.onClick = [this, lane] { soloAlone(lane); };
+        strip.depthSlider.textFromValueFunction = depthBarText;
+        readTypedBarText(strip.depthSlider, percentBarValue);
+        strip.depthSlider.updateText();
     }
     loadWavButton.onClick = [this] { chooseSoundFile(false); };
     loadFileButton.onClick = [this] { chooseSoundFile(true); };
     resetButton.onClick = [this]
     {
-        processor.resetYours();
+        processor.metalSound().resetYours();
         refreshFromProcessor();
     };
     transportButton.onClick = [this] { processor.setClockRunning(!processor.isClockRunning()); };
@@ -54,14 +76,7 @@ void AyTumboPanel::playLane(int lane)
     auto& keys = processor.getKeyboardState();
     const int note = aytumbo::seq::kBaseNote[lane]; // the note a step with pitch 0 plays
     keys.noteOn(kPlayChannel, note, kPlayVelocity);
-    // The note is released even when the editor has closed meanwhile; if the host has deleted
-    // the instrument by then, there is nothing left to release.
-    juce::Timer::callAfterDelay(kPlayMilliseconds,
-                                [weak = juce::WeakReference<AyTumboProcessor>(&processor), note]
-                                {
-                                    if (auto* p = weak.get())
-                                        p->getKeyboardState().noteOff(kPlayChannel, note, 0.0f);
-                                });
+    releaseAt(&processor, note, juce::Time::getMillisecondCounterHiRes() + kPlayMilliseconds);
 }
 
 void AyTumboPanel::mutateLane(int lane)
@@ -73,7 +88,7 @@ void AyTumboPanel::mutateLane(int lane)
 
 void AyTumboPanel::undoLaneMutation(int lane)
 {
-    processor.undoLane(lane); // an empty history does nothing (the button is disabled then)
+    processor.library().undoLane(lane); // an empty history does nothing (the button is disabled then)
     refreshFromProcessor();
 }
 
@@ -81,7 +96,8 @@ void AyTumboPanel::soloAlone(int lane)
 {
     // Each solo set below comes back here through its button's attachment, and only the user's
     // own Alt-click acts: otherwise every set would start the whole round again.
-    if (soloing || !soloButtons[lane].userClick() || !juce::ModifierKeys::currentModifiers.isAltDown())
+    if (soloing || !laneStrips[lane].soloButton.userClick() ||
+        !juce::ModifierKeys::currentModifiers.isAltDown())
         return;
     const juce::ScopedValueSetter<bool> guard(soloing, true);
     for (int i = 0; i < aytumbo::kNumLanes; ++i)
@@ -105,7 +121,8 @@ void AyTumboPanel::chooseSoundFile(bool asWave)
 void AyTumboPanel::loadChosenFile(const juce::File& file, bool asWave)
 {
     choosingFile = false;
-    if (file.existsAsFile() && !(asWave ? processor.loadWaveFile(file) : processor.loadSoundFile(file)))
+    if (file.existsAsFile() &&
+        !(asWave ? processor.loadWaveFile(file) : processor.metalSound().loadSoundFile(file)))
         editorPlatform().showAlert(kAlertTitle,
                                    (asWave ? "Could not make a wave from " : "Could not read a sound from ") +
                                        file.getFileName() + ".");

@@ -29,10 +29,10 @@ void AyTumboPanel::buildEffects()
         {
             auto* send = makeKnob(aytumbo::kLaneIds[lane].sends[j]);
             send->label.setText(panel::sendCaptions[j], juce::dontSendNotification);
-            send->slider.setTooltip("How much of " + lanes[lane].name + " goes to the " + aytumbo::effectName(j) +
-                                    " (the effect's knobs are in FX & MASTER).");
+            send->slider.setTooltip("How much of " + laneStrips[lane].name + " goes to the " +
+                                    aytumbo::effectName(j) + " (the effect's knobs are in FX & MASTER).");
             place(*send, {294 * lane + 22 + 54 * j, 616, 54, 72});
-            sends[lane][j] = send;
+            laneStrips[lane].sends[j] = send;
         }
 
     setupLabel(keysLabel, 11.0f, Palette::dimText, {1614, 468, 144, 306});

@@ -36,10 +36,11 @@ struct AyTumboPanel::KitMenuState
 void AyTumboPanel::stepKit(int direction)
 {
     const auto kits = AyTumboProcessor::listKits();
-    const int current = library_stepping::lastMatch(kits, processor.currentKitName());
+    auto& library = processor.library();
+    const int current = library_stepping::lastMatch(kits, library.currentKitName());
     // A kit that does not load is passed over; when none loads the screen stays as it was.
     const int loaded = library_stepping::stepLoad(
-        kits.size(), current, direction, [&](int i) { return processor.loadKit(kits.getReference(i)); });
+        kits.size(), current, direction, [&](int i) { return library.loadKit(kits.getReference(i)); });
     if (loaded >= 0) refreshFromProcessor();
 }
 
@@ -47,7 +48,8 @@ AyTumboPanel::PanelMenu AyTumboPanel::makeKitMenu()
 {
     auto state = std::make_shared<KitMenuState>();
     state->kits = AyTumboProcessor::listKits();
-    const juce::String legal = aytumbo::legalFileName(processor.currentKitName(), aytumbo::kKitExtension);
+    const juce::String legal =
+        aytumbo::legalFileName(processor.library().currentKitName(), aytumbo::kKitExtension);
     state->userFile = AyTumboProcessor::kitsFolder().getChildFile(legal + aytumbo::kKitExtension);
 
     juce::PopupMenu menu;
@@ -106,6 +108,6 @@ void AyTumboPanel::onKitMenuResult(const KitMenuState& state, int id)
     else if (id >= kFirstKit && id < kFirstKit + state.kits.size())
     {
         // A kit that does not load is ignored: the screen stays as it was.
-        if (processor.loadKit(state.kits.getReference(id - kFirstKit))) refreshFromProcessor();
+        if (processor.library().loadKit(state.kits.getReference(id - kFirstKit))) refreshFromProcessor();
     }
 }

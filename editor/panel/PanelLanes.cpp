@@ -56,60 +56,64 @@ std::unique_ptr<juce::SliderParameterAttachment> AyTumboPanel::setupBar(juce::Sl
 
 void AyTumboPanel::buildLaneRow(int lane)
 {
-    auto& info = lanes[lane];
+    auto& strip = laneStrips[lane];
     const auto& ids = aytumbo::kLaneIds[lane];
-    info.name = ids.name;
-    info.keys = panel::laneKeys[lane];
-    info.colour = laneColours[lane];
+    strip.name = ids.name;
+    strip.keys = panel::laneKeys[lane];
+    strip.colour = laneColours[lane];
     const int x = 294 * lane;
 
-    setupButton(playButtons[lane], utf8("\xe2\x96\xb6  ") + info.name, "Play this lane. Keys: " + info.keys + ".",
-                {x + 24, 67, 100, 22});
-    playButtons[lane].getProperties().set("tint", colourProperty(info.colour));
-    setupButton(mutateButtons[lane], "MUTATE",
-                "A new " + info.name + " sound: its knobs, corners and dot shuffled" +
+    setupButton(strip.playButton, utf8("\xe2\x96\xb6  ") + strip.name,
+                "Play this lane. Keys: " + strip.keys + ".", {x + 24, 67, 100, 22});
+    strip.playButton.getProperties().set("tint", colourProperty(strip.colour));
+    setupButton(strip.mutateButton, "MUTATE",
+                "A new " + strip.name + " sound: its knobs, corners and dot shuffled" +
                     (lane == 3 ? " and a new material" : "") +
                     ". Shift-click: only a little. The envelope and level stay.",
                 {x + 127, 67, 66, 22});
-    mutateButtons[lane].getProperties().set("tint", colourProperty(info.colour));
-    mutateButtons[lane].getProperties().set("hot", true);
-    setupButton(undoButtons[lane], utf8("\xe2\x86\xb6"), "Undo the last Mutate of this lane.", {x + 195, 67, 24, 22});
+    strip.mutateButton.getProperties().set("tint", colourProperty(strip.colour));
+    strip.mutateButton.getProperties().set("hot", true);
+    setupButton(strip.undoButton, utf8("\xe2\x86\xb6"), "Undo the last Mutate of this lane.",
+                {x + 195, 67, 24, 22});
 
-    setupButton(presetPrevButtons[lane], "<", "The previous preset of this lane.", {x + 24, 94, 22, 21});
-    setupButton(presetNextButtons[lane], ">", "The next preset of this lane.", {x + 48, 94, 22, 21});
-    setupButton(presetNameButtons[lane], {},
-                "The " + info.name + " preset: click for the list (Init, your presets, Save as..., the folder).",
+    setupButton(strip.presetPrevButton, "<", "The previous preset of this lane.", {x + 24, 94, 22, 21});
+    setupButton(strip.presetNextButton, ">", "The next preset of this lane.", {x + 48, 94, 22, 21});
+    setupButton(strip.presetNameButton, {},
+                "The " + strip.name +
+                    " preset: click for the list (Init, your presets, Save as..., the folder).",
                 {x + 73, 94, 161, 21});
-    setupButton(presetSaveButtons[lane], "SAVE",
-                "Save this " + info.name +
+    setupButton(strip.presetSaveButton, "SAVE",
+                "Save this " + strip.name +
                     " sound as a preset (its knobs, corners, dot, Motion, envelope, level).",
                 {x + 238, 94, 52, 21});
 
-    setupButton(muteButtons[lane], "M", "Mute " + info.name + ".", {x + 232, 67, 26, 22});
-    setupButton(soloButtons[lane], "S",
-                "Solo " + info.name + ": only soloed lanes play (Alt-click: solo this one alone).",
+    setupButton(strip.muteButton, "M", "Mute " + strip.name + ".", {x + 232, 67, 26, 22});
+    setupButton(strip.soloButton, "S",
+                "Solo " + strip.name + ": only soloed lanes play (Alt-click: solo this one alone).",
                 {x + 261, 67, 26, 22});
     auto& tree = processor.getParameterTree();
-    for (juce::TextButton* button : {&muteButtons[lane], static_cast<juce::TextButton*>(&soloButtons[lane])})
+    for (juce::TextButton* button : {&strip.muteButton, static_cast<juce::TextButton*>(&strip.soloButton)})
     {
         button->setClickingTogglesState(true);
-        button->getProperties().set("tint", colourProperty(button == &muteButtons[lane] ? muteTint : soloTint));
+        button->getProperties().set("tint",
+                                    colourProperty(button == &strip.muteButton ? muteTint : soloTint));
     }
-    muteAttachments[lane] =
-        std::make_unique<juce::ButtonParameterAttachment>(*tree.getParameter(ids.mute), muteButtons[lane]);
-    soloAttachments[lane] =
-        std::make_unique<juce::ButtonParameterAttachment>(*tree.getParameter(ids.solo), soloButtons[lane]);
+    strip.muteAttachment =
+        std::make_unique<juce::ButtonParameterAttachment>(*tree.getParameter(ids.mute), strip.muteButton);
+    strip.soloAttachment =
+        std::make_unique<juce::ButtonParameterAttachment>(*tree.getParameter(ids.solo), strip.soloButton);
 }
 
 void AyTumboPanel::buildLaneBody(int lane)
 {
+    auto& strip = laneStrips[lane];
     const int x = 294 * lane;
     buildPad(lane);
-    place(*pads[lane], {x + 24, 122, 104, 104});
+    place(*strip.pad, {x + 24, 122, 104, 104});
     for (int j = 0; j < 4; ++j)
     {
-        cornerBoxes[lane][j] = makeChoiceBox(panel::cornerIds[lane][j]);
-        place(*cornerBoxes[lane][j], {x + 138, 122 + 26 * j, lane == 2 ? 122 : 152, 23});
+        strip.cornerBoxes[j] = makeChoiceBox(panel::cornerIds[lane][j]);
+        place(*strip.cornerBoxes[j], {x + 138, 122 + 26 * j, lane == 2 ? 122 : 152, 23});
     }
     buildLaneExtras(lane);
 
@@ -119,7 +123,7 @@ void AyTumboPanel::buildLaneBody(int lane)
     for (const auto* id : grid)
     {
         auto* knob = makeKnob(id);
-        lanes[lane].knobs.push_back(knob);
+        strip.knobs.push_back(knob);
         place(*knob, k == n - 1 ? juce::Rectangle<int>(x + 234, 302 + 72 * (k / 5), 62, 78)
                                 : juce::Rectangle<int>(x + 22 + 54 * (k % 5), 304 + 72 * (k / 5), 54, 72));
         ++k;
@@ -175,33 +179,36 @@ void AyTumboPanel::buildLaneExtras(int lane)
 
 void AyTumboPanel::buildMotionRow(int lane)
 {
+    auto& strip = laneStrips[lane];
     const auto& ids = aytumbo::kLaneIds[lane];
     const int x = 294 * lane;
-    motionBoxes[lane] = makeChoiceBox(ids.motion);
-    motionBoxes[lane]->setTooltip("Motion: the dot moves by itself (Plindor's shapes, in time with the song); "
-                                  "Recorded: the path drawn with REC.");
-    place(*motionBoxes[lane], {x + 24, 232, 86, 22});
-    motionRateBoxes[lane] = makeChoiceBox(ids.motionRate);
-    motionRateBoxes[lane]->setTooltip("How long one cycle of the motion takes.");
-    place(*motionRateBoxes[lane], {x + 113, 232, 60, 22});
+    strip.motionBox = makeChoiceBox(ids.motion);
+    strip.motionBox->setTooltip("Motion: the dot moves by itself (Plindor's shapes, in time with the song); "
+                                "Recorded: the path drawn with REC.");
+    place(*strip.motionBox, {x + 24, 232, 86, 22});
+    strip.motionRateBox = makeChoiceBox(ids.motionRate);
+    strip.motionRateBox->setTooltip("How long one cycle of the motion takes.");
+    place(*strip.motionRateBox, {x + 113, 232, 60, 22});
 
-    depthAttachments[lane] = setupBar(depthSliders[lane], ids.motionDepth, lanes[lane].colour);
-    depthSliders[lane].setTooltip("How far the motion moves the dot.");
-    place(depthSliders[lane], {x + 176, 232, 76, 22});
+    strip.depthAttachment = setupBar(strip.depthSlider, ids.motionDepth, strip.colour);
+    strip.depthSlider.setTooltip("How far the motion moves the dot.");
+    place(strip.depthSlider, {x + 176, 232, 76, 22});
 
-    setupButton(recButtons[lane], "REC",
-                "Record a motion: switch on, then draw a path on the pad with the mouse. It loops once per Rate.",
-                {x + 255, 232, 35, 22});
-    recButtons[lane].setClickingTogglesState(true);
-    recButtons[lane].getProperties().set("tint", colourProperty(muteTint));
+    setupButton(
+        strip.recButton, "REC",
+        "Record a motion: switch on, then draw a path on the pad with the mouse. It loops once per Rate.",
+        {x + 255, 232, 35, 22});
+    strip.recButton.setClickingTogglesState(true);
+    strip.recButton.getProperties().set("tint", colourProperty(muteTint));
     connectRec(lane);
 
     buildSendsAndEnvelope(lane);
-    addAndMakeVisible(*pads[lane]);
+    addAndMakeVisible(*strip.pad);
 }
 
 void AyTumboPanel::buildSendsAndEnvelope(int lane)
 {
+    auto& strip = laneStrips[lane];
     const auto& ids = aytumbo::kLaneIds[lane];
     const int x = 294 * lane;
     const char* envelope[4] = {ids.envAttack, ids.envDecay, ids.envSustain, ids.envRelease};
@@ -209,12 +216,12 @@ void AyTumboPanel::buildSendsAndEnvelope(int lane)
     for (int j = 0; j < 4; ++j)
     {
         auto* knob = makeKnob(envelope[j]);
-        lanes[lane].envKnobs.push_back(knob);
+        strip.envKnobs.push_back(knob);
         place(*knob, {x + 22 + 54 * j, 704, 54, 72});
         envParams[size_t(j)] = processor.getParameterTree().getParameter(envelope[j]);
     }
-    envCurves.push_back(std::make_unique<EnvCurve>(envParams, lanes[lane].colour));
-    auto& curve = *envCurves.back();
+    strip.envCurve = std::make_unique<EnvCurve>(envParams, strip.colour);
+    auto& curve = *strip.envCurve;
     curve.setTooltip("The lane's envelope: A, D to S while a key (or a step's Gate) holds, R after. R at its top = "
                      "Hold: the hits ring out.");
     addAndMakeVisible(curve);

@@ -14,10 +14,11 @@ void AyTumboPanel::wireLibraryControls()
 {
     for (int lane = 0; lane < aytumbo::kNumLanes; ++lane)
     {
-        presetPrevButtons[lane].onClick = [this, lane] { stepLanePreset(lane, -1); };
-        presetNextButtons[lane].onClick = [this, lane] { stepLanePreset(lane, +1); };
-        presetNameButtons[lane].onClick = [this, lane] { showLanePresetMenu(lane); };
-        presetSaveButtons[lane].onClick = [this, lane] { askSaveName(lane); };
+        auto& strip = laneStrips[lane];
+        strip.presetPrevButton.onClick = [this, lane] { stepLanePreset(lane, -1); };
+        strip.presetNextButton.onClick = [this, lane] { stepLanePreset(lane, +1); };
+        strip.presetNameButton.onClick = [this, lane] { showLanePresetMenu(lane); };
+        strip.presetSaveButton.onClick = [this, lane] { askSaveName(lane); };
     }
     kitPrevButton.onClick = [this] { stepKit(-1); };
     kitNextButton.onClick = [this] { stepKit(+1); };
@@ -28,10 +29,11 @@ void AyTumboPanel::wireLibraryControls()
 void AyTumboPanel::askSaveName(int lane)
 {
     const bool kit = lane < 0;
+    const auto& library = processor.library();
     // Only a lane has a bank: the kit's request never reads one.
-    const juce::String bank = kit ? juce::String() : processor.laneBankName(lane);
+    const juce::String bank = kit ? juce::String() : library.laneBankName(lane);
     const bool factory = bank == aytumbo::kFactoryBank;
-    const juce::String current = kit ? processor.currentKitName() : processor.lanePresetName(lane);
+    const juce::String current = kit ? library.currentKitName() : library.lanePresetName(lane);
     const juce::String initial = current == "Init" ? juce::String() : current;
 
     juce::String title, prompt;
@@ -69,7 +71,7 @@ juce::File AyTumboPanel::saveTarget(int lane, bool factory, const juce::String& 
     if (lane < 0)
         return AyTumboProcessor::kitsFolder().getChildFile(
             aytumbo::legalFileName(typed, aytumbo::kKitExtension) + aytumbo::kKitExtension);
-    const auto folder = factory ? AyTumboProcessor::laneFolder(lane) : processor.bankFolder(lane);
+    const auto folder = factory ? AyTumboProcessor::laneFolder(lane) : processor.library().bankFolder(lane);
     return folder.getChildFile(aytumbo::legalFileName(typed, aytumbo::kLanePresetExtension) +
                                aytumbo::kLanePresetExtension);
 }
@@ -78,8 +80,9 @@ void AyTumboPanel::saveNamed(int lane, bool factory, const juce::String& name)
 {
     // The factory bank is read-only: a preset made from it goes into the lane's User bank,
     // which becomes the lane's bank.
-    if (lane >= 0 && factory) processor.setBank(lane, aytumbo::kUserBank);
-    const bool saved = lane < 0 ? processor.saveKit(name) : processor.saveLanePreset(lane, name);
+    auto& library = processor.library();
+    if (lane >= 0 && factory) library.setBank(lane, aytumbo::kUserBank);
+    const bool saved = lane < 0 ? library.saveKit(name) : library.saveLanePreset(lane, name);
     if (!saved) editorPlatform().showAlert(kAlertTitle, "Could not save " + name.quoted() + ".");
     refreshFromProcessor();
 }
@@ -94,7 +97,7 @@ void AyTumboPanel::askNewBank(int lane)
                      auto* panel = safe.getComponent();
                      if (panel == nullptr) return;
                      // A bank that exists already is simply selected.
-                     if (!panel->processor.setBank(lane, name))
+                     if (!panel->processor.library().setBank(lane, name))
                          editorPlatform().showAlert(kAlertTitle,
                                                     "Could not create the bank " + name.quoted() + ".");
                      panel->refreshFromProcessor();

@@ -14,19 +14,20 @@ const char* const cornerWords[5] = {"drums", "snare types", "textures", "materia
 void AyTumboPanel::buildPad(int lane)
 {
     const auto& ids = aytumbo::kLaneIds[lane];
-    pads[lane] = std::make_unique<Pad>(processor, lane, ids.x, ids.y, laneColours[lane], cornerWords[lane]);
+    laneStrips[lane].pad =
+        std::make_unique<Pad>(processor, lane, ids.x, ids.y, laneColours[lane], cornerWords[lane]);
 }
 
 void AyTumboPanel::connectRec(int lane)
 {
     // The button toggles itself; the pad follows it. A finished drawing switches REC off quietly,
     // so this handler does not run again.
-    recButtons[lane].onClick = [this, lane] { pads[lane]->setRecording(recButtons[lane].getToggleState()); };
-    pads[lane]->onRecorded = [this, lane]
-    { recButtons[lane].setToggleState(false, juce::dontSendNotification); };
+    auto& strip = laneStrips[lane];
+    strip.recButton.onClick = [&s = strip] { s.pad->setRecording(s.recButton.getToggleState()); };
+    strip.pad->onRecorded = [&s = strip] { s.recButton.setToggleState(false, juce::dontSendNotification); };
 }
 
 void AyTumboPanel::refreshPads()
 {
-    for (auto& pad : pads) pad->refresh();
+    for (auto& strip : laneStrips) strip.pad->refresh();
 }

@@ -38,11 +38,12 @@ struct AyTumboPanel::LaneMenuState
 
 void AyTumboPanel::stepLanePreset(int lane, int direction)
 {
-    const auto files = processor.listLanePresets(lane);
+    auto& library = processor.library();
+    const auto files = library.listLanePresets(lane);
     if (files.isEmpty()) return;
-    const int current = library_stepping::lastMatch(files, processor.lanePresetName(lane));
+    const int current = library_stepping::lastMatch(files, library.lanePresetName(lane));
     library_stepping::stepLoad(files.size(), current, direction,
-                               [&](int i) { return processor.loadLanePreset(lane, files.getReference(i)); });
+                               [&](int i) { return library.loadLanePreset(lane, files.getReference(i)); });
     refreshFromProcessor();
 }
 
@@ -50,17 +51,18 @@ AyTumboPanel::PanelMenu AyTumboPanel::makeLanePresetMenu(int lane)
 {
     auto state = std::make_shared<LaneMenuState>();
     state->lane = lane;
-    state->files = processor.listLanePresets(lane);
-    state->banks = processor.listBanks(lane);
+    const auto& library = processor.library();
+    state->files = library.listLanePresets(lane);
+    state->banks = library.listBanks(lane);
     // With 900 presets or more the banks move up, so a preset's id is never a bank's.
     state->firstBank = std::max(int(kFirstBank), kFirstPreset + state->files.size());
 
-    const juce::String bankName = processor.laneBankName(lane);
+    const juce::String bankName = library.laneBankName(lane);
     const juce::String bank = bankName.isEmpty() ? juce::String(aytumbo::kUserBank) : bankName;
     const bool factory = bank == aytumbo::kFactoryBank;
     const juce::String legal =
-        aytumbo::legalFileName(processor.lanePresetName(lane), aytumbo::kLanePresetExtension);
-    const int current = library_stepping::lastMatch(state->files, processor.lanePresetName(lane));
+        aytumbo::legalFileName(library.lanePresetName(lane), aytumbo::kLanePresetExtension);
+    const int current = library_stepping::lastMatch(state->files, library.lanePresetName(lane));
     if (current >= 0 && !factory) state->currentFile = state->files.getReference(current);
 
     juce::PopupMenu menu;
@@ -97,8 +99,9 @@ AyTumboPanel::PanelMenu AyTumboPanel::makeLanePresetMenu(int lane)
 void AyTumboPanel::showLanePresetMenu(int lane)
 {
     auto made = makeLanePresetMenu(lane);
-    made.menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&presetNameButtons[lane]),
-                            std::move(made.onResult));
+    made.menu.showMenuAsync(
+        juce::PopupMenu::Options().withTargetComponent(&laneStrips[lane].presetNameButton),
+        std::move(made.onResult));
 }
 
 void AyTumboPanel::onLanePresetMenuResult(const LaneMenuState& state, int id)
@@ -106,12 +109,12 @@ void AyTumboPanel::onLanePresetMenuResult(const LaneMenuState& state, int id)
     if (id == 0) return; // dismissed
     const int lane = state.lane;
     if (id == kInit)
-        processor.initLane(lane);
+        processor.library().initLane(lane);
     else if (id == kSaveAs)
         askSaveName(lane);
     else if (id == kShowFolder)
     {
-        const auto folder = processor.bankFolder(lane);
+        const auto folder = processor.library().bankFolder(lane);
         folder.createDirectory();
         editorPlatform().revealFolder(folder);
     }
@@ -120,12 +123,12 @@ void AyTumboPanel::onLanePresetMenuResult(const LaneMenuState& state, int id)
     else if (id == kDelete)
         confirmDelete(state.currentFile, "preset");
     else if (id >= state.firstBank && id < state.firstBank + state.banks.size())
-        processor.setBank(lane, state.banks[id - state.firstBank]); // a failure shows nothing
+        processor.library().setBank(lane, state.banks[id - state.firstBank]); // a failure shows nothing
     else if (id >= kFirstPreset && id < kFirstPreset + state.files.size())
     {
         // A preset picked by name that does not load is said so; stepping passes it over instead.
         const auto& file = state.files.getReference(id - kFirstPreset);
-        if (!processor.loadLanePreset(lane, file))
+        if (!processor.library().loadLanePreset(lane, file))
             editorPlatform().showAlert(kAlertTitle,
                                        "Could not load " + file.getFileNameWithoutExtension().quoted() + ".");
     }

@@ -32,8 +32,8 @@ juce::String transportCaption(bool clockRunning, bool playing)
 void AyTumboPanel::timerCallback()
 {
     refreshWaveViews();
-    for (auto& curve : envCurves)
-        if (curve->takeChangedValues()) curve->repaint();
+    for (auto& strip : laneStrips)
+        if (strip.envCurve->takeChangedValues()) strip.envCurve->repaint();
     refreshPads();
     refreshCaptions();
 }
@@ -42,10 +42,11 @@ void AyTumboPanel::refreshCaptions()
 {
     // The names are read through the processor's locked getters: a host thread may be loading a
     // state and writing them at this moment.
-    setTextIfChanged(kitNameButton, kitCaption(processor.currentKitName()));
+    const auto& library = processor.library();
+    setTextIfChanged(kitNameButton, kitCaption(library.currentKitName()));
     for (int lane = 0; lane < aytumbo::kNumLanes; ++lane)
-        setTextIfChanged(presetNameButtons[lane],
-                         presetCaption(processor.laneBankName(lane), processor.lanePresetName(lane)));
+        setTextIfChanged(laneStrips[lane].presetNameButton,
+                         presetCaption(library.laneBankName(lane), library.lanePresetName(lane)));
 
     const bool playing = processor.isPlaying();
     setTextIfChanged(transportButton, transportCaption(processor.isClockRunning(), playing));
@@ -61,8 +62,8 @@ void AyTumboPanel::refreshFromProcessor()
     refreshCaptions(); // a load or a kit change shows its names at once, not a tick later
     refreshSourceCaptions();
     for (int lane = 0; lane < aytumbo::kNumLanes; ++lane)
-        undoButtons[lane].setEnabled(!processor.laneHistories[lane].empty());
-    for (auto& pad : pads) pad->forgetShownPath(); // a load may have brought a new path
+        laneStrips[lane].undoButton.setEnabled(!processor.library().laneHistories[lane].empty());
+    for (auto& strip : laneStrips) strip.pad->forgetShownPath(); // a load may have brought a new path
     // A state load replaces the pattern too: the lengths, rates and the selected step follow.
     if (seqView != nullptr) seqView->refresh();
 }

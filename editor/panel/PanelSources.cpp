@@ -57,7 +57,7 @@ void AyTumboPanel::refreshWaveViews()
 
 void AyTumboPanel::refreshSourceCaptions()
 {
-    const auto yours = "Yours: " + processor.yoursSourceText();
+    const auto yours = "Yours: " + processor.metalSound().yoursSourceText();
     yoursLabel.setText(yours, juce::dontSendNotification);
     yoursLabel.setTooltip(yours); // for when the label is too short to show it all
     waveFileLabel.setText(processor.waveFileText(), juce::dontSendNotification);

@@ -53,7 +53,7 @@ LaneSource::LaneSource(juce::Component& owner, AyTumboProcessor& p, int laneInde
         b.onClick = [this, i]
         {
             setParam("source", float(i));
-            if (i == kSample && processor->laneSampleName(lane).isEmpty()) chooseSample();
+            if (i == kSample && processor->laneSamples().laneSampleName(lane).isEmpty()) chooseSample();
         };
         addAndMakeVisible(b);
     }
@@ -95,8 +95,8 @@ void LaneSource::refresh(bool force)
 {
     const int s = sourceChoice();
     const int w = rawParamInt(processor->getParameterTree(), paramId("wave"));
-    const auto n = processor->laneSampleName(lane);
-    const uint32_t sample = processor->laneSampleGeneration(lane);
+    const auto n = processor->laneSamples().laneSampleName(lane);
+    const uint32_t sample = processor->laneSamples().laneSampleGeneration(lane);
     if (!force && s == lastSource && w == lastWave && n == lastName && sample == lastSample && hoverWave == shownHover)
         return;
     lastSource = s;
@@ -109,8 +109,8 @@ void LaneSource::refresh(bool force)
     loadButton.setVisible(s == kSample);
     resized();
     caption.setText(laneSourceCaption(s, w, n), juce::dontSendNotification);
-    frame = processor->laneWaveFrame(lane);
-    overview = processor->laneSampleOverview(lane, kOverviewBuckets);
+    frame = processor->laneSamples().laneWaveFrame(lane);
+    overview = processor->laneSamples().laneSampleOverview(lane, kOverviewBuckets);
     repaint();
 }
 
@@ -133,7 +133,7 @@ void LaneSource::chooseSample()
 
 void LaneSource::sampleChosen(const juce::File& file)
 {
-    if (file.existsAsFile() && !processor->loadLaneSample(lane, file))
+    if (file.existsAsFile() && !processor->laneSamples().loadLaneSample(lane, file))
         editorPlatform().showAlert(kAlertTitle, "Could not load " + file.getFileName() + ".");
     refresh(true);
 }

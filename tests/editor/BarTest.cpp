@@ -109,7 +109,7 @@ TEST_F(EditorBars, AClickDoesNothingADoubleClickOpensTheTextFieldAndADragSetsThe
     const auto popupBars = barsIn(*popup);
     ASSERT_EQ(popupBars.size(), 4u);
     for (auto* bar : popupBars) useBar(mouse, *editor, *bar);
-    EXPECT_NEAR(processor.generatorOptions.wild, 0.8f, 0.05f);
+    EXPECT_NEAR(processor.kitGenerator().generatorOptions.wild, 0.8f, 0.05f);
     editor.reset();
 }
 
@@ -147,7 +147,7 @@ TEST_F(EditorBars, TheirOwnBackgroundShowsUnderTheUnfilledPartExceptInTheStepEdi
                 << theme.name << " " << p.what << ": " << image.getPixelAt(p.x, p.y).toDisplayString(true);
 
         // The generator's bars take the panel's look in their pop-up.
-        processor.generatorOptions.busy = 0.0f;
+        processor.kitGenerator().generatorOptions.busy = 0.0f;
         GeneratorPanel popup(&processor, {});
         popup.setLookAndFeel(&panel.getLookAndFeel());
         const auto popupImage = paintOf(popup);

@@ -45,22 +45,8 @@ TEST(EditorClicks, PlayMutateUndoAndTheGeneratorWorkWithTheMouseInTheBundlesEdit
         {"params", mutateBody, "params", "render:3000", playAt(0), "render:400", undoBody, "params"});
     steps.addArray({"state", generator, generate, "state", undoGenerate, "state"});
 
-    // On a heavily loaded machine a click can reach the editor only after the step that should
-    // see its effect; a run where any click seems to have done nothing is tried once more.
-    const auto everyClickWorked = [](const hostrun::Result& r)
-    {
-        const auto lines = hostrun::linesStartingWith(r.output, "render ");
-        if (r.exitCode != 0 || lines.size() != 12) return false;
-        for (int lane = 0; lane < 5; ++lane)
-            if (field(lines[2 * lane + 1], "peak_db") <= -30.0) return false;
-        const auto params = hostrun::linesStartingWith(r.output, "params ");
-        const auto states = hostrun::linesStartingWith(r.output, "state ");
-        return field(lines[11], "peak_db") > -30.0 && params.size() == 3 && params[1] != params[0] &&
-               params[2] == params[0] && states.size() == 3 && states[1] != states[0] &&
-               states[2] == states[0];
-    };
-    auto run = clicks(steps);
-    if (!everyClickWorked(run)) run = clicks(steps);
+    // Each click step returns once the editor has answered it.
+    const auto run = clicks(steps);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto renders = hostrun::linesStartingWith(run.output, "render ");
     const auto params = hostrun::linesStartingWith(run.output, "params ");
@@ -80,7 +66,10 @@ TEST(EditorClicks, PlayMutateUndoAndTheGeneratorWorkWithTheMouseInTheBundlesEdit
     EXPECT_LT(field(renders[1], "zcr") * 4.0, field(renders[9], "zcr"));
 
     EXPECT_NE(params[1], params[0]) << "MUTATE moved BODY's knobs";
-    EXPECT_GT(field(renders[11], "peak_db"), -30.0) << "the mutated BODY plays";
+    // MUTATE draws at random, and a few draws leave BODY near silent (a peak of -53 dBFS seen):
+    // the click plays the mutated lane at once, whatever its level.
+    EXPECT_GE(field(renders[11], "onset_ms"), 0.0) << "the mutated BODY plays: " << renders[11];
+    EXPECT_LT(field(renders[11], "onset_ms"), 50.0) << renders[11];
     EXPECT_EQ(params[2], params[0]) << "undo brought them back";
 
     EXPECT_NE(states[1], states[0]) << "GENERATE made a new kit";

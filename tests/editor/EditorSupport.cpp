@@ -1,6 +1,7 @@
 #include "EditorSupport.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace juce
 {
@@ -12,6 +13,30 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 void runPendingMessages()
 {
     for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue(true); ++i) {}
+}
+
+bool dispatchNextMessage()
+{
+    return juce::dispatchNextMessageOnSystemQueue(true);
+}
+
+bool runMessagesUntil(const std::function<bool()>& done, double timeoutMs)
+{
+    const double end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end) return done();
+        if (!dispatchNextMessage()) juce::Thread::sleep(1);
+    }
+    return true;
+}
+
+bool runTimersFor(int ms)
+{
+    // Shared with the timer's call: it may come after a failed wait has returned.
+    const auto fired = std::make_shared<bool>(false);
+    juce::Timer::callAfterDelay(ms, [fired] { *fired = true; });
+    return runMessagesUntil([fired] { return *fired; });
 }
 
 void ThemeFixture::resetThemes()

@@ -1,8 +1,8 @@
 #pragma once
 
-// Shared by the editor tests: the message queue run until it is empty, a clean theme state for
-// each test, pixel comparison with a tolerance for anti-aliasing, and the mouse as a window
-// system moves it.
+// Shared by the editor tests: the message queue run until it is empty or until an event, a clean
+// theme state for each test, pixel comparison with a tolerance for anti-aliasing, and the mouse
+// as a window system moves it.
 
 #include "editor/panel/AyTumboPanel.h"
 #include "editor/look/Palette.h"
@@ -11,12 +11,30 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using Editor = ScaledEditor<AyTumboPanel, AyTumboProcessor>;
 
 // Delivers every message waiting on the message thread's queue (posted rebuilds, attachments).
 void runPendingMessages();
+
+// Delivers one waiting message (a posted message, a timer's tick, a window event); false when
+// none is waiting.
+bool dispatchNextMessage();
+
+// The longest a test waits for something the code promises to do later (a timer's tick, a
+// delayed call, the window system's answer), in milliseconds of wall time. A loaded machine
+// delays those by far less; a test that waits this long has failed.
+constexpr double kPatienceMs = 20000.0;
+
+// Runs the message loop until `done` holds or `timeoutMs` has passed; returns `done()`.
+bool runMessagesUntil(const std::function<bool()>& done, double timeoutMs = kPatienceMs);
+
+// Runs the message loop until a one-shot timer of `ms` started now has fired (within
+// kPatienceMs); false when it never did. JUCE calls due timers in the order they fall due, so
+// every timer due within `ms` from now has been called by then: ms >= 34 lets a 30 Hz timer tick.
+bool runTimersFor(int ms);
 
 // Every test starts on the default theme with no theme file, and leaves it so.
 class ThemeFixture : public ::testing::Test

@@ -106,7 +106,7 @@ TEST_F(GeneratorPopup, LaysOutItsControlsAndNamesTheStyles)
 
 TEST_F(GeneratorPopup, ShowsAndWritesTheProcessorsOptions)
 {
-    auto& options = processor.generatorOptions;
+    auto& options = processor.kitGenerator().generatorOptions;
     EXPECT_TRUE(popup.styleButtons[options.style].getToggleState());
     EXPECT_TRUE(popup.stepButtons[3].getToggleState()); // 32 steps
     EXPECT_DOUBLE_EQ(popup.busySlider.getValue(), options.busy);
@@ -163,11 +163,11 @@ TEST_F(GeneratorPopup, SoundsAndRhythmNeverBothOff)
     };
     for (const auto& c : cases)
     {
-        processor.generatorOptions.sounds = c.sounds;
-        processor.generatorOptions.rhythm = c.rhythm;
+        processor.kitGenerator().generatorOptions.sounds = c.sounds;
+        processor.kitGenerator().generatorOptions.rhythm = c.rhythm;
         click(c.clickSounds ? popup.soundsButton : popup.rhythmButton);
-        EXPECT_EQ(processor.generatorOptions.sounds, c.expectSounds);
-        EXPECT_EQ(processor.generatorOptions.rhythm, c.expectRhythm);
+        EXPECT_EQ(processor.kitGenerator().generatorOptions.sounds, c.expectSounds);
+        EXPECT_EQ(processor.kitGenerator().generatorOptions.rhythm, c.expectRhythm);
         EXPECT_EQ(popup.soundsButton.getToggleState(), c.expectSounds);
         EXPECT_EQ(popup.rhythmButton.getToggleState(), c.expectRhythm);
     }

@@ -205,15 +205,7 @@ TEST_F(NameAskTest, TheFieldTakesTheFocusOnceShownInAWindow)
     // moment; a field cannot take the focus in a window that does not have it. So each attempt
     // raises the window, waits until it has the focus, shows the dialog and checks; a loss to
     // another window means another attempt. A focus on a control the dialog covers fails at once.
-    const auto waitUntil = [](auto done)
-    {
-        for (int i = 0; i < 100 && !done(); ++i)
-        {
-            juce::Thread::sleep(10);
-            runPendingMessages();
-        }
-        return done();
-    };
+    const auto waitUntil = [](const std::function<bool()>& done) { return runMessagesUntil(done, 10000.0); };
     const auto inDialog = [&](juce::Component* c) { return c != nullptr && dialog->isParentOf(c); };
     const auto windowFocused = [&] { return window.getPeer() != nullptr && window.getPeer()->isFocused(); };
     bool checked = false;

@@ -382,11 +382,7 @@ TEST_F(PanelPads, TheTimerKeepsThePadsCurrentAndALoadShowsItsPath)
     ASSERT_NE(pad, nullptr);
     processor.setParam("s_x", 0.3f);
     const float shown = pad->xParam->getValue();
-    for (int i = 0; i < 200 && pad->lastX != shown; ++i)
-    {
-        juce::Thread::sleep(25);
-        runPendingMessages();
-    }
+    runMessagesUntil([&] { return pad->lastX == shown; }); // the panel's next tick
     EXPECT_EQ(pad->lastX, shown);
 
     processor.setMotionPath(1, {{0.1f, 0.1f}, {0.9f, 0.1f}, {0.5f, 0.9f}});

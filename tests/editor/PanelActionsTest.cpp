@@ -72,18 +72,29 @@ std::vector<juce::MidiMessage> takeKeyboardMidi(AyTumboProcessor& processor)
     return messages;
 }
 
-// Runs the message loop for `ms` milliseconds, collecting the keyboard's MIDI as it comes.
-std::vector<juce::MidiMessage> collectFor(AyTumboProcessor& processor, double ms)
+// A keyboard message and when it was made: after `before` (the start of the message dispatch
+// that made it) and before `after` (that dispatch's end).
+struct TimedMidi
 {
-    std::vector<juce::MidiMessage> all;
-    const double end = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
+    juce::MidiMessage message;
+    double before, after;
+};
+
+// Runs the message loop one message at a time until `done` holds (or kPatienceMs has passed),
+// taking the keyboard's MIDI after each one: the keyboard drops an untaken event after half a
+// second, and each event is timed to its own dispatch.
+void collectUntil(AyTumboProcessor& processor, std::vector<TimedMidi>& all, const std::function<bool()>& done)
+{
+    const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    const double end = now() + kPatienceMs;
+    double before = now();
+    for (;;)
     {
-        juce::Thread::sleep(5);
-        runPendingMessages();
-        for (auto& m : takeKeyboardMidi(processor)) all.push_back(m);
+        for (auto& m : takeKeyboardMidi(processor)) all.push_back({m, before, now()});
+        if (done() || now() > end) return;
+        before = now();
+        if (!dispatchNextMessage()) juce::Thread::sleep(1);
     }
-    return all;
 }
 
 bool soloed(AyTumboProcessor& processor, int lane)
@@ -123,43 +134,74 @@ protected:
 
 TEST_F(PanelActions, PlayButtonsSendTheLaneNoteAndReleaseIt220msLater)
 {
+    runPendingMessages(); // the panel's own start-up messages
     for (int lane = 0; lane < 5; ++lane)
     {
-        const double clicked = juce::Time::getMillisecondCounterHiRes();
-        click(playButton(*panel, lane));
-        const auto on = takeKeyboardMidi(processor);
-        ASSERT_EQ(on.size(), 1u) << lane;
-        EXPECT_TRUE(on[0].isNoteOn()) << lane;
-        EXPECT_EQ(on[0].getChannel(), 1);
-        EXPECT_EQ(on[0].getNoteNumber(), 36 + 12 * lane);
-        EXPECT_EQ(on[0].getVelocity(), 108);
+        playButton(*panel, lane).triggerClick();
+        std::vector<TimedMidi> midi;
+        collectUntil(processor, midi, [&] { return midi.size() >= 2; });
+        ASSERT_EQ(midi.size(), 2u) << lane;
+        const auto& on = midi[0].message;
+        const auto& off = midi[1].message;
+        EXPECT_TRUE(on.isNoteOn()) << lane;
+        EXPECT_EQ(on.getChannel(), 1);
+        EXPECT_EQ(on.getNoteNumber(), 36 + 12 * lane);
+        EXPECT_EQ(on.getVelocity(), 108);
+        EXPECT_TRUE(off.isNoteOff()) << lane;
+        EXPECT_EQ(off.getChannel(), 1);
+        EXPECT_EQ(off.getNoteNumber(), 36 + 12 * lane);
 
-        std::vector<juce::MidiMessage> off;
-        while (off.empty() && juce::Time::getMillisecondCounterHiRes() < clicked + 2000)
-            off = collectFor(processor, 10);
-        const double released = juce::Time::getMillisecondCounterHiRes() - clicked;
-        ASSERT_EQ(off.size(), 1u) << lane;
-        EXPECT_TRUE(off[0].isNoteOff());
-        EXPECT_EQ(off[0].getChannel(), 1);
-        EXPECT_EQ(off[0].getNoteNumber(), 36 + 12 * lane);
-        EXPECT_GE(released, 210.0); // a timer may fire a few milliseconds early
-        EXPECT_LT(released, 1500.0);
+        // From the start of the note-on's dispatch to the end of the note-off's: never shorter
+        // than the note was held.
+        const double held = midi[1].after - midi[0].before;
+        EXPECT_GE(held, 220.0) << lane;
+        EXPECT_LT(held, 1500.0) << lane; // late by a loaded machine's delay at most
     }
+}
+
+TEST_F(PanelActions, APlayRightAfterTheMessageThreadWasBusyIsStillHeld220ms)
+{
+    // A host's message thread busy for a while (a redraw, a project load) holds back JUCE's
+    // timer thread, which waits for its tick to be delivered and then counts the whole wait
+    // against every timer, new ones too. A click handled right then must still hold its note.
+    runPendingMessages();
+    juce::Timer::callAfterDelay(1, [] {});
+    juce::Thread::sleep(250); // busy: the timer thread's tick is waiting in the queue
+    const double before = juce::Time::getMillisecondCounterHiRes();
+    playButton(*panel, 1).onClick(); // as a mouse click does, at once
+    std::vector<TimedMidi> midi;
+    collectUntil(processor, midi, [&] { return midi.size() >= 2; });
+    ASSERT_EQ(midi.size(), 2u);
+    EXPECT_TRUE(midi[0].message.isNoteOn());
+    EXPECT_TRUE(midi[1].message.isNoteOff());
+    EXPECT_GE(midi[1].after - before, 220.0);
 }
 
 TEST_F(PanelActions, TwoQuickPlaysSendTwoNoteOnsAndOneNoteOff)
 {
-    click(playButton(*panel, 2));
-    click(playButton(*panel, 2));
-    int ons = 0, offs = 0;
-    for (const auto& m : collectFor(processor, 600))
+    std::vector<TimedMidi> midi;
+    const auto countOf = [&](bool ons)
     {
-        ons += m.isNoteOn() ? 1 : 0;
-        offs += m.isNoteOff() ? 1 : 0;
+        int n = 0;
+        for (const auto& m : midi) n += (ons ? m.message.isNoteOn() : m.message.isNoteOff()) ? 1 : 0;
+        return n;
+    };
+    for (int i = 0; i < 2; ++i)
+    {
+        playButton(*panel, 2).triggerClick();
+        collectUntil(processor, midi, [&] { return countOf(true) == i + 1; });
     }
+    // Both releases are due within 220 ms of now. Once that is past, a one-shot longer than any
+    // wait a release still has fires after both (due timers fire in order).
+    const double due = juce::Time::getMillisecondCounterHiRes() + 220.0;
+    collectUntil(processor, midi, [&] { return juce::Time::getMillisecondCounterHiRes() >= due; });
+    const auto later = std::make_shared<bool>(false);
+    juce::Timer::callAfterDelay(300, [later] { *later = true; });
+    collectUntil(processor, midi, [&] { return *later; });
+    EXPECT_TRUE(*later);
     // The first note-off releases the note; the second finds it released.
-    EXPECT_EQ(ons, 2);
-    EXPECT_EQ(offs, 1);
+    EXPECT_EQ(countOf(true), 2);
+    EXPECT_EQ(countOf(false), 1);
 }
 
 TEST(PanelActionsLifetime, APlayButtonsNoteOffOutlivesTheInstrument)
@@ -171,10 +213,11 @@ TEST(PanelActionsLifetime, APlayButtonsNoteOffOutlivesTheInstrument)
         AyTumboPanel panel(*processor);
         click(playButton(panel, 0));
     }
+    const double due = juce::Time::getMillisecondCounterHiRes() + 220.0;
     processor.reset();
-    juce::Thread::sleep(300);
-    runPendingMessages();
-    SUCCEED();
+    // Past the release's time, a one-shot longer than any wait it still has fires after it.
+    runMessagesUntil([&] { return juce::Time::getMillisecondCounterHiRes() >= due; });
+    EXPECT_TRUE(runTimersFor(300)) << "the note-off's timer has fired";
 }
 
 TEST_F(PanelActions, MutateMovesOnlyTheLanesListedParametersWithinTheirWindowsAndUndoTakesItBack)
@@ -418,11 +461,7 @@ TEST_F(PanelActions, TransportButtonRunsAndStopsTheClock)
     EXPECT_FALSE(processor.isClockRunning());
     click(*transport);
     EXPECT_TRUE(processor.isClockRunning());
-    for (int i = 0; i < 80 && transport->getButtonText() != "STOP"; ++i)
-    {
-        juce::Thread::sleep(25);
-        runPendingMessages();
-    }
+    runMessagesUntil([&] { return transport->getButtonText() == "STOP"; }); // the panel's next tick
     EXPECT_EQ(transport->getButtonText(), "STOP");
     click(*transport);
     EXPECT_FALSE(processor.isClockRunning());

@@ -49,20 +49,11 @@ void loadNames(AyTumboProcessor& processor, const juce::String& kit, const juce:
     processor.setStateInformation(block.getData(), int(block.getSize()));
 }
 
-// Lets the 30 Hz timer run until the button reads `text`, for at most five seconds (a loaded
-// machine may be slow to deliver the ticks); then lets it run twice more.
+// Lets the 30 Hz timer run until the button reads `text`; then lets it tick three more times.
 void runTicksUntil(juce::Button& button, const juce::String& text)
 {
-    for (int i = 0; i < 200 && button.getButtonText() != text; ++i)
-    {
-        juce::Thread::sleep(25);
-        runPendingMessages();
-    }
-    for (int i = 0; i < 3; ++i)
-    {
-        juce::Thread::sleep(35);
-        runPendingMessages();
-    }
+    runMessagesUntil([&] { return button.getButtonText() == text; });
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(runTimersFor(1000 / AyTumboPanel::kRefreshHz + 1));
 }
 
 } // namespace
@@ -184,11 +175,7 @@ TEST_F(PanelRefresh, EnvelopePictureFollowsAHostChangeWithinATick)
     ASSERT_NE(curve, nullptr);
     auto* sustain = processor.getParameterTree().getParameter("s_env_s");
     sustain->setValueNotifyingHost(0.25f);
-    for (int i = 0; i < 200 && curve->shown[2] != sustain->getValue(); ++i)
-    {
-        juce::Thread::sleep(25);
-        runPendingMessages();
-    }
+    runMessagesUntil([&] { return curve->shown[2] == sustain->getValue(); });
     EXPECT_EQ(curve->shown[2], sustain->getValue());
     EXPECT_EQ(curve->params[2], sustain) << "SNARE's picture reads SNARE's sustain";
 }

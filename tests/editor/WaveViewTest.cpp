@@ -48,16 +48,6 @@ std::vector<float> litRuns(const juce::Image& image, int x)
     return runs;
 }
 
-// Lets the panel's 30 Hz timer run until `done` holds, for at most two seconds.
-void runTicksUntil(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 80 && !done(); ++i)
-    {
-        juce::Thread::sleep(25);
-        runPendingMessages();
-    }
-}
-
 } // namespace
 
 using WaveViewPaint = ThemeFixture;
@@ -176,7 +166,8 @@ TEST_F(WaveViewPaint, ThePanelKeepsWaveViewThumbnailsSourcesAndCaptionsUpToDate)
     processor.setParam("m_mat_b", 9.0f);
     processor.setParam("h_source", 1.0f);
     auto* hat = findAll<LaneSource>(panel).back();
-    runTicksUntil([&] { return thumbs[1]->shownMaterial() == 9 && hat->sourceButton(1).getToggleState(); });
+    runMessagesUntil([&]
+                     { return thumbs[1]->shownMaterial() == 9 && hat->sourceButton(1).getToggleState(); });
     const int shown[4] = {12, 9, 2, 3};
     for (int c = 0; c < 4; ++c) EXPECT_EQ(thumbs[size_t(c)]->shownMaterial(), shown[c]);
     EXPECT_EQ(thumbs[1]->shownFrameCount(), 16);

@@ -19,8 +19,8 @@ void expectGolden(AyTumboProcessor& p, const std::map<std::string, float>& befor
 TEST(ExactRun, SoundsOnly)
 {
     AyTumboProcessor p;
-    p.generatorOptions.style = 0; // Techno, wild 0.3
-    p.generatorOptions.rhythm = false;
+    p.kitGenerator().generatorOptions.style = 0; // Techno, wild 0.3
+    p.kitGenerator().generatorOptions.rhythm = false;
     const auto before = paramValues(p);
     EXPECT_EQ(p.generate(12345), 0);
     const auto v = paramValues(p);
@@ -52,7 +52,7 @@ TEST(ExactRun, SoundsOnly)
 TEST(ExactRun, RhythmOnly)
 {
     AyTumboProcessor p;
-    auto& o = p.generatorOptions;
+    auto& o = p.kitGenerator().generatorOptions;
     o.style = 4; // Drum & Bass
     o.sounds = false;
     o.steps = 16;

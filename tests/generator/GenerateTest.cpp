@@ -43,8 +43,8 @@ TEST(Generate, SameSeedFromTheSameStateGivesTheSameState)
     for (auto* p : {&a, &b})
     {
         makeUserState(*p);
-        p->generatorOptions.style = 6;
-        p->generatorOptions.wild = 0.8f;
+        p->kitGenerator().generatorOptions.style = 6;
+        p->kitGenerator().generatorOptions.wild = 0.8f;
     }
     EXPECT_EQ(a.generate(4242), 0);
     EXPECT_EQ(b.generate(4242), 0);
@@ -121,10 +121,10 @@ TEST(Generate, EditorIsToldOnlyWhenLanesAreInitialised)
     AyTumboProcessor p;
     int calls = 0;
     p.setEditorNotify([&calls] { ++calls; });
-    p.generatorOptions.sounds = false;
+    p.kitGenerator().generatorOptions.sounds = false;
     p.generate(3);
     EXPECT_EQ(calls, 0);
-    p.generatorOptions.sounds = true;
+    p.kitGenerator().generatorOptions.sounds = true;
     p.generate(3);
     EXPECT_GE(calls, 5);
     p.setEditorNotify({});
@@ -134,8 +134,8 @@ TEST(Generate, BothHalvesOffOnlyNameTheKit)
 {
     AyTumboProcessor p;
     makeUserState(p);
-    p.generatorOptions.sounds = false;
-    p.generatorOptions.rhythm = false;
+    p.kitGenerator().generatorOptions.sounds = false;
+    p.kitGenerator().generatorOptions.rhythm = false;
     const auto values = paramValues(p);
     const auto pattern = p.copyPattern();
     const auto before = stateOf(p);
@@ -151,8 +151,8 @@ TEST(Generate, SoundsAloneKeepEveryLanesDotMotionAndPath)
 {
     AyTumboProcessor p;
     makeUserState(p);
-    p.generatorOptions.rhythm = false;
-    p.generatorOptions.style = 3;
+    p.kitGenerator().generatorOptions.rhythm = false;
+    p.kitGenerator().generatorOptions.style = 3;
     const auto before = paramValues(p);
     const auto path = p.motionPath(2);
     EXPECT_EQ(p.generate(31), 0);
@@ -177,18 +177,18 @@ TEST(Generate, SoundsLeaveOneLaneHistoryEntryPerLane)
 {
     AyTumboProcessor p;
     makeUserState(p);
-    p.generatorOptions.sounds = false;
+    p.kitGenerator().generatorOptions.sounds = false;
     p.generate(40);
-    for (const auto& history : p.laneHistories) EXPECT_TRUE(history.empty());
+    for (const auto& history : p.library().laneHistories) EXPECT_TRUE(history.empty());
 
-    p.generatorOptions.sounds = true;
+    p.kitGenerator().generatorOptions.sounds = true;
     std::vector<aytumbo::LaneSnapshot> before;
     for (int lane = 0; lane < 5; ++lane) before.push_back(p.laneSnapshot(lane));
     p.generate(41);
     for (int lane = 0; lane < 5; ++lane)
     {
-        ASSERT_EQ(p.laneHistories[lane].size(), 1u) << lane;
-        const auto& saved = p.laneHistories[lane].back();
+        ASSERT_EQ(p.library().laneHistories[lane].size(), 1u) << lane;
+        const auto& saved = p.library().laneHistories[lane].back();
         ASSERT_EQ(saved.size(), before[size_t(lane)].size());
         for (size_t k = 0; k < saved.size(); ++k)
         {
@@ -209,8 +209,8 @@ TEST(Generate, StyleIndexIsClampedAndNamesTheKit)
     for (const auto& c : cases)
     {
         AyTumboProcessor p;
-        p.generatorOptions.style = c.style;
-        p.generatorOptions.steps = 16;
+        p.kitGenerator().generatorOptions.style = c.style;
+        p.kitGenerator().generatorOptions.steps = 16;
         EXPECT_EQ(p.generate(8), 0);
         EXPECT_EQ(kitName(p), c.kit);
         const auto& style = aytumbo::seq::styleAt(c.style);
@@ -269,15 +269,15 @@ void expectValidKit(AyTumboProcessor& p, const aytumbo::seq::Style& style, int s
 TEST(Generate, EveryStyleAtEveryStepCountMakesAValidKit)
 {
     AyTumboProcessor p;
-    p.generatorOptions.wild = 1.0f; // the most varied draws
-    p.generatorOptions.busy = 0.0f;
+    p.kitGenerator().generatorOptions.wild = 1.0f; // the most varied draws
+    p.kitGenerator().generatorOptions.busy = 0.0f;
     for (int style = 0; style < 12; ++style)
     {
         for (int steps = 1; steps <= 32; ++steps)
         {
             SCOPED_TRACE(std::string(aytumbo::seq::styleAt(style).name) + " steps " + std::to_string(steps));
-            p.generatorOptions.style = style;
-            p.generatorOptions.steps = steps;
+            p.kitGenerator().generatorOptions.style = style;
+            p.kitGenerator().generatorOptions.steps = steps;
             ASSERT_EQ(p.generate(style * 100 + steps), 0);
             expectValidKit(p, aytumbo::seq::styleAt(style), steps);
         }
@@ -285,7 +285,7 @@ TEST(Generate, EveryStyleAtEveryStepCountMakesAValidKit)
     // Step counts outside 1..32 are clamped.
     for (auto [asked, used] : {std::pair{0, 1}, std::pair{-5, 1}, std::pair{40, 32}})
     {
-        p.generatorOptions.steps = asked;
+        p.kitGenerator().generatorOptions.steps = asked;
         ASSERT_EQ(p.generate(3), 0);
         expectValidKit(p, aytumbo::seq::styleAt(11), used);
     }
@@ -294,7 +294,7 @@ TEST(Generate, EveryStyleAtEveryStepCountMakesAValidKit)
 TEST(Generate, NonsenseOptionsAreTamed)
 {
     AyTumboProcessor p;
-    auto& o = p.generatorOptions;
+    auto& o = p.kitGenerator().generatorOptions;
     o.style = 5;
     o.steps = 1000;
     o.busy = 7.0f;
@@ -312,7 +312,7 @@ TEST(Generate, SettingByNameFindsChoicesAndDisplayedValues)
 {
     AyTumboProcessor p;
     auto writer = p.makeKitWriter();
-    aytumbo::seq::Generator run(*writer, p.generatorOptions, 1);
+    aytumbo::seq::Generator run(*writer, p.kitGenerator().generatorOptions, 1);
     run.setChoiceByName("b_wave", "Glass")    // an integer parameter, by the text it shows
         .setChoiceByName("m_mat_c", "Vox")    // a choice
         .setChoiceByName("s_wave", "Tuba")    // no value shows this text
@@ -359,7 +359,7 @@ TEST(Generate, EveryChangeIsOneBalancedGesture)
     GestureWatch watch;
     p.addListener(&watch);
     p.generate(17);
-    p.generatorOptions.rhythm = false;
+    p.kitGenerator().generatorOptions.rhythm = false;
     p.generate(18);
     p.removeListener(&watch);
     EXPECT_GT(watch.begins, 300);

@@ -58,9 +58,9 @@ TEST(GeneratedKitRender, EveryStyleSoundsOnEveryLaneWithSteps)
         const auto& s = aytumbo::seq::styles()[size_t(style)];
         SCOPED_TRACE(s.name);
         AyTumboProcessor p;
-        p.generatorOptions.style = style;
-        p.generatorOptions.steps = 16;
-        p.generatorOptions.tempo = s.bpm;
+        p.kitGenerator().generatorOptions.style = style;
+        p.kitGenerator().generatorOptions.steps = 16;
+        p.kitGenerator().generatorOptions.tempo = s.bpm;
         ASSERT_EQ(p.generate(1000 + style), 0);
         const auto pattern = p.copyPattern();
         const auto kitState = hostStateWith(hostTemplate, gentest::stateOf(p));

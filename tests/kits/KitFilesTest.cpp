@@ -67,7 +67,7 @@ TEST_F(Kits, ALoadBringsBackTheWholeStateAndClearsTheLaneHistories)
     EXPECT_EQ(normalisedValues(loaded, -2), normalisedValues(saved, -2));
     EXPECT_EQ(loaded.copyPattern(), saved.copyPattern());
     EXPECT_EQ(loaded.currentKitName(), "Round Trip");
-    for (int lane = 0; lane < 5; ++lane) EXPECT_TRUE(loaded.laneHistories[lane].empty()) << lane;
+    for (int lane = 0; lane < 5; ++lane) EXPECT_TRUE(loaded.library().laneHistories[lane].empty()) << lane;
 }
 
 TEST_F(Kits, AKitWithoutAKitNameIsNamedAfterItsFile)
@@ -116,6 +116,6 @@ TEST_F(Kits, FilesThatAreNoKitAreRefusedWithNothingChanged)
         EXPECT_EQ(normalisedValues(p, -2), before) << file.getFileName();
         EXPECT_EQ(p.copyPattern(), pattern) << file.getFileName();
         EXPECT_EQ(p.currentKitName(), "Mine") << file.getFileName();
-        EXPECT_EQ(p.laneHistories[1].size(), 1u) << file.getFileName();
+        EXPECT_EQ(p.library().laneHistories[1].size(), 1u) << file.getFileName();
     }
 }

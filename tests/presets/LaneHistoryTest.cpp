@@ -30,21 +30,21 @@ TEST_F(LaneHistories, ALoadAndAnInitEachPushOneEntryHoldingTheValuesBeforeThem)
     const auto beforeLoad = p.laneSnapshot(1);
 
     ASSERT_TRUE(p.loadLanePreset(1, p.listLanePresets(1)[0]));
-    ASSERT_EQ(p.laneHistories[1].size(), 1u);
-    EXPECT_EQ(historyValue(p.laneHistories[1].back(), "s_tune"), 7.0f);
-    EXPECT_EQ(p.laneHistories[1].back().size(), beforeLoad.size());
+    ASSERT_EQ(p.library().laneHistories[1].size(), 1u);
+    EXPECT_EQ(historyValue(p.library().laneHistories[1].back(), "s_tune"), 7.0f);
+    EXPECT_EQ(p.library().laneHistories[1].back().size(), beforeLoad.size());
     EXPECT_EQ(presettest::realValue(p, "s_tune"), -5.0f);
 
-    ASSERT_TRUE(p.laneHistories[0].empty());
+    ASSERT_TRUE(p.library().laneHistories[0].empty());
     p.initLane(1);
-    ASSERT_EQ(p.laneHistories[1].size(), 2u);
-    EXPECT_EQ(historyValue(p.laneHistories[1].back(), "s_tune"), -5.0f);
-    for (int lane : {0, 2, 3, 4}) EXPECT_TRUE(p.laneHistories[lane].empty()) << lane;
+    ASSERT_EQ(p.library().laneHistories[1].size(), 2u);
+    EXPECT_EQ(historyValue(p.library().laneHistories[1].back(), "s_tune"), -5.0f);
+    for (int lane : {0, 2, 3, 4}) EXPECT_TRUE(p.library().laneHistories[lane].empty()) << lane;
 
     p.initLane(-1);
     p.initLane(5);
     p.pushLaneHistory(5);
-    EXPECT_EQ(p.laneHistories[1].size(), 2u);
+    EXPECT_EQ(p.library().laneHistories[1].size(), 2u);
 }
 
 TEST_F(LaneHistories, InitResetsTheLaneAndOnlyTheLane)
@@ -76,9 +76,9 @@ TEST_F(LaneHistories, TheHistoryKeepsThe32NewestEntries)
         p.setParam("h_tune", float(i - 20));
         p.pushLaneHistory(4);
     }
-    ASSERT_EQ(p.laneHistories[4].size(), 32u);
-    EXPECT_EQ(historyValue(p.laneHistories[4].front(), "h_tune"), -12.0f); // push 8: 0..7 dropped
-    EXPECT_EQ(historyValue(p.laneHistories[4].back(), "h_tune"), 19.0f);
+    ASSERT_EQ(p.library().laneHistories[4].size(), 32u);
+    EXPECT_EQ(historyValue(p.library().laneHistories[4].front(), "h_tune"), -12.0f); // push 8: 0..7 dropped
+    EXPECT_EQ(historyValue(p.library().laneHistories[4].back(), "h_tune"), 19.0f);
 }
 
 TEST_F(LaneHistories, PresetAndBankNamesTravelWithTheProjectState)

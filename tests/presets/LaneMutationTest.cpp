@@ -248,7 +248,7 @@ TEST_F(LaneMutation, UndoStepsBackThroughThe32NewestMutates)
         p.randomizeLane(1, 1.0f);
         after.push_back(normalisedValues(p, 1));
     }
-    ASSERT_EQ(p.laneHistories[1].size(), 32u);
+    ASSERT_EQ(p.library().laneHistories[1].size(), 32u);
     for (int k = 1; k <= 32; ++k)
     {
         ASSERT_TRUE(p.undoLane(1)) << k;
@@ -318,7 +318,7 @@ TEST_F(LaneMutation, EveryChangeIsOneClosedGestureAndTheEditorHearsOncePerAction
     const auto historyEntries = [&p]
     {
         size_t n = 0;
-        for (const auto& history : p.laneHistories) n += history.size();
+        for (const auto& history : p.library().laneHistories) n += history.size();
         return n;
     };
     for (const auto& c : cases)
@@ -355,7 +355,7 @@ TEST_F(LaneMutation, ClearingTheHistoriesEmptiesAllFiveAndChangesNoValue)
     p.clearLaneHistories();
     for (int lane = 0; lane < 5; ++lane)
     {
-        EXPECT_TRUE(p.laneHistories[lane].empty()) << lane;
+        EXPECT_TRUE(p.library().laneHistories[lane].empty()) << lane;
         EXPECT_FALSE(p.undoLane(lane)) << lane;
     }
     EXPECT_EQ(normalisedValues(p, -2), values);

@@ -210,7 +210,7 @@ TEST_F(LanePresetFiles, DocumentsOfTheWrongKindAreRefusedWithNothingChanged)
     {
         EXPECT_FALSE(p.loadLanePreset(1, c.file)) << c.what;
         EXPECT_EQ(normalisedValues(p, -2), before) << c.what;
-        EXPECT_EQ(p.laneHistories[1].size(), 1u) << c.what;
+        EXPECT_EQ(p.library().laneHistories[1].size(), 1u) << c.what;
         EXPECT_EQ(p.lanePresetName(1), "Init") << c.what;
     }
     EXPECT_FALSE(p.loadLanePreset(-1, body));

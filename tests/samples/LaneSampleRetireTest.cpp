@@ -81,7 +81,8 @@ TEST(RetiredSamples, SamplesReplacedWhileLowNotesPlayAreNeverReadAfterTheyAreFre
 {
     // Run under the sanitizer build to see a use after free. The audio thread plays every sample
     // lane at its lowest pitch (a 1 s sample lasts 32 s) while this thread replaces the samples
-    // every 2 ms and frees with the wall clock pushed past its delay.
+    // every 16 blocks of audio (85 ms of sound: many replacements fall within a voice's life
+    // whatever the two threads' speeds) and frees with the wall clock pushed past its delay.
     ProcessorHarness h(kRate, 256);
     auto& proc = h.processor();
     for (const char* id : {"b_source", "s_source", "h_source"}) h.set(id, 2.0f);
@@ -120,16 +121,24 @@ TEST(RetiredSamples, SamplesReplacedWhileLowNotesPlayAreNeverReadAfterTheyAreFre
         });
 
     const uint32_t t = now();
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 1500.0;
+    // 1.5 s, then on until enough replacements to count (a loaded machine or a sanitizer slows
+    // both threads), for at most a minute.
+    const double start = juce::Time::getMillisecondCounterHiRes();
     int replaced = 0;
     size_t mostRetired = 0;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
+    const auto goOn = [&]
+    {
+        const double ms = juce::Time::getMillisecondCounterHiRes() - start;
+        return ms < 1500.0 || (replaced <= 100 && ms < 60000.0);
+    };
+    while (goOn())
     {
         proc.installSample(replaced % kSampleSlots, sineSample(300.0 + replaced % 50, 1.0), "next");
         ++replaced;
         mostRetired = std::max(mostRetired, proc.retiredSampleCount());
         proc.freeRetiredSamples(t + 120000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const long next = blocks.load() + 16;
+        while (blocks.load() < next && goOn()) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     stop.store(true);
     audio.join();

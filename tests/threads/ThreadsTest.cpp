@@ -20,7 +20,9 @@ namespace
 
 using aytumbo::seq::Pattern;
 
-constexpr auto kRunTime = std::chrono::seconds(3);
+// Every run lasts kRunTime, then goes on until each thread has done enough work to count (a
+// loaded machine or a sanitizer slows them down), for at most kLongestRun.
+constexpr auto kRunTime = std::chrono::seconds(3), kLongestRun = std::chrono::seconds(60);
 constexpr double kRate = 48000.0;
 constexpr int kPrepared = 512;
 constexpr int kNotes[] = {36, 50, 62, 74, 86}; // one note on each lane
@@ -140,7 +142,12 @@ TEST(Threads, StateSavesEditsAndAudioRunTogether)
             }
         });
 
+    const auto enough = [&]
+    { return blocks.load() > 100 && saves.load() > 10 && loads.load() > 1 && edits.load() > 100; };
+    const auto started = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(kRunTime);
+    while (!enough() && std::chrono::steady_clock::now() < started + kLongestRun)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     stop = true;
     audio.join();
     host.join();

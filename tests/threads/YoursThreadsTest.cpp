@@ -58,8 +58,16 @@ TEST(YoursThreads, SoundsReplacedAndMutatedWhileMetalPlaysThroughThem)
             }
         });
 
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (int round = 0; std::chrono::steady_clock::now() < end; ++round)
+    // Two seconds, then on until the audio thread has played enough blocks to count (a loaded
+    // machine or a sanitizer slows it down), for at most a minute.
+    const auto start = std::chrono::steady_clock::now();
+    const auto goOn = [&]
+    {
+        const auto now = std::chrono::steady_clock::now();
+        return now < start + std::chrono::seconds(2) ||
+               (blocks.load() <= 100 && now < start + std::chrono::seconds(60));
+    };
+    for (int round = 0; goOn(); ++round)
     {
         switch (round % 6)
         {

@@ -77,7 +77,7 @@ TEST(YoursMutation, TheHistoryKeepsThe32Newest)
         before.push_back(played(p));
         p.mutateYours(i % 7, 0.5f);
     }
-    ASSERT_EQ(p.materialHistory.size(), 32u);
+    ASSERT_EQ(p.metalSound().materialHistory.size(), 32u);
     for (int k = 32; k >= 1; --k)
     {
         ASSERT_TRUE(p.undoMutate());
@@ -114,8 +114,8 @@ TEST(YoursMutation, InitKeepsOneSnapshotOfTheLaneAsItWasForUndo)
 {
     ProcessorHarness h;
     auto& p = h.processor();
-    p.generatorOptions.sounds = true;
-    p.generatorOptions.rhythm = false;
+    p.kitGenerator().generatorOptions.sounds = true;
+    p.kitGenerator().generatorOptions.rhythm = false;
     const struct
     {
         const char* what;
@@ -131,12 +131,12 @@ TEST(YoursMutation, InitKeepsOneSnapshotOfTheLaneAsItWasForUndo)
         const Played mutated = played(p);
         c.init();
         EXPECT_FALSE(p.isYoursMutated()) << c.what;
-        ASSERT_EQ(p.materialHistory.size(), 1u) << c.what;
-        EXPECT_TRUE(sameMaterial(p.materialHistory.back().material, mutated.material)) << c.what;
-        EXPECT_TRUE(p.materialHistory.back().mutated) << c.what;
+        ASSERT_EQ(p.metalSound().materialHistory.size(), 1u) << c.what;
+        EXPECT_TRUE(sameMaterial(p.metalSound().materialHistory.back().material, mutated.material)) << c.what;
+        EXPECT_TRUE(p.metalSound().materialHistory.back().mutated) << c.what;
         // The generator draws new sounds after Init; the lane history's newest entry is Init's.
         ASSERT_TRUE(p.undoLane(3)) << c.what;
         expectSame(played(p), mutated, c.what);
-        EXPECT_TRUE(p.materialHistory.empty()) << c.what;
+        EXPECT_TRUE(p.metalSound().materialHistory.empty()) << c.what;
     }
 }

@@ -56,7 +56,7 @@ TEST(YoursSound, CaptionsNameTheSourceAndTheMutation)
     EXPECT_EQ(p.yoursSourceText(), "METAL 48  - mutated");
     p.resetYours();
     EXPECT_EQ(p.yoursSourceText(), "METAL 48");
-    EXPECT_TRUE(p.materialHistory.empty());
+    EXPECT_TRUE(p.metalSound().materialHistory.empty());
 
     p.setParam("source", 1.0f);
     EXPECT_EQ(p.yoursSourceText(), "No sound loaded: Load WAV...");

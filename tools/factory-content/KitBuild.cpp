@@ -37,7 +37,7 @@ void startingPoint(AyTumboProcessor& processor, const KitDesign& kit)
     options.busy = 0.5f;
     options.flying = 0.3f;
     options.wild = 0.15f;
-    processor.generatorOptions = options;
+    processor.kitGenerator().generatorOptions = options;
     if (processor.generate(kit.seed) != 0)
         throw std::invalid_argument(std::string(kit.name) + ": the generator met problems");
 }
