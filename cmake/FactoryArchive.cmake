@@ -1,6 +1,7 @@
 # The factory kits and lane presets of resources/factory/, packed at build time into one ZIP
 # archive (the same bytes on every build: entries in a fixed order, a fixed time stamp) and
-# compiled into the plug-in as read-only data (aytumbo::kFactoryArchive).
+# compiled into the library layer, and so into the plug-in, as read-only data
+# (aytumbo::kFactoryArchive).
 
 # The kits in archive order, then each lane's presets in archive order.
 set(AYTUMBO_FACTORY_KITS
@@ -43,4 +44,4 @@ add_custom_command(
     DEPENDS ${factory_zip} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/EmbedFile.cmake
     COMMENT "Embedding the factory content"
     VERBATIM)
-target_sources(AyTumbo PRIVATE ${factory_source})
+target_sources(aytumbo_library PRIVATE ${factory_source})

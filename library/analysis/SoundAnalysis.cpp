@@ -1,10 +1,10 @@
 #include "library/analysis/SoundAnalysis.h"
 
-#include "library/analysis/Fft.h"
 #include "library/analysis/SoundSamples.h"
 #include "library/analysis/SpectralPeaks.h"
 
 #include "engine/dsp/Dsp.h"
+#include "engine/dsp/Fft.h"
 #include "engine/dsp/Finite.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "common/Signal.h"
 
-#include "library/analysis/Fft.h"
+#include "engine/dsp/Fft.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-// In-place complex FFT in double precision, shared by the sound analysis and the tests'
+// In-place complex FFT in double precision, shared by the library's sound analysis and the tests'
 // spectrum measurements. Message thread or tests; never called from the audio callback.
 
 #include <complex>

@@ -1,4 +1,4 @@
-#include "library/analysis/Fft.h"
+#include "engine/dsp/Fft.h"
 
 #include <gtest/gtest.h>
 
