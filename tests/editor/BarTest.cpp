@@ -84,12 +84,8 @@ using EditorBars = ThemeFixture;
 TEST_F(EditorBars, AClickDoesNothingADoubleClickOpensTheTextFieldAndADragSetsTheValue)
 {
     AyTumboProcessor processor;
-    processor.getParameterTree().state.setProperty("ui_scale", 0.5, nullptr);
-    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
+    auto editor = openHalfSizeEditorWindow(processor);
     ASSERT_NE(editor, nullptr);
-    editor->addToDesktop(0);
-    editor->setVisible(true);
-    runPendingMessages();
     ASSERT_NE(editor->getPeer(), nullptr);
     WindowMouse mouse{*editor->getPeer()};
 

@@ -15,6 +15,17 @@ void runPendingMessages()
     for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue(true); ++i) {}
 }
 
+std::unique_ptr<juce::AudioProcessorEditor> openHalfSizeEditorWindow(AyTumboProcessor& processor)
+{
+    processor.getParameterTree().state.setProperty("ui_scale", 0.5, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
+    if (editor == nullptr) return editor;
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+    runPendingMessages();
+    return editor;
+}
+
 bool dispatchNextMessage()
 {
     return juce::dispatchNextMessageOnSystemQueue(true);

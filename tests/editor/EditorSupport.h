@@ -36,6 +36,10 @@ bool runMessagesUntil(const std::function<bool()>& done, double timeoutMs = kPat
 // every timer due within `ms` from now has been called by then: ms >= 34 lets a 30 Hz timer tick.
 bool runTimersFor(int ms);
 
+// The processor's editor as a host opens it, in a window of its own on the desktop at half size
+// (890 x 541), with its first messages delivered. Null when the processor made no editor.
+std::unique_ptr<juce::AudioProcessorEditor> openHalfSizeEditorWindow(AyTumboProcessor& processor);
+
 // Every test starts on the default theme with no theme file, and leaves it so.
 class ThemeFixture : public ::testing::Test
 {

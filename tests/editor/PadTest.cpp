@@ -399,12 +399,8 @@ TEST_F(PanelPads, TheTimerKeepsThePadsCurrentAndALoadShowsItsPath)
 TEST_F(PanelPads, InTheEditorWindowEveryDotDragsAndAPathRecords)
 {
     AyTumboProcessor processor;
-    processor.getParameterTree().state.setProperty("ui_scale", 0.5, nullptr);
-    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
+    auto editor = openHalfSizeEditorWindow(processor);
     ASSERT_NE(editor, nullptr);
-    editor->addToDesktop(0);
-    editor->setVisible(true);
-    runPendingMessages();
     ASSERT_NE(editor->getPeer(), nullptr);
     WindowMouse mouse{*editor->getPeer()};
     const auto window = [](int lane, float u, float v) // a pad's unit point in the half-size window

@@ -229,13 +229,9 @@ TEST_F(EditorWindow, RebuildQueuedWhenTheEditorClosesDoesNothing)
 TEST_F(EditorWindow, OpensOnTheDesktopAsAHostShowsIt)
 {
     AyTumboProcessor processor;
-    processor.getParameterTree().state.setProperty("ui_scale", 0.5, nullptr);
-    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
+    auto editor = openHalfSizeEditorWindow(processor);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(processor.getActiveEditor(), editor.get());
-    editor->addToDesktop(0);
-    editor->setVisible(true);
-    runPendingMessages();
     auto* peer = editor->getPeer();
     ASSERT_NE(peer, nullptr);
     EXPECT_EQ(peer->getBounds().getWidth(), 890);

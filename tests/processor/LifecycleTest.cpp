@@ -1,56 +1,12 @@
-// What the processor keeps across its life: late freeing of replaced objects, the editor's
-// call-back, prepares at new rates.
+// What the processor keeps across its life: the editor's call-back, prepares at new rates.
 
 #include "common/ProcessorHarness.h"
 #include "common/Signal.h"
-#include "plugin/RetiredList.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
-
-namespace
-{
-struct Tracked
-{
-    explicit Tracked(int& liveCount) : live(liveCount) { ++live; }
-    ~Tracked() { --live; }
-    int& live;
-};
-} // namespace
-
-TEST(RetiredList, FreesEachObjectOnlyOnceItIsOldEnough)
-{
-    int live = 0;
-    RetiredList<Tracked> list;
-    list.retire(std::make_unique<Tracked>(live), 1000);
-    list.retire(std::make_unique<Tracked>(live), 1500); // replaced twice within a second
-    list.retire(nullptr, 1600);                         // nothing to keep
-    EXPECT_EQ(list.size(), 2u);
-
-    list.freeOlderThan(61000, 60000);
-    EXPECT_EQ(live, 2);
-    list.freeOlderThan(61001, 60000);
-    EXPECT_EQ(live, 1);
-    list.freeOlderThan(61501, 60000);
-    EXPECT_EQ(live, 0);
-
-    // Across the millisecond counter's wrap.
-    list.retire(std::make_unique<Tracked>(live), 0xFFFFFF00u);
-    list.freeOlderThan(100, 15000);
-    EXPECT_EQ(live, 1);
-    list.freeOlderThan(15000, 15000);
-    EXPECT_EQ(live, 0);
-
-    list.retire(std::make_unique<Tracked>(live), 5);
-    {
-        RetiredList<Tracked> other;
-        other.retire(std::make_unique<Tracked>(live), 5);
-        EXPECT_EQ(live, 2);
-    }
-    EXPECT_EQ(live, 1); // destroying a list frees what it still holds
-}
 
 TEST(Lifecycle, TheEditorCallBackCanBeClearedWhileAnotherThreadCallsIt)
 {

@@ -1,5 +1,6 @@
 // The one way an object reaches the audio thread and leaves it: published by exchange, retired
-// on replacement, freed only after both the wall clock and the rendered audio passed its age.
+// on replacement, freed only after both the wall clock and the rendered audio passed its age; and
+// the retired list it waits in.
 
 #include "plugin/PublishedObject.h"
 
@@ -14,6 +15,38 @@ struct Tracked
     int& live;
 };
 } // namespace
+
+TEST(RetiredList, FreesEachObjectOnlyOnceItIsOldEnough)
+{
+    int live = 0;
+    RetiredList<Tracked> list;
+    list.retire(std::make_unique<Tracked>(live), 1000);
+    list.retire(std::make_unique<Tracked>(live), 1500); // replaced twice within a second
+    list.retire(nullptr, 1600);                         // nothing to keep
+    EXPECT_EQ(list.size(), 2u);
+
+    list.freeOlderThan(61000, 60000);
+    EXPECT_EQ(live, 2);
+    list.freeOlderThan(61001, 60000);
+    EXPECT_EQ(live, 1);
+    list.freeOlderThan(61501, 60000);
+    EXPECT_EQ(live, 0);
+
+    // Across the millisecond counter's wrap.
+    list.retire(std::make_unique<Tracked>(live), 0xFFFFFF00u);
+    list.freeOlderThan(100, 15000);
+    EXPECT_EQ(live, 1);
+    list.freeOlderThan(15000, 15000);
+    EXPECT_EQ(live, 0);
+
+    list.retire(std::make_unique<Tracked>(live), 5);
+    {
+        RetiredList<Tracked> other;
+        other.retire(std::make_unique<Tracked>(live), 5);
+        EXPECT_EQ(live, 2);
+    }
+    EXPECT_EQ(live, 1); // destroying a list frees what it still holds
+}
 
 TEST(PublishedObject, AReplacedObjectLivesUntilWallClockAndRenderedAudioHaveBothPassed)
 {
