@@ -11,7 +11,7 @@
 // thread's alone. Nothing here is touched by the audio thread.
 //
 // Implemented in ContentLibrary.cpp (names, banks, histories), LanePresets.cpp (lane presets)
-// and Kits.cpp (kits).
+// and KitActions.cpp (kits).
 
 #include "library/presets/LaneHistory.h"
 #include "plugin/LaneIds.h"
@@ -51,7 +51,7 @@ public:
     // its recorded path (METAL also its mutations); the lane's sample, sound and wave frames stay.
     void initLane(int lane);
 
-    // ---- kits (Kits.cpp)
+    // ---- kits (KitActions.cpp)
     // Writes the state document, named `name` (trimmed), to kitsFolder()/<legal name>.atkit
     // atomically. False for a name with nothing legal in it or a failed write; kitName then
     // stays as it was.

@@ -7,7 +7,7 @@
 // gesture each) and the pattern through the processor's pattern lock; the kit and lane names go
 // through the content library. It holds no lock of its own.
 //
-// Implemented in Generator.cpp; the run itself is seq/Generator.
+// Implemented in GenerateActions.cpp; the run itself is generator/Generator.
 
 #include "generator/GeneratorOptions.h"
 #include "generator/KitWriter.h"
