@@ -102,8 +102,10 @@ TEST_F(LaneMutation, OnlyTheListedParametersChangeAndEachOfThemDoes)
     for (int lane = 0; lane < 5; ++lane) scramble(p, lane, random);
     for (int lane = 0; lane < 5; ++lane)
     {
+        // METAL's "tune" moves only when the Yours mutation drawn with it moves the pitch by a
+        // semitone or more, in about one MUTATE of fourteen: 240 runs miss it once in 10^7.
         std::set<juce::String> moved;
-        for (int run = 0; run < 60; ++run)
+        for (int run = 0; run < 240; ++run)
         {
             const auto before = normalisedValues(p, -2);
             p.randomizeLane(lane, 1.0f);
