@@ -1,6 +1,5 @@
 #include "plugin/ParameterLayout.h"
 
-#include "engine/dsp/Finite.h"
 #include "engine/fx/NoteDivision.h"
 #include "engine/waves/LaneNames.h"
 #include "plugin/ChoiceLists.h"
@@ -19,11 +18,28 @@ using IntText = std::function<juce::String(int, int)>;
 using FloatRead = std::function<float(const juce::String&)>;
 using IntRead = std::function<int(const juce::String&)>;
 
+// What a parameter's typed text reads as, in its real values: its own reader when it has a text
+// of its own (kUnreadableFloat / kUnreadableInt for a text it cannot read), else the number in
+// the unit it shows (TypedText.h). Nothing when the text cannot be read: JUCE's VST3 wrapper takes
+// whatever value comes back, so the parameter answers with the value it holds and keeps it.
+
+// The normalised value a parameter holds (the framework's classes keep getValue private).
+float heldValue(const juce::AudioProcessorParameter& parameter)
+{
+    return parameter.getValue();
+}
+
 // A float parameter that a host sees as discrete when its range has a step ("bpm", the tunes).
 class SteppedFloat : public juce::AudioParameterFloat
 {
 public:
-    using juce::AudioParameterFloat::AudioParameterFloat;
+    SteppedFloat(const juce::ParameterID& parameterId, const juce::String& displayName,
+                 const juce::NormalisableRange<float>& valueRange, float defaultReal,
+                 const juce::AudioParameterFloatAttributes& attributes)
+        : juce::AudioParameterFloat(parameterId, displayName, valueRange, defaultReal, attributes),
+          ownRead(attributes.getValueFromStringFunction())
+    {
+    }
 
     int getNumSteps() const override
     {
@@ -33,62 +49,87 @@ public:
     }
 
     bool isDiscrete() const override { return getNormalisableRange().interval > 0.0f; }
-};
-
-// A float parameter with a text function and its inverse (both in its attributes). A text the
-// inverse cannot read (kUnreadableFloat) leaves the value as it is: a host's box takes whatever
-// value comes back, so the current one is the answer.
-class TextFloat : public SteppedFloat
-{
-public:
-    TextFloat(const juce::ParameterID& parameterId, const juce::String& displayName,
-              const juce::NormalisableRange<float>& valueRange, float defaultReal,
-              const juce::AudioParameterFloatAttributes& attributes)
-        : SteppedFloat(parameterId, displayName, valueRange, defaultReal, attributes),
-          read(attributes.getValueFromStringFunction())
-    {
-        jassert(read != nullptr);
-    }
 
 private:
     float getValueForText(const juce::String& text) const override
     {
-        const float real = read(text);
-        return convertTo0to1(aytumbo::finiteOr(real, get()));
+        const auto real = ownRead ? std::optional<double>(ownRead(text)) : typedValueIn(text, getLabel());
+        if (!real || !std::isfinite(*real)) return heldValue(*this);
+        return convertTo0to1(getNormalisableRange().snapToLegalValue(float(*real)));
     }
 
-    const FloatRead read;
+    const FloatRead ownRead;
 };
 
-// Every integer parameter is discrete to a host.
+// Every integer parameter is discrete to a host; a typed number is taken to the nearest whole one.
 class SteppedInt : public juce::AudioParameterInt
 {
 public:
-    using juce::AudioParameterInt::AudioParameterInt;
-    bool isDiscrete() const override { return true; }
-};
-
-// An integer parameter with a text function and its inverse; an unreadable text (kUnreadableInt)
-// leaves the value as it is, as above.
-class TextInt : public SteppedInt
-{
-public:
-    TextInt(const juce::ParameterID& parameterId, const juce::String& displayName, int lo, int hi,
-            int defaultInt, const juce::AudioParameterIntAttributes& attributes)
-        : SteppedInt(parameterId, displayName, lo, hi, defaultInt, attributes),
-          read(attributes.getValueFromStringFunction())
+    SteppedInt(const juce::ParameterID& parameterId, const juce::String& displayName, int lo, int hi,
+               int defaultInt, const juce::AudioParameterIntAttributes& attributes)
+        : juce::AudioParameterInt(parameterId, displayName, lo, hi, defaultInt, attributes),
+          ownRead(attributes.getValueFromStringFunction())
     {
-        jassert(read != nullptr);
     }
+
+    bool isDiscrete() const override { return true; }
 
 private:
     float getValueForText(const juce::String& text) const override
     {
-        const int typed = read(text);
-        return convertTo0to1(float(typed != kUnreadableInt ? typed : get()));
+        if (ownRead)
+        {
+            const int typed = ownRead(text);
+            return typed != kUnreadableInt ? convertTo0to1(float(typed)) : heldValue(*this);
+        }
+        const auto typed = typedValueIn(text, getLabel());
+        if (!typed) return heldValue(*this);
+        const auto& r = getNormalisableRange();
+        return convertTo0to1(float(juce::jlimit(double(r.start), double(r.end), std::round(*typed))));
     }
 
-    const IntRead read;
+    const IntRead ownRead;
+};
+
+// Its entries' texts, in any case and with or without blanks ("1/8t", "i+ii", "4bars").
+class ChoiceParam : public juce::AudioParameterChoice
+{
+public:
+    using juce::AudioParameterChoice::AudioParameterChoice;
+
+private:
+    static juce::String key(const juce::String& text)
+    {
+        return text.removeCharacters(" \t").toLowerCase();
+    }
+
+    float getValueForText(const juce::String& text) const override
+    {
+        const auto typed = key(text);
+        for (int i = 0; i < choices.size(); ++i)
+            if (key(choices[i]) == typed) return convertTo0to1(float(i));
+        return heldValue(*this);
+    }
+};
+
+// "On", "Off" and their fellow words, in any case, or a number: 0 is off, any other on.
+class SwitchParam : public juce::AudioParameterBool
+{
+public:
+    using juce::AudioParameterBool::AudioParameterBool;
+
+private:
+    float getValueForText(const juce::String& text) const override
+    {
+        const auto word = text.trim();
+        for (const char* on : {"on", "yes", "true"})
+            if (word.equalsIgnoreCase(on)) return 1.0f;
+        for (const char* off : {"off", "no", "false"})
+            if (word.equalsIgnoreCase(off)) return 0.0f;
+        const auto number = typedValueIn(word, {});
+        if (!number) return heldValue(*this);
+        return *number != 0.0 ? 1.0f : 0.0f;
+    }
 };
 
 juce::ParameterID pid(const juce::String& id)
@@ -101,42 +142,34 @@ void addFloatParam(Layout& layout, const juce::String& id, const juce::String& n
                    const juce::NormalisableRange<float>& range, float defaultValue,
                    const juce::String& label = {}, FloatText text = {}, FloatRead read = {})
 {
+    jassert((text == nullptr) == (read == nullptr));
     auto attributes = juce::AudioParameterFloatAttributes().withLabel(label);
-    if (!text)
-    {
-        layout.add(
-            std::make_unique<SteppedFloat>(pid(id), name, powerRange(range), defaultValue, attributes));
-        return;
-    }
-    attributes =
-        attributes.withStringFromValueFunction(std::move(text)).withValueFromStringFunction(std::move(read));
-    layout.add(std::make_unique<TextFloat>(pid(id), name, powerRange(range), defaultValue, attributes));
+    if (text)
+        attributes =
+            attributes.withStringFromValueFunction(std::move(text)).withValueFromStringFunction(std::move(read));
+    layout.add(std::make_unique<SteppedFloat>(pid(id), name, powerRange(range), defaultValue, attributes));
 }
 
 void addIntParam(Layout& layout, const juce::String& id, const juce::String& name, int lo, int hi, int def,
                  IntText text = {}, IntRead read = {})
 {
-    if (!text)
-    {
-        layout.add(
-            std::make_unique<SteppedInt>(pid(id), name, lo, hi, def, juce::AudioParameterIntAttributes()));
-        return;
-    }
-    const auto attributes = juce::AudioParameterIntAttributes()
-                                .withStringFromValueFunction(std::move(text))
-                                .withValueFromStringFunction(std::move(read));
-    layout.add(std::make_unique<TextInt>(pid(id), name, lo, hi, def, attributes));
+    jassert((text == nullptr) == (read == nullptr));
+    auto attributes = juce::AudioParameterIntAttributes();
+    if (text)
+        attributes =
+            attributes.withStringFromValueFunction(std::move(text)).withValueFromStringFunction(std::move(read));
+    layout.add(std::make_unique<SteppedInt>(pid(id), name, lo, hi, def, attributes));
 }
 
 void addChoiceParam(Layout& layout, const juce::String& id, const juce::String& name,
                     const juce::StringArray& choices, int defaultIndex)
 {
-    layout.add(std::make_unique<juce::AudioParameterChoice>(pid(id), name, choices, defaultIndex));
+    layout.add(std::make_unique<ChoiceParam>(pid(id), name, choices, defaultIndex));
 }
 
 void addBoolParam(Layout& layout, const juce::String& id, const juce::String& name)
 {
-    layout.add(std::make_unique<juce::AudioParameterBool>(pid(id), name, false));
+    layout.add(std::make_unique<SwitchParam>(pid(id), name, false));
 }
 
 juce::NormalisableRange<float> linear(float a, float b)

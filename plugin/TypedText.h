@@ -14,11 +14,28 @@ struct TypedNumber
     juce::String rest; // " ms" of "30 ms", " %" of "SWING 30 %"
 };
 
-// The first decimal number in a text: digits with at most one decimal point ("30", "1.26", ".5"),
-// negative when a minus sign stands right before it and is not part of a word ("-12 st",
-// "DEPTH -5", but the 61 of "TRI-SAW 61"). Read the same way whatever the system's locale.
-// Nothing when the text holds no number.
+// The first decimal number in a text: digits with at most one decimal point or comma ("30",
+// "1.26", ".5", "1,5"), negative when a minus sign stands right before it and is not part of a
+// word ("-12 st", "DEPTH -5", but the 61 of "TRI-SAW 61"). Read the same way whatever the
+// system's locale. Nothing when the text holds no number.
 std::optional<TypedNumber> firstNumberIn(const juce::String& text);
+
+// A text that is a number and nothing but a unit after it: blanks around the sign, the number and
+// the unit ("300 ms", " - 12 st", "+3", "1,5 s"); one decimal point or comma ("1,200" is 1.2,
+// there are no thousands separators). `rest` is the unit, trimmed ("" for a bare number). Nothing
+// for any other text ("x", "1.2.3", "SAW 42", "1/8").
+std::optional<TypedNumber> typedNumber(const juce::String& text);
+
+// The factor that turns a number typed in `typedUnit` into one in `shownUnit`, both of one family:
+// seconds "s" (or "sec") and "ms"; "Hz" and "kHz"; "st"; "BPM"; a plain number "" and "%". Units
+// are read in any case; an empty typed unit is the unit shown (factor 1). Nothing for a unit of
+// another family, or one this reader does not know.
+std::optional<double> unitFactor(const juce::String& typedUnit, const juce::String& shownUnit);
+
+// The value of a typed number in the unit shown ("300 ms" is 0.3 where seconds are shown, "1.2 kHz"
+// 1200 where Hz are, "50 %" 0.5 where a plain number is). Nothing when the text is no number with a
+// unit of the family shown (typedNumber, unitFactor).
+std::optional<double> typedValueIn(const juce::String& text, const juce::String& shownUnit);
 
 // What a parameter's text reader returns for a text it cannot read: the parameter then keeps the
 // value it has.

@@ -25,12 +25,14 @@ struct TypedTime
     bool inSeconds;
 };
 
+// A time typed with "ms", "s" or no unit (milliseconds); nothing for any other text ("2 kHz").
 std::optional<TypedTime> typedTime(const juce::String& text)
 {
-    const auto number = firstNumberIn(text);
+    const auto number = typedNumber(text);
     if (!number) return std::nullopt;
-    const bool seconds = number->rest.trim().startsWithIgnoreCase("s"); // "s", "sec"; not "ms"
-    return TypedTime{seconds ? number->value * 1000.0 : number->value, seconds};
+    const auto factor = unitFactor(number->rest, "ms");
+    if (!factor) return std::nullopt;
+    return TypedTime{number->value * *factor, *factor > 1.0};
 }
 
 // The largest value under kOffThreshold on the parameters' 2^-20 grid: a time typed beyond the

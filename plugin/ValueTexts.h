@@ -15,9 +15,10 @@ juce::String chokeText(float value, int maxLength = 0);   // "h_choke": "Off" or
 juce::String releaseText(float value, int maxLength = 0); // "*_env_r": "Hold", "500 ms", "1.26 s"
 
 // The inverses: the real value 0..1 whose text is the typed one. They read their own texts and a
-// time with or without its unit, a bare number in milliseconds ("30" is 30 ms, "1.26 s" is
-// 1260 ms); a time beyond the longest one shown reads as that longest time, so only the word
-// ("Off", "Hold", in any case) switches off. kUnreadableFloat (TypedText.h) for anything else.
+// time with or without its unit, a bare number in milliseconds ("30" is 30 ms, "1.26 s" and
+// "1,26 s" are 1260 ms); a time beyond the longest one shown reads as that longest time, so only
+// the word ("Off", "Hold", in any case) switches off. kUnreadableFloat (TypedText.h) for anything
+// else, a unit of another kind too ("2 kHz").
 float gateFromText(const juce::String& text);
 float chokeFromText(const juce::String& text);
 float releaseFromText(const juce::String& text);

@@ -230,6 +230,29 @@ bool parseSnapshot(const juce::StringArray& args, SnapshotOptions& options, juce
     return true;
 }
 
+// `--type ID=TEXT`, any number of times; the text may be empty or hold blanks and "=".
+bool parseTexts(const juce::StringArray& args, TextsOptions& options, juce::String& error)
+{
+    for (int i = 2; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        if (arg != "--type" || i + 1 >= args.size())
+        {
+            error = "texts takes only --type ID=TEXT: " + arg;
+            return false;
+        }
+        const auto value = args[++i];
+        const auto id = value.upToFirstOccurrenceOf("=", false, false).trim();
+        if (!value.contains("=") || id.isEmpty())
+        {
+            error = "--type " + value + ": expected ID=TEXT";
+            return false;
+        }
+        options.typed.emplace_back(id, value.fromFirstOccurrenceOf("=", false, false));
+    }
+    return true;
+}
+
 } // namespace
 
 bool parseCommandLine(const juce::StringArray& args, Command& command, juce::String& error)
@@ -264,7 +287,8 @@ bool parseCommandLine(const juce::StringArray& args, Command& command, juce::Str
     }
     command.bundle = juce::File::getCurrentWorkingDirectory().getChildFile(args[1]);
 
-    if (command.kind == Command::Kind::info || command.kind == Command::Kind::texts)
+    if (command.kind == Command::Kind::texts) return parseTexts(args, command.texts, error);
+    if (command.kind == Command::Kind::info)
     {
         if (args.size() > 2)
         {
@@ -289,7 +313,7 @@ juce::String usageText()
            "  aytumbo-host snapshot BUNDLE --out FILE.png [--scale S] [--state-in FILE] [--play]\n"
            "               [--then FILE.png]\n"
            "  aytumbo-host clicks BUNDLE [click:X,Y | wait:MS | render:MS | params | state]...\n"
-           "  aytumbo-host texts BUNDLE\n"
+           "  aytumbo-host texts BUNDLE [--type ID=TEXT]...\n"
            "\n"
            "BUNDLE is a .vst3 folder. --param takes a normalised value 0..1 and an identifier that is\n"
            "either the numeric VST3 parameter id that `info` prints or the plug-in's string id.\n"
@@ -313,7 +337,9 @@ juce::String usageText()
            "parameter values or of the state.\n"
            "texts reads each parameter's text back through the plug-in, as a host's parameter box\n"
            "does, for every step of a discrete parameter and 1001 values of a continuous one, and\n"
-           "whether an unreadable text keeps the value; it exits 1 when any text reads back as another.\n";
+           "whether an unreadable text keeps the value; it exits 1 when any text reads back as another.\n"
+           "--type ID=TEXT then reads TEXT as typed into that parameter at its default value and\n"
+           "prints the value it gives and that value's text.\n";
 }
 
 } // namespace aytumbo::host

@@ -1,7 +1,8 @@
 #pragma once
 
 // The host's command line: `info BUNDLE`, `render BUNDLE --out FILE --seconds S [options]`,
-// `stress BUNDLE [options]`, `snapshot BUNDLE --out FILE.png [options]` and `texts BUNDLE`.
+// `stress BUNDLE [options]`, `snapshot BUNDLE --out FILE.png [options]` and
+// `texts BUNDLE [--type ID=TEXT]...`.
 
 #include <juce_core/juce_core.h>
 
@@ -51,6 +52,12 @@ struct SnapshotOptions
     static constexpr int kThenMilliseconds = 400;
 };
 
+struct TextsOptions
+{
+    // Parameter identifier (numeric VST3 id or the plug-in's string id) and a text typed into it.
+    std::vector<std::pair<juce::String, juce::String>> typed;
+};
+
 struct Command
 {
     enum class Kind
@@ -68,6 +75,7 @@ struct Command
     RenderOptions render;
     StressOptions stress;
     SnapshotOptions snapshot;
+    TextsOptions texts;
 };
 
 // Parses the arguments after the program name. Returns false and sets `error` on bad input.

@@ -72,7 +72,18 @@ juce::String checkParameter(juce::AudioProcessorParameter& p, int& failed)
 
 } // namespace
 
-int runTexts(const juce::File& bundle)
+// One typed text, read as a host's box reads it (getParamValueByString) with the parameter at its
+// default value; the plug-in is not changed.
+juce::String typedLine(juce::AudioProcessorParameter& p, const juce::String& typed)
+{
+    p.setValue(p.getDefaultValue());
+    const float value = p.getValueForText(typed);
+    return "typed: id=" + parameterIdOf(p) + " text=" + quoted(typed) +
+           " before=" + quoted(textOf(p, p.getDefaultValue())) + " value=" + juce::String(value, 7) +
+           " shows=" + quoted(textOf(p, value));
+}
+
+int runTexts(const juce::File& bundle, const TextsOptions& options)
 {
     juce::String error;
     auto loaded = loadPlugin(bundle, 48000.0, 512, error);
@@ -93,6 +104,17 @@ int runTexts(const juce::File& bundle)
     }
     std::cout << "texts.parameters: " << checked << "\n"
               << "texts.failedParameters: " << failedParameters << "\n";
+
+    for (const auto& [id, typed] : options.typed)
+    {
+        auto* parameter = findParameter(*loaded.instance, id);
+        if (parameter == nullptr)
+        {
+            std::cerr << "error: no parameter with id " << id << "\n";
+            return 1;
+        }
+        std::cout << typedLine(*parameter, typed) << "\n";
+    }
     return failedParameters == 0 ? 0 : 1;
 }
 

@@ -10,6 +10,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <optional>
 
 // "120.0 BPM"
 inline juce::String tempoBarText(double bpm)
@@ -29,19 +30,36 @@ inline juce::String depthBarText(double depth)
     return "DEPTH " + juce::String(juce::roundToInt(100.0 * depth));
 }
 
-// A typed text's value on a bar showing 100 × its value: the first number in the text over 100
-// ("30", "30 %" and "SWING 30 %" are 0.30). `current` when the text holds no number.
-inline double percentBarValue(const juce::String& text, double current)
+// A text typed into a bar that shows `word` before its number (its own text, in any case) and
+// `unit` after it, read as the parameters read theirs (typedValueIn): "SWING 30 %", "30 %", "30"
+// and "30,0" on the SWING bar are 30 (%). Nothing for any other text.
+inline std::optional<double> typedBarValue(const juce::String& text, const juce::String& word,
+                                           const juce::String& unit)
 {
-    const auto number = firstNumberIn(text);
-    return number ? number->value / 100.0 : current;
+    auto t = text.trim();
+    if (word.isNotEmpty() && t.startsWithIgnoreCase(word)) t = t.substring(word.length());
+    return typedValueIn(t, unit);
 }
 
-// The tempo bar's: the number in BPM ("128", "128 BPM"); `current` without one.
+// A typed text's value on a bar showing 100 × its value and `word` before it ("SWING 30 %" at
+// 0.3, "DEPTH 30"): "30", "30 %" and "SWING 30 %" are 0.30. `current` when the text cannot be read.
+inline double percentBarValue(const juce::String& text, const juce::String& word, double current)
+{
+    const auto percent = typedBarValue(text, word, "%");
+    return percent ? *percent / 100.0 : current;
+}
+
+// The tempo bar's: the number in BPM ("128", "128 BPM", "128,5"); `current` when the text cannot
+// be read.
 inline double tempoBarValue(const juce::String& text, double current)
 {
-    const auto number = firstNumberIn(text);
-    return number ? number->value : current;
+    return typedBarValue(text, {}, "BPM").value_or(current);
+}
+
+// How a text typed into a lane's DEPTH bar reads, given the bar's value.
+inline double depthBarValue(const juce::String& text, double current)
+{
+    return percentBarValue(text, "DEPTH", current);
 }
 
 // The text of the header bar bound to "bpm", "swing" or "gate".
@@ -56,5 +74,6 @@ inline std::function<juce::String(double)> headerBarText(const juce::String& id)
 inline std::function<double(const juce::String&, double)> headerBarValue(const juce::String& id)
 {
     if (id == "bpm") return tempoBarValue;
-    return percentBarValue;
+    return [word = id.toUpperCase()](const juce::String& text, double current)
+    { return percentBarValue(text, word, current); };
 }

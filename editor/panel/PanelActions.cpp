@@ -57,7 +57,7 @@ void AyTumboPanel::wireActions()
         strip.undoButton.onClick = [this, lane] { undoLaneMutation(lane); };
         strip.soloButton.onClick = [this, lane] { soloAlone(lane); };
         strip.depthSlider.textFromValueFunction = depthBarText;
-        readTypedBarText(strip.depthSlider, percentBarValue);
+        readTypedBarText(strip.depthSlider, depthBarValue);
         strip.depthSlider.updateText();
     }
     loadWavButton.onClick = [this] { chooseSoundFile(false); };
