@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr int kMaxDigits = 40; // more than any value needs; longer runs are cut, not read as huge
+constexpr int kMaxDigits = 40; // more than any value needs; a longer run is no number
 
 bool isDigit(juce::juce_wchar c)
 {
@@ -16,7 +16,7 @@ bool isDecimalMark(juce::juce_wchar c)
     return c == '.' || c == ',';
 }
 
-// Where a number starts at `i`: a digit, or a decimal mark followed by a digit.
+// Whether a number starts at `i`: a digit, or a decimal mark followed by a digit.
 bool startsNumber(const juce::String& text, int i)
 {
     return isDigit(text[i]) || (isDecimalMark(text[i]) && isDigit(text[i + 1]));
@@ -41,26 +41,27 @@ std::optional<double> digitsAt(const juce::String& text, int start, int& end)
     return value;
 }
 
-struct Unit
+// The units a musician types, by family; a number converts only within its family.
+enum class Family
 {
-    const char* name;
-    int family;
-    double scale; // of the family's first unit
-};
-
-enum Family
-{
-    plain,
-    time,
-    frequency,
-    pitch,
+    plain, // a number shown without a unit: "" and "%"
+    seconds,
+    hertz,
+    semitones,
     tempo
 };
 
+struct Unit
+{
+    const char* name;
+    Family family;
+    double scale; // in the family's first unit
+};
+
 const Unit units[] = {
-    {"", plain, 1.0},       {"%", plain, 0.01},         {"s", time, 1.0},  {"sec", time, 1.0},
-    {"ms", time, 0.001},    {"Hz", frequency, 1.0},     {"kHz", frequency, 1000.0},
-    {"st", pitch, 1.0},     {"BPM", tempo, 1.0},
+    {"", Family::plain, 1.0},        {"%", Family::plain, 0.01},        {"s", Family::seconds, 1.0},
+    {"sec", Family::seconds, 1.0},   {"ms", Family::seconds, 0.001},    {"Hz", Family::hertz, 1.0},
+    {"kHz", Family::hertz, 1000.0},  {"st", Family::semitones, 1.0},    {"BPM", Family::tempo, 1.0},
 };
 
 const Unit* unitNamed(const juce::String& name)
@@ -70,20 +71,6 @@ const Unit* unitNamed(const juce::String& name)
     return nullptr;
 }
 } // namespace
-
-std::optional<TypedNumber> firstNumberIn(const juce::String& text)
-{
-    int start = 0;
-    while (start < text.length() && !startsNumber(text, start)) ++start;
-    if (start >= text.length()) return std::nullopt;
-
-    int end = start;
-    auto value = digitsAt(text, start, end);
-    if (!value) return std::nullopt;
-    const bool minus = start > 0 && text[start - 1] == '-' &&
-                       (start == 1 || !juce::CharacterFunctions::isLetterOrDigit(text[start - 2]));
-    return TypedNumber{minus ? -*value : *value, text.substring(end)};
-}
 
 std::optional<TypedNumber> typedNumber(const juce::String& text)
 {

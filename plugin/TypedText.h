@@ -7,18 +7,12 @@
 #include <limits>
 #include <optional>
 
-// A number found in a typed text, and the text after it.
+// A number read from a typed text, and the unit typed after it.
 struct TypedNumber
 {
     double value = 0.0;
-    juce::String rest; // " ms" of "30 ms", " %" of "SWING 30 %"
+    juce::String rest; // "ms" of "30 ms", "" of "30"
 };
-
-// The first decimal number in a text: digits with at most one decimal point or comma ("30",
-// "1.26", ".5", "1,5"), negative when a minus sign stands right before it and is not part of a
-// word ("-12 st", "DEPTH -5", but the 61 of "TRI-SAW 61"). Read the same way whatever the
-// system's locale. Nothing when the text holds no number.
-std::optional<TypedNumber> firstNumberIn(const juce::String& text);
 
 // A text that is a number and nothing but a unit after it: blanks around the sign, the number and
 // the unit ("300 ms", " - 12 st", "+3", "1,5 s"); one decimal point or comma ("1,200" is 1.2,

@@ -12,6 +12,19 @@ constexpr int kLabelOffset = 32;                   // a label's number is the wa
 constexpr int kFileWave = aytumbo::kBankWaveCount; // "m_wave" after the built-in waves: the loaded frames
 constexpr int kFirstFamilyMaterial = 5;            // MACHINE material of wave family 0
 constexpr int kFamilies = aytumbo::kNumMachineMaterials - kFirstFamilyMaterial;
+
+// The text after the longest wave category name it starts with ("42" of "TRI-SAW 42"), or the
+// whole text.
+juce::String withoutCategory(const juce::String& text)
+{
+    int longest = 0;
+    for (int wave = 0; wave < aytumbo::kBankWaveCount; ++wave)
+    {
+        const juce::String name = aytumbo::waveCategoryName(wave);
+        if (name.length() > longest && text.startsWithIgnoreCase(name)) longest = name.length();
+    }
+    return text.substring(longest);
+}
 } // namespace
 
 juce::String waveLabel(int wave)
@@ -32,8 +45,8 @@ juce::String sourceWaveText(int wave)
 
 int waveFromText(const juce::String& text)
 {
-    const auto number = firstNumberIn(text);
-    if (!number) return kUnreadableInt;
+    const auto number = typedNumber(withoutCategory(text.trim()));
+    if (!number || number->rest.isNotEmpty()) return kUnreadableInt;
     const double wave = std::round(number->value) - kLabelOffset;
     return int(juce::jlimit(0.0, double(aytumbo::kBankWaveCount - 1), wave));
 }

@@ -7,7 +7,8 @@ juce::String waveLabel(int wave);       // "wave": the wave's category and the n
 juce::String machineWaveText(int wave); // "m_wave": waveLabel, or "CUSTOM" for 95 (frames from a file)
 juce::String sourceWaveText(int wave);  // "*_wave": the wave family's name, "Saw Rip" .. "Stack"
 
-// The wave a typed text names, or kUnreadableInt (TypedText.h). The number in a label is the
+// The wave a typed text names, or kUnreadableInt (TypedText.h): a label's number, after a wave
+// category name or alone (in any case), and nothing after it. The number in a label is the
 // label's number, not the index: "SAW 42" and "42" are wave 10; numbers beyond the labels read as
 // the first or last built-in wave.
 int waveFromText(const juce::String& text);

@@ -1,6 +1,7 @@
 #include "ClicksCommand.h"
 
 #include "AudioThread.h"
+#include "FakeKeyboard.h"
 #include "FakePointer.h"
 #include "HostLoop.h"
 #include "PluginLoader.h"
@@ -82,11 +83,39 @@ void printParams(juce::AudioPluginInstance& plugin)
     std::cout << "params " << juce::String::toHexString(values.hashCode64()) << "\n";
 }
 
+// One parameter's normalised value and its text, as a host's box shows it.
+void printParam(juce::AudioPluginInstance& plugin, const juce::String& id)
+{
+    auto* p = findParameter(plugin, id);
+    if (p == nullptr)
+    {
+        std::cerr << "error: no parameter with id " << id << "\n";
+        return;
+    }
+    std::cout << "param id=" << id << " value=" << juce::String(p->getValue(), 7) << " text=\""
+              << p->getText(p->getValue(), 1024) << "\"\n";
+}
+
 void printState(juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock state;
     plugin.getStateInformation(state);
     std::cout << "state " << juce::String::toHexString(state.toBase64Encoding().hashCode64()) << "\n";
+}
+
+// Writes a PNG of what the screen shows over the editor's window (a menu over it too).
+void grabWindow(juce::AudioProcessorEditor* editor, const juce::File& file)
+{
+    juce::String error;
+    auto* peer = editor != nullptr ? editor->getPeer() : nullptr;
+    const auto image = peer != nullptr ? grabScreenUnder(peer->getNativeHandle(), editor->getWidth(),
+                                                         editor->getHeight(), error)
+                                       : juce::Image();
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat png;
+    if (!image.isValid() || !out.openedOk() || !png.writeImageToStream(image, out))
+        std::cerr << "error: could not write " << file.getFullPathName() << " " << error << "\n";
 }
 
 // A left click at window pixels (x, y), answered: the server has delivered the release to the
@@ -103,9 +132,18 @@ void click(int x, int y)
     runLoopUntilIdle();
 }
 
+// Keys typed, answered as a click is.
+void typed(const std::function<bool()>& press)
+{
+    if (!press()) std::cerr << "error: a key the keyboard does not have\n";
+    runLoopFor(kAnswerMs);
+    runLoopUntilIdle();
+}
+
 // The steps as actions; false with `error` set for a step it does not know.
 bool parseSteps(const juce::StringArray& steps, juce::AudioPluginInstance& plugin, AudioThread& audio,
-                std::vector<std::function<void()>>& actions, juce::String& error)
+                std::function<juce::AudioProcessorEditor*()> editor, std::vector<std::function<void()>>& actions,
+                juce::String& error)
 {
     for (const auto& step : steps)
     {
@@ -119,6 +157,15 @@ bool parseSteps(const juce::StringArray& steps, juce::AudioPluginInstance& plugi
         else if (kind == "render" && numbers.size() == 1 && numbers[0].getIntValue() > 0)
             actions.push_back([&plugin, &audio, ms = numbers[0].getIntValue()]
                               { render(plugin, audio, ms); });
+        else if (kind == "type" && step.length() > 5)
+            actions.push_back([text = step.substring(5).toStdString()] { typed([&] { return fakeType(text); }); });
+        else if (kind == "key" && step.length() > 4)
+            actions.push_back([name = step.substring(4).toStdString()] { typed([&] { return fakeKeyTap(name); }); });
+        else if (kind == "grab" && step.length() > 5)
+            actions.push_back([editor, file = juce::File::getCurrentWorkingDirectory().getChildFile(step.substring(5))]
+                              { grabWindow(editor(), file); });
+        else if (kind == "param" && step.length() > 6)
+            actions.push_back([&plugin, id = step.substring(6)] { printParam(plugin, id); });
         else if (step == "params")
             actions.push_back([&plugin] { printParams(plugin); });
         else if (step == "state")
@@ -137,7 +184,7 @@ bool parseSteps(const juce::StringArray& steps, juce::AudioPluginInstance& plugi
 int runClicks(const juce::File& bundle, const juce::StringArray& steps)
 {
     ignoreXErrors();
-    if (!openFakePointer()) return fail("no X display with the XTest extension");
+    if (!openFakePointer() || !openFakeKeyboard()) return fail("no X display with the XTest extension");
     juce::String error;
     auto loaded = loadPlugin(bundle, kRate, kBlock, error);
     if (loaded.instance == nullptr) return fail(error);
@@ -147,10 +194,11 @@ int runClicks(const juce::File& bundle, const juce::StringArray& steps)
     plugin.prepareToPlay(kRate, kBlock);
 
     AudioThread audio;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::vector<std::function<void()>> actions;
-    if (!parseSteps(steps, plugin, audio, actions, error)) return fail(error);
+    if (!parseSteps(steps, plugin, audio, [&editor] { return editor.get(); }, actions, error)) return fail(error);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin.createEditorIfNeeded());
+    editor.reset(plugin.createEditorIfNeeded());
     if (editor == nullptr) return fail("the plug-in has no editor");
     editor->setTopLeftPosition(0, 0);
     editor->addToDesktop(juce::ComponentPeer::windowHasDropShadow);
@@ -173,6 +221,7 @@ int runClicks(const juce::File& bundle, const juce::StringArray& steps)
     editor.reset(); // the editor goes before the plug-in that made it
     plugin.releaseResources();
     closeFakePointer();
+    closeFakeKeyboard();
     if (!shown)
         return fail("the editor's window never showed at " + juce::String(kPanelWidth) + " x " +
                     juce::String(kPanelHeight));

@@ -38,7 +38,10 @@ NameAsk::NameAsk()
     setVisible(false);
 }
 
-NameAsk::~NameAsk() = default;
+NameAsk::~NameAsk()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
+}
 
 void NameAsk::show(const juce::String& newTitle, const juce::String& newPrompt, const juce::String& initial,
                    const juce::String& newActionText, std::function<bool(const juce::String&)> newExists,
@@ -58,14 +61,37 @@ void NameAsk::show(const juce::String& newTitle, const juce::String& newPrompt, 
     setVisible(true);
     toFront(false);
     repaint();
+    juce::Desktop::getInstance().addFocusChangeListener(this); // a second add is ignored
 
-    // The field takes the focus once the dialog is on screen; the message does nothing when the
-    // dialog has gone by then.
+    // The field takes the focus once the dialog is on screen (and a menu that opened it has
+    // closed its window); the message does nothing when the dialog has gone by then.
     juce::MessageManager::callAsync(
-        [safe = juce::Component::SafePointer<juce::TextEditor>(&nameField)]
+        [safe = juce::Component::SafePointer<NameAsk>(this)]
         {
-            if (auto* f = safe.getComponent()) f->grabKeyboardFocus();
+            if (auto* dialog = safe.getComponent(); dialog != nullptr && dialog->isVisible())
+                dialog->takeKeyboard();
         });
+}
+
+void NameAsk::takeKeyboard()
+{
+    // A popup menu's window takes the window system's input focus on the click that chooses an
+    // item, and when it closes the focus falls back to the root window (X11 without a window
+    // manager; a window manager may not hand it back either). JUCE may still count the field as
+    // focused then, and grabbing the field alone asks the window system for nothing: ask for the
+    // window's input focus first.
+    if (auto* peer = getPeer(); peer != nullptr && !peer->isFocused()) peer->grabFocus();
+    nameField.grabKeyboardFocus();
+}
+
+// When the window gets the input focus back, JUCE hands the keyboard to the control that had it
+// before the window lost it (the menu's button, say), under the dialog. While the dialog is up,
+// the keyboard belongs to it: a control of this window outside the dialog gives it back. Focus
+// that leaves the window (another application) is left alone.
+void NameAsk::globalFocusChanged(juce::Component* focused)
+{
+    if (!isVisible() || focused == nullptr || focused == this || isParentOf(focused)) return;
+    if (focused->getTopLevelComponent() == getTopLevelComponent()) nameField.grabKeyboardFocus();
 }
 
 void NameAsk::confirm()
@@ -92,6 +118,7 @@ void NameAsk::confirm()
 void NameAsk::hide()
 {
     setVisible(false);
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
     exists = nullptr;
     onConfirm = nullptr;
     replacePending = false;

@@ -4,13 +4,14 @@
 // title, a prompt line, a one-line field, an action button and "Cancel". It refuses an empty
 // name and warns once before a taken name is used ("Replace"). Its colours are fixed, not
 // themed; the two buttons are drawn by the panel's look. It is a keyboard focus container, so
-// Tab moves only between its own controls while it covers the panel. Message thread only.
+// Tab moves only between its own controls while it covers the panel, and while it is shown the
+// keyboard stays with it however it was opened (a button, a menu, a key). Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
-class NameAsk : public juce::Component
+class NameAsk : public juce::Component, private juce::FocusChangeListener
 {
 public:
     static constexpr int kBoxWidth = 440, kBoxHeight = 170;
@@ -42,6 +43,8 @@ public:
 
 private:
     juce::Rectangle<int> box() const;
+    void takeKeyboard();
+    void globalFocusChanged(juce::Component* focused) override;
     void textEdited();
 
     juce::String title, prompt, actionText;

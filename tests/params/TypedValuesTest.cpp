@@ -1,5 +1,6 @@
 // A typed value reads back as what it shows: every parameter's own text reads back as the value
-// it shows, a bare number reads in the unit the text shows, and an unreadable text changes nothing.
+// it shows, a number reads in the unit shown or with a unit of the same family, a comma is a
+// decimal point, and an unreadable text changes nothing on any parameter.
 
 #include "plugin/AyTumboProcessor.h"
 #include "plugin/TypedText.h"
@@ -11,10 +12,6 @@
 
 namespace
 {
-// The parameters with texts of their own, and so readers of their own.
-const char* const withReaders[] = {"wave",    "m_wave",  "b_wave",  "s_wave",  "h_wave",  "s_gate",
-                                   "h_choke", "b_env_r", "s_env_r", "m_env_r", "x_env_r", "h_env_r"};
-
 // Every step of a discrete parameter, 1001 evenly spaced normalised values of a continuous one.
 std::vector<float> valuesToCheck(const juce::AudioProcessorParameter& p)
 {
@@ -125,6 +122,8 @@ TEST_F(TypedValues, TypedTextsReadInTheUnitTheyShow)
         {"b_env_r", "Hold", "Hold"},
         {"b_env_r", "hold", "Hold"},
         {"b_env_r", "60 s", "4.97 s"},
+        {"s_gate", "0,172 s", "172 ms"}, // a decimal comma
+        {"m_env_r", "1,26 S", "1.26 s"},
         // Waves: the number in a label is the label's number, not the index.
         {"wave", "SAW 42", "SAW 42"},
         {"wave", "42", "SAW 42"},
@@ -132,6 +131,7 @@ TEST_F(TypedValues, TypedTextsReadInTheUnitTheyShow)
         {"wave", "TRI-SAW 82", "TRI-SAW 82"},
         {"wave", "0", "SINE 32"},
         {"wave", "500", "SPECTRUM 126"},
+        {"wave", "saw 42", "SAW 42"},
         {"m_wave", "SAW 42", "SAW 42"},
         {"m_wave", "CUSTOM", "CUSTOM"},
         {"m_wave", "custom", "CUSTOM"},
@@ -144,41 +144,131 @@ TEST_F(TypedValues, TypedTextsReadInTheUnitTheyShow)
         EXPECT_EQ(shownAfterTyping(c.id, c.typed), c.shown) << c.id << " \"" << c.typed << "\"";
 }
 
-TEST_F(TypedValues, AnUnreadableTextLeavesTheValueAsItWas)
+TEST_F(TypedValues, NumbersReadWithTheUnitsOfTheirFamilyAndADecimalComma)
 {
-    for (const char* id : withReaders)
+    struct Case
     {
-        auto& p = param(id);
-        p.setValueNotifyingHost(p.convertTo0to1(p.convertFrom0to1(0.37f))); // a step of an int parameter
-        const float held = p.getValue();
-        ASSERT_NE(held, p.getDefaultValue()) << id;
-        for (const char* junk : {"", "?", "fast", "Saw Rap", "Hold ms"})
-            EXPECT_EQ(p.getValueForText(junk), held) << id << " \"" << junk << "\"";
+        const char* id;
+        const char* typed;
+        double real; // the parameter's real value after reading it
+    };
+    const Case cases[] = {
+        // Seconds shown: ms and s, in any case, with or without blanks.
+        {"b_env_d", "300 ms", 0.3},     {"decay", "300 ms", 0.3},   {"decay", "300MS", 0.3},
+        {"b_env_d", "1,5 s", 1.5},      {"b_env_d", "1.5", 1.5},    {"s_length", "0,6 sec", 0.6},
+        {"h_decay", " 80 ms ", 0.08},   {"decay", "100 s", 6.0},    {"decay", "-1 s", 0.03},
+        // Hz shown: Hz and kHz.
+        {"ring_hz", "1.2 kHz", 1200.0}, {"ring_hz", "1,2 khz", 1200.0}, {"ring_hz", "440", 440.0},
+        {"growl_cut", "2 kHz", 2000.0}, {"growl_cut", "1500 Hz", 1500.0}, {"ring_hz", "1,200", 20.0},
+        // Semitones, with a sign and blanks around it.
+        {"b_tune", "-12 st", -12.0},    {"b_tune", " - 12 st", -12.0}, {"m_tune", "+7", 7.0},
+        {"tune", "3,6", 4.0},           {"drop", "12,5 st", 12.5},
+        // Tempo.
+        {"bpm", "128,5 BPM", 128.5},    {"bpm", "90 bpm", 90.0},    {"bpm", "500", 240.0},
+        // A plain number, or a percentage of it.
+        {"b_decay", "0,25", 0.25},      {"b_tone", "50 %", 0.5},    {"b_fm", "1,75", 1.75},
+        {"swing", "30%", 0.3},          {"m_scan", "-0,5", -0.5},   {"b_tone", "7", 1.0},
+        // Whole numbers, the nearest one.
+        {"seed", "12", 12.0},           {"seed", "12,6", 13.0},     {"seed", "99", 64.0},
+        // Switches: their words or a number.
+        {"b_mute", "ON", 1.0},          {"b_mute", "yes", 1.0},     {"b_solo", "1", 1.0},
+        {"b_solo", "off", 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        auto& p = param(c.id);
+        const double real = p.convertFrom0to1(p.getValueForText(c.typed));
+        EXPECT_NEAR(real, c.real, 1e-4 * std::max(1.0, std::abs(c.real))) << c.id << " \"" << c.typed << "\"";
     }
 }
 
-TEST(TypedText, FirstNumberIn)
+TEST_F(TypedValues, ChoicesReadTheirEntriesInAnyCaseAndWithoutBlanks)
+{
+    struct Case
+    {
+        const char* id;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"tape_time", "1/8t", "1/8T"},       {"tape_time", "1/8.", "1/8."},    {"delay_time", "1/16T", "1/16T"},
+        {"delay_time", " 1/4 ", "1/4"},      {"growl_type", "fat", "Fat"},      {"chorus_type", "i+ii", "I + II"},
+        {"b_motion_rate", "4BARS", "4 bars"}, {"b_motion", "figure 8", "Figure 8"}, {"source", "loaded sound", "Loaded sound"},
+        {"b_source", "SAMPLE", "Sample"},    {"mat_a", "bell", "Bell"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shownAfterTyping(c.id, c.typed), c.shown) << c.id << " \"" << c.typed << "\"";
+}
+
+TEST_F(TypedValues, AnUnreadableTextLeavesEveryParameterAsItWas)
+{
+    // No number and no word of the parameter's, a number with more after it, a choice that does
+    // not exist, and a unit of another family.
+    const char* const junk[] = {"", " ", "x", "abc", "?", "1/2.", "1,2,3", "1.2.3", "--5", "5 apples", "Saw Rap",
+                                "Hold ms", "on off", "SAW"};
+    int checked = 0;
+    for (auto* p : processor->getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p);
+        ASSERT_NE(ranged, nullptr);
+        const auto id = ranged->getParameterID();
+        // Away from the default, on a step of a discrete parameter.
+        const auto onStep = [ranged](float v) { return ranged->convertTo0to1(ranged->convertFrom0to1(v)); };
+        float held = onStep(0.37f);
+        for (const float other : {0.77f, 0.0f, 1.0f})
+            if (held == ranged->getDefaultValue()) held = onStep(other);
+        ranged->setValueNotifyingHost(held);
+        ASSERT_EQ(ranged->getValue(), held) << id;
+        ASSERT_NE(held, ranged->getDefaultValue()) << id;
+
+        const juce::String otherFamily = ranged->getLabel() == "Hz" ? "300 ms" : "2 kHz";
+        for (const juce::String typed : junk)
+            EXPECT_EQ(ranged->getValueForText(typed), held) << id << " \"" << typed << "\"";
+        EXPECT_EQ(ranged->getValueForText(otherFamily), held) << id << " \"" << otherFamily << "\"";
+        ++checked;
+    }
+    EXPECT_EQ(checked, 201);
+}
+
+TEST(TypedText, TypedNumber)
 {
     struct Case
     {
         const char* text;
-        bool found;
+        bool read;
         double value;
-        const char* rest;
+        const char* unit;
     };
     const Case cases[] = {
-        {"30", true, 30.0, ""},       {" 30 ms", true, 30.0, " ms"},  {"SWING 30 %", true, 30.0, " %"},
-        {"1.26 s", true, 1.26, " s"}, {".5", true, 0.5, ""},          {"-12 st", true, -12.0, " st"},
-        {"DEPTH -5", true, -5.0, ""}, {"TRI-SAW 61", true, 61.0, ""}, {"x-5", true, 5.0, ""},
-        {"1.2.3", true, 1.2, ".3"},   {"128BPM", true, 128.0, "BPM"}, {"", false, 0.0, ""},
-        {"Off", false, 0.0, ""},      {"-", false, 0.0, ""},          {".", false, 0.0, ""},
+        {"30", true, 30.0, ""},        {" 30 ms ", true, 30.0, "ms"}, {"1.26 s", true, 1.26, "s"},
+        {".5", true, 0.5, ""},         {",5", true, 0.5, ""},         {"1,200", true, 1.2, ""},
+        {"-12 st", true, -12.0, "st"}, {"- 12st", true, -12.0, "st"}, {"+3", true, 3.0, ""},
+        {"128BPM", true, 128.0, "BPM"}, {"5.", true, 5.0, ""},         {"1.2.3", false, 0.0, ""},
+        {"1,2,3", false, 0.0, ""},     {"1.2,3", false, 0.0, ""},     {"SWING 30 %", false, 0.0, ""},
+        {"x5", false, 0.0, ""},        {"", false, 0.0, ""},          {"Off", false, 0.0, ""},
+        {"-", false, 0.0, ""},         {".", false, 0.0, ""},         {"--5", false, 0.0, ""},
+        {"1/8", true, 1.0, "/8"},
     };
     for (const auto& c : cases)
     {
-        const auto number = firstNumberIn(c.text);
-        ASSERT_EQ(number.has_value(), c.found) << c.text;
+        const auto number = typedNumber(c.text);
+        ASSERT_EQ(number.has_value(), c.read) << c.text;
         if (!number) continue;
         EXPECT_DOUBLE_EQ(number->value, c.value) << c.text;
-        EXPECT_EQ(number->rest, c.rest) << c.text;
+        EXPECT_EQ(number->rest, c.unit) << c.text;
     }
+}
+
+TEST(TypedText, UnitsConvertWithinTheirFamilyOnly)
+{
+    EXPECT_EQ(unitFactor("", "s"), 1.0);
+    EXPECT_EQ(unitFactor("ms", "s"), 0.001);
+    EXPECT_EQ(unitFactor("S", "ms"), 1000.0);
+    EXPECT_EQ(unitFactor("khz", "Hz"), 1000.0);
+    EXPECT_EQ(unitFactor("%", ""), 0.01);
+    EXPECT_EQ(unitFactor("", "%"), 1.0);
+    EXPECT_EQ(unitFactor("st", "st"), 1.0);
+    for (const auto& [typed, shown] : {std::pair<const char*, const char*>{"kHz", "s"}, {"ms", "Hz"}, {"st", ""},
+                                       {"%", "BPM"}, {"s", "st"}, {"/8", ""}, {"apples", "s"}})
+        EXPECT_FALSE(unitFactor(typed, shown).has_value()) << typed << " as " << shown;
 }
