@@ -237,6 +237,20 @@ TEST_F(NameAskTest, TheFieldTakesTheFocusOnceShownInAWindow)
                 ASSERT_TRUE(dialog->isParentOf(focused)) << forwards << i;
                 focused->moveKeyboardFocusToSibling(forwards);
             }
+
+        // Focus taken beneath the dialog (as JUCE hands it back to the control that had it when
+        // the window regains the input focus after a menu; SAVE KIT passes it on to the window)
+        // comes back to the field.
+        auto* beneath = buttonAt(panel, {983, 15, 84, 26});
+        ASSERT_NE(beneath, nullptr);
+        beneath->grabKeyboardFocus();
+        if (checked && !waitUntil([&] { return juce::Component::getCurrentlyFocusedComponent() == &dialog->field(); }))
+        {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            ASSERT_EQ(focused, nullptr) << "kept by a control beneath: " << focused->getName();
+            checked = false; // lost to another window: try again
+        }
+        dialog->hide();
     }
     EXPECT_TRUE(checked) << "the window never kept the focus";
     window.clearContentComponent();
