@@ -413,6 +413,10 @@ TEST_F(PanelActions, TypedTextInABarReadsInTheUnitTheBarShows)
         {"b_motion_depth", {176, 232, 76, 22}, "30", 0.30f, "DEPTH 30"},
         {"h_motion_depth", {294 * 4 + 176, 232, 76, 22}, "DEPTH 80", 0.80f, "DEPTH 80"},
         {"m_motion_depth", {294 * 2 + 176, 232, 76, 22}, "15 %", 0.15f, "DEPTH 15"},
+        // A decimal comma, blanks and any case, as the parameters read them.
+        {"swing", {418, 15, 120, 26}, "swing 12,6 %", 0.126f, "SWING 13 %"},
+        {"bpm", {290, 15, 120, 26}, "128,5 bpm", 128.5f, "128.5 BPM"},
+        {"b_motion_depth", {176, 232, 76, 22}, " depth 40,4 ", 0.404f, "DEPTH 40"},
     };
     for (const auto& c : cases)
     {
@@ -425,18 +429,19 @@ TEST_F(PanelActions, TypedTextInABarReadsInTheUnitTheBarShows)
     }
 }
 
-TEST_F(PanelActions, TextWithoutANumberLeavesABarAsItWas)
+TEST_F(PanelActions, TextItCannotReadLeavesABarAsItWas)
 {
     struct Bar
     {
         const char* id;
         juce::Rectangle<int> bounds;
         float value;
+        const char* foreign; // another bar's text
     };
-    const Bar bars[] = {{"bpm", {290, 15, 120, 26}, 133.3f},
-                        {"swing", {418, 15, 120, 26}, 0.42f},
-                        {"gate", {546, 15, 120, 26}, 0.66f},
-                        {"b_motion_depth", {176, 232, 76, 22}, 0.21f}};
+    const Bar bars[] = {{"bpm", {290, 15, 120, 26}, 133.3f, "30 %"},
+                        {"swing", {418, 15, 120, 26}, 0.42f, "GATE 30 %"},
+                        {"gate", {546, 15, 120, 26}, 0.66f, "120 BPM"},
+                        {"b_motion_depth", {176, 232, 76, 22}, 0.21f, "SWING 30"}};
     for (const auto& bar : bars)
     {
         SCOPED_TRACE(bar.id);
@@ -445,7 +450,8 @@ TEST_F(PanelActions, TextWithoutANumberLeavesABarAsItWas)
         auto* slider = childAt<juce::Slider>(*panel, bar.bounds);
         ASSERT_NE(slider, nullptr);
         const auto before = slider->getTextFromValue(slider->getValue());
-        for (const char* junk : {"", "fast", "SWING %"})
+        // No number, a unit of no bar, more than a number and its unit, another bar's text.
+        for (const char* junk : {"", "fast", "SWING %", "2 kHz", "1,2,3", "30 % more", bar.foreign})
         {
             typeInto(*slider, junk);
             EXPECT_NEAR(processor.getParameterTree().getRawParameterValue(bar.id)->load(), bar.value, 1e-4);
