@@ -98,10 +98,7 @@ public:
     using juce::AudioParameterChoice::AudioParameterChoice;
 
 private:
-    static juce::String key(const juce::String& text)
-    {
-        return text.removeCharacters(" \t").toLowerCase();
-    }
+    static juce::String key(const juce::String& text) { return text.removeCharacters(" \t").toLowerCase(); }
 
     float getValueForText(const juce::String& text) const override
     {
@@ -145,8 +142,8 @@ void addFloatParam(Layout& layout, const juce::String& id, const juce::String& n
     jassert((text == nullptr) == (read == nullptr));
     auto attributes = juce::AudioParameterFloatAttributes().withLabel(label);
     if (text)
-        attributes =
-            attributes.withStringFromValueFunction(std::move(text)).withValueFromStringFunction(std::move(read));
+        attributes = attributes.withStringFromValueFunction(std::move(text))
+                         .withValueFromStringFunction(std::move(read));
     layout.add(std::make_unique<SteppedFloat>(pid(id), name, powerRange(range), defaultValue, attributes));
 }
 
@@ -156,8 +153,8 @@ void addIntParam(Layout& layout, const juce::String& id, const juce::String& nam
     jassert((text == nullptr) == (read == nullptr));
     auto attributes = juce::AudioParameterIntAttributes();
     if (text)
-        attributes =
-            attributes.withStringFromValueFunction(std::move(text)).withValueFromStringFunction(std::move(read));
+        attributes = attributes.withStringFromValueFunction(std::move(text))
+                         .withValueFromStringFunction(std::move(read));
     layout.add(std::make_unique<SteppedInt>(pid(id), name, lo, hi, def, attributes));
 }
 

@@ -59,9 +59,9 @@ struct Unit
 };
 
 const Unit units[] = {
-    {"", Family::plain, 1.0},        {"%", Family::plain, 0.01},        {"s", Family::seconds, 1.0},
-    {"sec", Family::seconds, 1.0},   {"ms", Family::seconds, 0.001},    {"Hz", Family::hertz, 1.0},
-    {"kHz", Family::hertz, 1000.0},  {"st", Family::semitones, 1.0},    {"BPM", Family::tempo, 1.0},
+    {"", Family::plain, 1.0},       {"%", Family::plain, 0.01},     {"s", Family::seconds, 1.0},
+    {"sec", Family::seconds, 1.0},  {"ms", Family::seconds, 0.001}, {"Hz", Family::hertz, 1.0},
+    {"kHz", Family::hertz, 1000.0}, {"st", Family::semitones, 1.0}, {"BPM", Family::tempo, 1.0},
 };
 
 const Unit* unitNamed(const juce::String& name)

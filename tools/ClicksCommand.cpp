@@ -142,8 +142,8 @@ void typed(const std::function<bool()>& press)
 
 // The steps as actions; false with `error` set for a step it does not know.
 bool parseSteps(const juce::StringArray& steps, juce::AudioPluginInstance& plugin, AudioThread& audio,
-                std::function<juce::AudioProcessorEditor*()> editor, std::vector<std::function<void()>>& actions,
-                juce::String& error)
+                std::function<juce::AudioProcessorEditor*()> editor,
+                std::vector<std::function<void()>>& actions, juce::String& error)
 {
     for (const auto& step : steps)
     {
@@ -158,12 +158,14 @@ bool parseSteps(const juce::StringArray& steps, juce::AudioPluginInstance& plugi
             actions.push_back([&plugin, &audio, ms = numbers[0].getIntValue()]
                               { render(plugin, audio, ms); });
         else if (kind == "type" && step.length() > 5)
-            actions.push_back([text = step.substring(5).toStdString()] { typed([&] { return fakeType(text); }); });
+            actions.push_back([text = step.substring(5).toStdString()]
+                              { typed([&] { return fakeType(text); }); });
         else if (kind == "key" && step.length() > 4)
-            actions.push_back([name = step.substring(4).toStdString()] { typed([&] { return fakeKeyTap(name); }); });
+            actions.push_back([name = step.substring(4).toStdString()]
+                              { typed([&] { return fakeKeyTap(name); }); });
         else if (kind == "grab" && step.length() > 5)
-            actions.push_back([editor, file = juce::File::getCurrentWorkingDirectory().getChildFile(step.substring(5))]
-                              { grabWindow(editor(), file); });
+            actions.push_back([editor, file = juce::File::getCurrentWorkingDirectory().getChildFile(
+                                           step.substring(5))] { grabWindow(editor(), file); });
         else if (kind == "param" && step.length() > 6)
             actions.push_back([&plugin, id = step.substring(6)] { printParam(plugin, id); });
         else if (step == "params")
@@ -196,7 +198,9 @@ int runClicks(const juce::File& bundle, const juce::StringArray& steps)
     AudioThread audio;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::vector<std::function<void()>> actions;
-    if (!parseSteps(steps, plugin, audio, [&editor] { return editor.get(); }, actions, error)) return fail(error);
+    if (!parseSteps(
+            steps, plugin, audio, [&editor] { return editor.get(); }, actions, error))
+        return fail(error);
 
     editor.reset(plugin.createEditorIfNeeded());
     if (editor == nullptr) return fail("the plug-in has no editor");

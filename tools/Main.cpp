@@ -41,7 +41,8 @@ int main(int argc, char** argv)
     // plug-ins on it. Everything hosted must be gone before the initialiser shuts JUCE down.
     juce::ScopedJuceInitialiser_GUI juce;
     if (command.kind == aytumbo::host::Command::Kind::info) return aytumbo::host::runInfo(command.bundle);
-    if (command.kind == aytumbo::host::Command::Kind::texts) return aytumbo::host::runTexts(command.bundle, command.texts);
+    if (command.kind == aytumbo::host::Command::Kind::texts)
+        return aytumbo::host::runTexts(command.bundle, command.texts);
     if (command.kind == aytumbo::host::Command::Kind::stress)
         return aytumbo::host::runStress(command.bundle, command.stress);
     if (command.kind == aytumbo::host::Command::Kind::snapshot)

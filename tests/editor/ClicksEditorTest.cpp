@@ -101,14 +101,14 @@ TEST(EditorClicks, AKnobsValueFieldReadsWhatIsTypedAsMeant)
     };
     const juce::String metalDecay = knobValueBox(3, 1, 0), tapeTime = at(1494 + 27, 198 + 66);
     const Case cases[] = {
-        {metalDecay, "decay", "300 ms", "0.3"},          // from 0.90 s
-        {at(103, 704 + 66), "b_env_d", "1,5 s", "1.5"},  // BODY's envelope DECAY
+        {metalDecay, "decay", "300 ms", "0.3"},         // from 0.90 s
+        {at(103, 704 + 66), "b_env_d", "1,5 s", "1.5"}, // BODY's envelope DECAY
         {knobValueBox(3, 1, 2), "ring_hz", "1.2 khz", "1200"},
         {knobValueBox(0, 1, 0), "b_decay", "0,25", "0.25"},
-        {tapeTime, "tape_time", "1/8t", "1/8T"},         // from 1/8.
-        {knobValueBox(0, 2, 0), "b_tone", "x", "0.5"},   // kept
-        {metalDecay, "decay", "2 khz", "0.3"},           // kept
-        {tapeTime, "tape_time", "1/2.", "1/8T"},         // no such division: kept
+        {tapeTime, "tape_time", "1/8t", "1/8T"},       // from 1/8.
+        {knobValueBox(0, 2, 0), "b_tone", "x", "0.5"}, // kept
+        {metalDecay, "decay", "2 khz", "0.3"},         // kept
+        {tapeTime, "tape_time", "1/2.", "1/8T"},       // no such division: kept
     };
     juce::StringArray steps;
     for (const auto& c : cases)
@@ -126,7 +126,8 @@ TEST(EditorClicks, AKnobsValueFieldReadsWhatIsTypedAsMeant)
         const auto& c = cases[i];
         const auto text = hostrun::field(params[int(i)], "text").unquoted();
         if (juce::String(c.shown).containsOnly("0123456789."))
-            EXPECT_NEAR(text.getDoubleValue(), juce::String(c.shown).getDoubleValue(), 1e-4 * text.getDoubleValue())
+            EXPECT_NEAR(text.getDoubleValue(), juce::String(c.shown).getDoubleValue(),
+                        1e-4 * text.getDoubleValue())
                 << c.id << " \"" << c.typed << "\": " << params[int(i)];
         else
             EXPECT_EQ(text, c.shown) << c.id << " \"" << c.typed << "\": " << params[int(i)];
@@ -155,7 +156,9 @@ TEST_F(EditorMenuNames, EachMenuEntrySavesANameTypedStraightAfterItOpens)
         {"SAVE", {at(238 + 26, 94 + 10)}, aytumbo::laneFolder(0).getChildFile("typed save.atpreset")},
         {"Save as...", {presetMenu, saveAs}, aytumbo::laneFolder(0).getChildFile("typed preset.atpreset")},
         {"New bank...", {presetMenu, changeBank, newBank}, aytumbo::laneFolder(0).getChildFile("typed bank")},
-        {"Save kit as...", {kitMenu, saveKitAs}, AyTumboProcessor::kitsFolder().getChildFile("typed kit.atkit")},
+        {"Save kit as...",
+         {kitMenu, saveKitAs},
+         AyTumboProcessor::kitsFolder().getChildFile("typed kit.atkit")},
     };
     for (const auto& c : cases)
     {

@@ -217,7 +217,8 @@ TEST_F(NameAskTest, TheFieldTakesTheFocusOnceShownInAWindow)
         if (!waitUntil([&] { return inDialog(juce::Component::getCurrentlyFocusedComponent()); }))
         {
             auto* focused = juce::Component::getCurrentlyFocusedComponent();
-            ASSERT_FALSE(focused != nullptr && focused != &panel && panel.isParentOf(focused)) << focused->getName();
+            ASSERT_FALSE(focused != nullptr && focused != &panel && panel.isParentOf(focused))
+                << focused->getName();
             continue;
         }
         EXPECT_EQ(juce::Component::getCurrentlyFocusedComponent(), &dialog->field());
@@ -244,7 +245,8 @@ TEST_F(NameAskTest, TheFieldTakesTheFocusOnceShownInAWindow)
         auto* beneath = buttonAt(panel, {983, 15, 84, 26});
         ASSERT_NE(beneath, nullptr);
         beneath->grabKeyboardFocus();
-        if (checked && !waitUntil([&] { return juce::Component::getCurrentlyFocusedComponent() == &dialog->field(); }))
+        if (checked &&
+            !waitUntil([&] { return juce::Component::getCurrentlyFocusedComponent() == &dialog->field(); }))
         {
             auto* focused = juce::Component::getCurrentlyFocusedComponent();
             ASSERT_EQ(focused, nullptr) << "kept by a control beneath: " << focused->getName();

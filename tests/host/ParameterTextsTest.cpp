@@ -46,9 +46,9 @@ TEST(ParameterTexts, EveryTextReadsBackAsItselfThroughTheBundle)
         const char* values; // every step, or 1001 values of a continuous parameter
     };
     const Case withReaders[] = {
-        {"wave", "95"},      {"m_wave", "96"},     {"b_wave", "16"},     {"s_wave", "16"},
-        {"h_wave", "16"},    {"s_gate", "1001"},   {"h_choke", "1001"},  {"b_env_r", "1001"},
-        {"s_env_r", "1001"}, {"m_env_r", "1001"},  {"x_env_r", "1001"},  {"h_env_r", "1001"},
+        {"wave", "95"},      {"m_wave", "96"},    {"b_wave", "16"},    {"s_wave", "16"},
+        {"h_wave", "16"},    {"s_gate", "1001"},  {"h_choke", "1001"}, {"b_env_r", "1001"},
+        {"s_env_r", "1001"}, {"m_env_r", "1001"}, {"x_env_r", "1001"}, {"h_env_r", "1001"},
     };
     for (const auto& c : withReaders)
     {
@@ -60,8 +60,10 @@ TEST(ParameterTexts, EveryTextReadsBackAsItselfThroughTheBundle)
     // Every parameter of ours answers an unreadable text with the value it holds.
     int keeping = 0;
     for (const auto& line : lines)
-        if (field(line, "keeps") == "yes") ++keeping;
-        else EXPECT_TRUE(line.contains("Bypass")) << "only the wrapper's bypass may not keep: " << line;
+        if (field(line, "keeps") == "yes")
+            ++keeping;
+        else
+            EXPECT_TRUE(line.contains("Bypass")) << "only the wrapper's bypass may not keep: " << line;
     EXPECT_GE(keeping, 201);
 }
 

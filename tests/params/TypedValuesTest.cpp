@@ -154,24 +154,47 @@ TEST_F(TypedValues, NumbersReadWithTheUnitsOfTheirFamilyAndADecimalComma)
     };
     const Case cases[] = {
         // Seconds shown: ms and s, in any case, with or without blanks.
-        {"b_env_d", "300 ms", 0.3},     {"decay", "300 ms", 0.3},   {"decay", "300MS", 0.3},
-        {"b_env_d", "1,5 s", 1.5},      {"b_env_d", "1.5", 1.5},    {"s_length", "0,6 sec", 0.6},
-        {"h_decay", " 80 ms ", 0.08},   {"decay", "100 s", 6.0},    {"decay", "-1 s", 0.03},
+        {"b_env_d", "300 ms", 0.3},
+        {"decay", "300 ms", 0.3},
+        {"decay", "300MS", 0.3},
+        {"b_env_d", "1,5 s", 1.5},
+        {"b_env_d", "1.5", 1.5},
+        {"s_length", "0,6 sec", 0.6},
+        {"h_decay", " 80 ms ", 0.08},
+        {"decay", "100 s", 6.0},
+        {"decay", "-1 s", 0.03},
         // Hz shown: Hz and kHz.
-        {"ring_hz", "1.2 kHz", 1200.0}, {"ring_hz", "1,2 khz", 1200.0}, {"ring_hz", "440", 440.0},
-        {"growl_cut", "2 kHz", 2000.0}, {"growl_cut", "1500 Hz", 1500.0}, {"ring_hz", "1,200", 20.0},
+        {"ring_hz", "1.2 kHz", 1200.0},
+        {"ring_hz", "1,2 khz", 1200.0},
+        {"ring_hz", "440", 440.0},
+        {"growl_cut", "2 kHz", 2000.0},
+        {"growl_cut", "1500 Hz", 1500.0},
+        {"ring_hz", "1,200", 20.0},
         // Semitones, with a sign and blanks around it.
-        {"b_tune", "-12 st", -12.0},    {"b_tune", " - 12 st", -12.0}, {"m_tune", "+7", 7.0},
-        {"tune", "3,6", 4.0},           {"drop", "12,5 st", 12.5},
+        {"b_tune", "-12 st", -12.0},
+        {"b_tune", " - 12 st", -12.0},
+        {"m_tune", "+7", 7.0},
+        {"tune", "3,6", 4.0},
+        {"drop", "12,5 st", 12.5},
         // Tempo.
-        {"bpm", "128,5 BPM", 128.5},    {"bpm", "90 bpm", 90.0},    {"bpm", "500", 240.0},
+        {"bpm", "128,5 BPM", 128.5},
+        {"bpm", "90 bpm", 90.0},
+        {"bpm", "500", 240.0},
         // A plain number, or a percentage of it.
-        {"b_decay", "0,25", 0.25},      {"b_tone", "50 %", 0.5},    {"b_fm", "1,75", 1.75},
-        {"swing", "30%", 0.3},          {"m_scan", "-0,5", -0.5},   {"b_tone", "7", 1.0},
+        {"b_decay", "0,25", 0.25},
+        {"b_tone", "50 %", 0.5},
+        {"b_fm", "1,75", 1.75},
+        {"swing", "30%", 0.3},
+        {"m_scan", "-0,5", -0.5},
+        {"b_tone", "7", 1.0},
         // Whole numbers, the nearest one.
-        {"seed", "12", 12.0},           {"seed", "12,6", 13.0},     {"seed", "99", 64.0},
+        {"seed", "12", 12.0},
+        {"seed", "12,6", 13.0},
+        {"seed", "99", 64.0},
         // Switches: their words or a number.
-        {"b_mute", "ON", 1.0},          {"b_mute", "yes", 1.0},     {"b_solo", "1", 1.0},
+        {"b_mute", "ON", 1.0},
+        {"b_mute", "yes", 1.0},
+        {"b_solo", "1", 1.0},
         {"b_solo", "off", 0.0},
     };
     for (const auto& c : cases)
@@ -191,10 +214,17 @@ TEST_F(TypedValues, ChoicesReadTheirEntriesInAnyCaseAndWithoutBlanks)
         const char* shown;
     };
     const Case cases[] = {
-        {"tape_time", "1/8t", "1/8T"},       {"tape_time", "1/8.", "1/8."},    {"delay_time", "1/16T", "1/16T"},
-        {"delay_time", " 1/4 ", "1/4"},      {"growl_type", "fat", "Fat"},      {"chorus_type", "i+ii", "I + II"},
-        {"b_motion_rate", "4BARS", "4 bars"}, {"b_motion", "figure 8", "Figure 8"}, {"source", "loaded sound", "Loaded sound"},
-        {"b_source", "SAMPLE", "Sample"},    {"mat_a", "bell", "Bell"},
+        {"tape_time", "1/8t", "1/8T"},
+        {"tape_time", "1/8.", "1/8."},
+        {"delay_time", "1/16T", "1/16T"},
+        {"delay_time", " 1/4 ", "1/4"},
+        {"growl_type", "fat", "Fat"},
+        {"chorus_type", "i+ii", "I + II"},
+        {"b_motion_rate", "4BARS", "4 bars"},
+        {"b_motion", "figure 8", "Figure 8"},
+        {"source", "loaded sound", "Loaded sound"},
+        {"b_source", "SAMPLE", "Sample"},
+        {"mat_a", "bell", "Bell"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(shownAfterTyping(c.id, c.typed), c.shown) << c.id << " \"" << c.typed << "\"";
@@ -204,8 +234,8 @@ TEST_F(TypedValues, AnUnreadableTextLeavesEveryParameterAsItWas)
 {
     // No number and no word of the parameter's, a number with more after it, a choice that does
     // not exist, and a unit of another family.
-    const char* const junk[] = {"", " ", "x", "abc", "?", "1/2.", "1,2,3", "1.2.3", "--5", "5 apples", "Saw Rap",
-                                "Hold ms", "on off", "SAW"};
+    const char* const junk[] = {"",      " ",   "x",        "abc",     "?",       "1/2.",   "1,2,3",
+                                "1.2.3", "--5", "5 apples", "Saw Rap", "Hold ms", "on off", "SAW"};
     int checked = 0;
     for (auto* p : processor->getParameters())
     {
@@ -240,13 +270,13 @@ TEST(TypedText, TypedNumber)
         const char* unit;
     };
     const Case cases[] = {
-        {"30", true, 30.0, ""},        {" 30 ms ", true, 30.0, "ms"}, {"1.26 s", true, 1.26, "s"},
-        {".5", true, 0.5, ""},         {",5", true, 0.5, ""},         {"1,200", true, 1.2, ""},
-        {"-12 st", true, -12.0, "st"}, {"- 12st", true, -12.0, "st"}, {"+3", true, 3.0, ""},
+        {"30", true, 30.0, ""},         {" 30 ms ", true, 30.0, "ms"}, {"1.26 s", true, 1.26, "s"},
+        {".5", true, 0.5, ""},          {",5", true, 0.5, ""},         {"1,200", true, 1.2, ""},
+        {"-12 st", true, -12.0, "st"},  {"- 12st", true, -12.0, "st"}, {"+3", true, 3.0, ""},
         {"128BPM", true, 128.0, "BPM"}, {"5.", true, 5.0, ""},         {"1.2.3", false, 0.0, ""},
-        {"1,2,3", false, 0.0, ""},     {"1.2,3", false, 0.0, ""},     {"SWING 30 %", false, 0.0, ""},
-        {"x5", false, 0.0, ""},        {"", false, 0.0, ""},          {"Off", false, 0.0, ""},
-        {"-", false, 0.0, ""},         {".", false, 0.0, ""},         {"--5", false, 0.0, ""},
+        {"1,2,3", false, 0.0, ""},      {"1.2,3", false, 0.0, ""},     {"SWING 30 %", false, 0.0, ""},
+        {"x5", false, 0.0, ""},         {"", false, 0.0, ""},          {"Off", false, 0.0, ""},
+        {"-", false, 0.0, ""},          {".", false, 0.0, ""},         {"--5", false, 0.0, ""},
         {"1/8", true, 1.0, "/8"},
     };
     for (const auto& c : cases)
@@ -268,7 +298,12 @@ TEST(TypedText, UnitsConvertWithinTheirFamilyOnly)
     EXPECT_EQ(unitFactor("%", ""), 0.01);
     EXPECT_EQ(unitFactor("", "%"), 1.0);
     EXPECT_EQ(unitFactor("st", "st"), 1.0);
-    for (const auto& [typed, shown] : {std::pair<const char*, const char*>{"kHz", "s"}, {"ms", "Hz"}, {"st", ""},
-                                       {"%", "BPM"}, {"s", "st"}, {"/8", ""}, {"apples", "s"}})
+    for (const auto& [typed, shown] : {std::pair<const char*, const char*>{"kHz", "s"},
+                                       {"ms", "Hz"},
+                                       {"st", ""},
+                                       {"%", "BPM"},
+                                       {"s", "st"},
+                                       {"/8", ""},
+                                       {"apples", "s"}})
         EXPECT_FALSE(unitFactor(typed, shown).has_value()) << typed << " as " << shown;
 }
