@@ -144,6 +144,8 @@ void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
 
 void AyTumboProcessor::publishVoiceHolds() noexcept
 {
+    static_assert(kSampleSlots * SamplePlayer::kVoices + MetalLane::kVoices <= VoiceHolds::kSlots,
+                  "every voice that reads a retirable object has a hold");
     int slot = 0;
     for (int player = 0; player < kSampleSlots; ++player)
         for (int voice = 0; voice < SamplePlayer::kVoices; ++voice)

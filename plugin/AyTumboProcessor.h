@@ -441,7 +441,7 @@ private:
 
     // ---- the content classes: they share contentLock and the parameter cache above
     ProcessorLink link();
-    VoiceHolds voiceHolds;       // what the voices hold: retired samples and sounds wait on it
+    VoiceHolds voiceHolds;         // what the voices hold: retired samples and sounds wait on it
     LaneSampleSlots sampleSlots;   // the lane samples and their players
     MetalSound metalYours;         // METAL's Yours material and loaded sound
 

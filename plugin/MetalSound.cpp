@@ -7,13 +7,13 @@
 #include "library/analysis/MaterialFromWave.h"
 #include "library/analysis/MaterialMutation.h"
 #include "library/analysis/PrepareSample.h"
-#include "library/files/SafeNames.h"
 #include "library/analysis/SoundAnalysis.h"
-#include "library/samples/SoundFile.h"
-#include "library/yours/SoundXml.h"
+#include "library/files/SafeNames.h"
 #include "library/files/XmlGuard.h"
+#include "library/samples/SoundFile.h"
 #include "library/state/MaterialXml.h"
 #include "library/state/NumberText.h"
+#include "library/yours/SoundXml.h"
 #include "plugin/WaveTexts.h"
 
 #include <algorithm>
@@ -208,7 +208,8 @@ void MetalSound::setSoundExcerpt(const std::vector<float>& samples, double rate)
 
 std::unique_ptr<std::vector<float>> MetalSound::makePlayable(const LoadedSound& from, double rate)
 {
-    auto copy = std::make_unique<std::vector<float>>(prepareSample(from.excerpt, from.excerptRate, rate, kPlayableSeconds));
+    auto copy = std::make_unique<std::vector<float>>(
+        prepareSample(from.excerpt, from.excerptRate, rate, kPlayableSeconds));
     if (copy->empty()) return nullptr;
     return copy;
 }
@@ -280,12 +281,19 @@ void excerptFromPath(LoadedSound& sound)
     sound.excerpt = cutExcerpt(read.samples, read.sampleRate);
     sound.excerptRate = read.sampleRate;
 }
+
+// The sound a SOUND element describes, its file read when it has no samples of its own.
+LoadedSound soundFromXml(const juce::XmlElement& element)
+{
+    LoadedSound read = readSoundAttributes(element);
+    if (read.excerpt.empty()) excerptFromPath(read); // the material read stays either way
+    return read;
+}
 } // namespace
 
 void MetalSound::readSoundXml(const juce::XmlElement& element)
 {
-    LoadedSound read = readSoundAttributes(element);
-    if (read.excerpt.empty()) excerptFromPath(read); // the material read stays either way
+    LoadedSound read = soundFromXml(element);
     const juce::ScopedLock lock(link.contentLock);
     sound = std::move(read);
     rebuildSound(); // withdraws the playable copy when there is no excerpt
@@ -297,8 +305,7 @@ MetalSound::PreparedYours MetalSound::prepareYours(const juce::XmlElement* yours
     if (const auto* element = yours != nullptr ? firstChildWithTag(*yours, "SOUND") : nullptr)
     {
         prepared.hasSound = true;
-        prepared.sound = readSoundAttributes(*element);
-        if (prepared.sound.excerpt.empty()) excerptFromPath(prepared.sound); // the material read stays
+        prepared.sound = soundFromXml(*element);
     }
     {
         const juce::ScopedLock lock(link.contentLock);

@@ -9,12 +9,12 @@
 // content lock (replaceState tells the host, which may be waiting for a save on a thread of its
 // own); and in a second hold installs all the rest and lets saves read the live parameters again.
 
+#include "library/files/XmlGuard.h"
 #include "library/samples/LaneSampleXml.h"
 #include "library/state/MaterialXml.h"
 #include "library/state/ParamState.h"
 #include "library/state/StateBlock.h"
 #include "library/state/StateSections.h"
-#include "library/files/XmlGuard.h"
 #include "plugin/AyTumboProcessor.h"
 
 using namespace aytumbo;

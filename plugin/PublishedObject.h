@@ -58,6 +58,7 @@ template <typename T>
 void freeRetired(RetiredList<T>& retired, uint32_t nowMs, uint32_t ageMs, const VoiceHolds& holds)
 {
     const VoiceHolds::Snapshot seen = holds.snapshot();
-    retired.freeOlderThan(nowMs, ageMs, [&seen](uint64_t block, const T& object)
+    retired.freeOlderThan(nowMs, ageMs,
+                          [&seen](uint64_t block, const T& object)
                           { return seen.unread(block, heldAddress(object)); });
 }

@@ -27,8 +27,10 @@ public:
     void freeOlderThan(uint32_t nowMs, uint32_t ageMs, Unread&& unread)
     {
         entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [&](const Entry& e)
-                                     { return uint32_t(nowMs - e.timeMs) > ageMs && unread(e.block, *e.object); }),
+                                     [&](const Entry& e) {
+                                         return uint32_t(nowMs - e.timeMs) > ageMs &&
+                                                unread(e.block, *e.object);
+                                     }),
                       entries.end());
     }
 

@@ -26,10 +26,19 @@ public:
     static constexpr int kSlots = 32;
 
     // ---- audio thread (prepare and releaseResources: a host thread while no block runs)
-    void beginBlock() noexcept { blocks.store(blocks.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst); }
-    void hold(int slot, const void* object) noexcept { held[size_t(slot)].store(object, std::memory_order_relaxed); }
+    void beginBlock() noexcept
+    {
+        blocks.store(blocks.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst);
+    }
+    void hold(int slot, const void* object) noexcept
+    {
+        held[size_t(slot)].store(object, std::memory_order_relaxed);
+    }
     // The holds published above become visible with the even count.
-    void endBlock() noexcept { blocks.store(blocks.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst); }
+    void endBlock() noexcept
+    {
+        blocks.store(blocks.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst);
+    }
     // The voices were reset: nothing is held.
     void holdNothing() noexcept
     {

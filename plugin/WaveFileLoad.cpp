@@ -154,8 +154,8 @@ bool AyTumboProcessor::installWaveXml(const juce::XmlElement& mwave)
 void AyTumboProcessor::installWaveFrames(const WaveFrames& frames)
 {
     const juce::ScopedLock lock(contentLock);
-    waveFile.install(frames.samples.data(), frames.samples.size(), frames.frameCount, frames.name, frames.path,
-                     frames.hz);
+    waveFile.install(frames.samples.data(), frames.samples.size(), frames.frameCount, frames.name,
+                     frames.path, frames.hz);
 }
 
 void AyTumboProcessor::writeWaveXml(juce::XmlElement& parent)

@@ -40,7 +40,8 @@ public:
         if (flac) return;
         juce::FileInputStream in(file);
         if (in.openedOk())
-            known = pcmFramesHeld(in, juce::int64(reader.numChannels) * juce::int64(reader.bitsPerSample) / 8);
+            known =
+                pcmFramesHeld(in, juce::int64(reader.numChannels) * juce::int64(reader.bitsPerSample) / 8);
     }
 
     juce::int64 get()

@@ -186,7 +186,7 @@ TEST(RetiredSamples, SamplesReplacedWhileLowNotesPlayAreNeverReadAfterTheyAreFre
 
     EXPECT_GT(replaced, 100);
     EXPECT_GT(blocks.load(), 100);
-    EXPECT_GE(mostRetired, 1u);                 // samples the voices held were kept
+    EXPECT_GE(mostRetired, 1u);                   // samples the voices held were kept
     EXPECT_LT(mostRetired, size_t(replaced) / 2); // the others were freed while audio ran
     EXPECT_TRUE(finite.load());
     EXPECT_EQ(allocations.load(), 0);

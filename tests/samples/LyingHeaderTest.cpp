@@ -71,10 +71,13 @@ TEST(LyingHeaders, EachFormatReadsOnlyTheFramesTheFileHolds)
     const Case cases[] = {
         {"WAV, 4 KB claiming 4 GB, 64 channels at 768 kHz",
          writeRawWav("lyingWav", kWideChannels, 768000, wide, 0xfffffff0u), 768000.0, kSmallFrames},
-        {"WAV whose data chunk was cut short", writeRawWav("cutWav", 1, 44100, mono, 2000 * 2), 44100.0, 1000},
+        {"WAV whose data chunk was cut short", writeRawWav("cutWav", 1, 44100, mono, 2000 * 2), 44100.0,
+         1000},
         {"AIFF, 4 KB claiming 4 GB, 64 channels at 768 kHz",
-         writeRawAiff("lyingAiff", kWideChannels, 768000, wide, 0x7fffffffu, 0xfffffff0u), 768000.0, kSmallFrames},
-        {"AIFF whose sound data was cut short", writeRawAiff("cutAiff", 1, 96000, mono, 2000, 2000 * 2), 96000.0, 1000},
+         writeRawAiff("lyingAiff", kWideChannels, 768000, wide, 0x7fffffffu, 0xfffffff0u), 768000.0,
+         kSmallFrames},
+        {"AIFF whose sound data was cut short", writeRawAiff("cutAiff", 1, 96000, mono, 2000, 2000 * 2),
+         96000.0, 1000},
         {"FLAC claiming 2^36 frames, 8 channels at 384 kHz", lyingFlac(3000), 384000.0, 3000},
         {"FLAC cut in the middle of its stream", cutFlac(), 48000.0, -1},
     };
@@ -107,7 +110,8 @@ TEST(LyingHeaders, EachFormatReadsOnlyTheFramesTheFileHolds)
 
 TEST(LyingHeaders, EveryLoaderTakesOnlyWhatTheFileHolds)
 {
-    const auto lying = writeRawWav("lyingAll", kWideChannels, 768000, toneFrames(kWideChannels, kSmallFrames), 0xfffffff0u);
+    const auto lying =
+        writeRawWav("lyingAll", kWideChannels, 768000, toneFrames(kWideChannels, kSmallFrames), 0xfffffff0u);
     testproc::ProcessorHarness h;
     auto& proc = h.processor();
 

@@ -84,8 +84,9 @@ inline juce::File writeRawWav(const juce::String& stem, int channels, uint32_t r
 
 // A 16-bit AIFF written byte by byte: `frames` interleaved frames of `channels` values; COMM
 // claims `claimedFrames` and SSND `claimedBytes` of sample data (the true counts when 0).
-inline juce::File writeRawAiff(const juce::String& stem, int channels, uint32_t rate, const std::vector<int16_t>& frames,
-                               uint32_t claimedFrames = 0, uint32_t claimedBytes = 0)
+inline juce::File writeRawAiff(const juce::String& stem, int channels, uint32_t rate,
+                               const std::vector<int16_t>& frames, uint32_t claimedFrames = 0,
+                               uint32_t claimedBytes = 0)
 {
     const auto file = scratch(stem + ".aiff");
     file.deleteFile();
@@ -96,7 +97,8 @@ inline juce::File writeRawAiff(const juce::String& stem, int channels, uint32_t 
     out.write("AIFFCOMM", 8);
     out.writeIntBigEndian(18);
     out.writeShortBigEndian(short(channels));
-    out.writeIntBigEndian(int(claimedFrames != 0 ? claimedFrames : uint32_t(frames.size()) / uint32_t(channels)));
+    out.writeIntBigEndian(
+        int(claimedFrames != 0 ? claimedFrames : uint32_t(frames.size()) / uint32_t(channels)));
     out.writeShortBigEndian(16);
     // The rate as an 80-bit extended float: exponent, then the 64-bit mantissa with its top bit set.
     int e = 0;

@@ -34,7 +34,8 @@ std::vector<float> tone(double hz, double seconds, double rate = 48000.0)
     for (size_t i = 0; i < x.size(); ++i)
     {
         const double t = double(i) / rate;
-        x[i] = float(std::exp(-3.0 * t) * (std::sin(2.0 * M_PI * hz * t) + 0.4 * std::sin(2.0 * M_PI * 2.76 * hz * t)));
+        x[i] = float(std::exp(-3.0 * t) *
+                     (std::sin(2.0 * M_PI * hz * t) + 0.4 * std::sin(2.0 * M_PI * 2.76 * hz * t)));
     }
     return x;
 }
@@ -52,8 +53,10 @@ std::unique_ptr<LaneSample> sample(double hz)
 void makeState(AyTumboProcessor& proc, int variant)
 {
     for (int slot = 0; slot < 3; ++slot)
-        proc.installSample(slot, sample(200.0 + 150.0 * slot + 37.0 * variant), "s" + juce::String(slot + 3 * variant));
-    ASSERT_TRUE(proc.loadSound(tone(300.0 + 110.0 * variant, 0.8), 48000.0, "bell" + juce::String(variant), {}));
+        proc.installSample(slot, sample(200.0 + 150.0 * slot + 37.0 * variant),
+                           "s" + juce::String(slot + 3 * variant));
+    ASSERT_TRUE(
+        proc.loadSound(tone(300.0 + 110.0 * variant, 0.8), 48000.0, "bell" + juce::String(variant), {}));
     if (variant == 0) proc.mutateYours(1, 0.8f);
     std::vector<float> frames(size_t(4 + 3 * variant) * 128);
     for (size_t i = 0; i < frames.size(); ++i) frames[i] = float(std::sin(0.05 * double(i) * (1 + variant)));
@@ -65,7 +68,8 @@ void makeState(AyTumboProcessor& proc, int variant)
             for (auto& lane : p.lanes)
             {
                 lane.length = 8 + 8 * variant;
-                for (int s = 0; s < aytumbo::seq::kMaxSteps; ++s) lane.steps[s].on = (s + variant) % 3 == 0 ? 1 : 0;
+                for (int s = 0; s < aytumbo::seq::kMaxSteps; ++s)
+                    lane.steps[s].on = (s + variant) % 3 == 0 ? 1 : 0;
             }
         });
     proc.setMotionPath(variant, {{0.1f, 0.2f}, {0.8f, 0.5f}, {0.3f, 0.9f}});
@@ -110,7 +114,8 @@ LoopResult loadWhileSaving(AyTumboProcessor& proc, const juce::MemoryBlock (&exp
     const auto until = start + std::chrono::duration<double>(loopSeconds());
     // On until both threads have done enough to count (a sanitizer slows them), for at most a minute.
     while (std::chrono::steady_clock::now() < until ||
-           ((saves.load() < 20 || result.loads < 20) && std::chrono::steady_clock::now() < start + std::chrono::seconds(60)))
+           ((saves.load() < 20 || result.loads < 20) &&
+            std::chrono::steady_clock::now() < start + std::chrono::seconds(60)))
         load(result.loads++);
     stop.store(true);
     host.join();
@@ -141,11 +146,11 @@ TEST(StateLoadThreads, ASaveDuringAStateOrKitLoadHoldsTheWholeOldOrTheWholeNewSt
     }
 
     const auto stateRun = loadWhileSaving(proc, states,
-                                         [&](long k)
-                                         {
-                                             const auto& s = states[k % 2];
-                                             proc.setStateInformation(s.getData(), int(s.getSize()));
-                                         });
+                                          [&](long k)
+                                          {
+                                              const auto& s = states[k % 2];
+                                              proc.setStateInformation(s.getData(), int(s.getSize()));
+                                          });
     std::printf("state loads: %ld saves, %ld loads, %ld incomplete saves\n", stateRun.saves, stateRun.loads,
                 stateRun.incomplete);
     EXPECT_GE(stateRun.saves, 20);
