@@ -136,6 +136,26 @@ void AyTumboProcessor::startNote(int lane, int note, int c, float velocity, int 
 
 void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    voiceHolds.beginBlock(); // from here on a retired object may be picked up until the block ends
+    renderBlock(buffer, midi);
+    publishVoiceHolds();
+    voiceHolds.endBlock();
+}
+
+void AyTumboProcessor::publishVoiceHolds() noexcept
+{
+    static_assert(kSampleSlots * SamplePlayer::kVoices + MetalLane::kVoices <= VoiceHolds::kSlots,
+                  "every voice that reads a retirable object has a hold");
+    int slot = 0;
+    for (int player = 0; player < kSampleSlots; ++player)
+        for (int voice = 0; voice < SamplePlayer::kVoices; ++voice)
+            voiceHolds.hold(slot++, sampleSlots.heldSample(player, voice));
+    for (const MetalVoice& voice : metalLane.voices)
+        voiceHolds.hold(slot++, voice.active ? voice.hit.through : nullptr);
+}
+
+void AyTumboProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
     juce::ScopedNoDenormals noDenormals;
     const int n = buffer.getNumSamples();
     const int channels = buffer.getNumChannels();
@@ -216,5 +236,4 @@ void AyTumboProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
 
     master.process(outLeft, stereo ? outRight : nullptr, n, sampleRate);
     for (int ch = 0; ch < channels; ++ch) MasterStage::softClip(buffer.getWritePointer(ch), n);
-    audioClock.advance(n, sampleRate);
 }

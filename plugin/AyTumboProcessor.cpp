@@ -10,7 +10,7 @@ using namespace aytumbo;
 AyTumboProcessor::AyTumboProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       parameters(*this, nullptr, "AYTUMBO", createParameterLayout()), paramCache(parameters),
-      sampleSlots(link(), audioClock), metalYours(link(), audioClock, waveBank)
+      sampleSlots(link(), voiceHolds), metalYours(link(), voiceHolds, waveBank)
 {
     installFactoryContentOnce();
     for (auto* p : getParameters())
@@ -93,13 +93,25 @@ void AyTumboProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSa
         muteGains[lane] = silent ? 0.0f : 1.0f;
     }
 
+    // The players were reset and the METAL voices dropped their pointers into the loaded sound
+    // above: nothing retired so far is held any more.
+    voiceHolds.holdNothing();
+
     // The loaded sound is played at the new rate from the first block: an offline render may
-    // start before any timer tick. The voices dropped their pointers into the old copy above.
+    // start before any timer tick.
     metalYours.prepare(sampleRate);
 
     // Content derived from parameters (the Yours material) otherwise follows on the next timer
     // tick; a host that sets parameters and renders at once must hear them from the first note.
     runMaintenance();
+}
+
+void AyTumboProcessor::releaseResources()
+{
+    // No block runs: the voices may be reset here as prepare resets them.
+    sampleSlots.resetPlayers();
+    metalLane.dropThroughSound();
+    voiceHolds.holdNothing();
 }
 
 juce::AudioProcessorEditor* AyTumboProcessor::createEditor()
@@ -148,7 +160,11 @@ void AyTumboProcessor::editPattern(const std::function<void(seq::Pattern&)>& edi
 
 void AyTumboProcessor::runMaintenance()
 {
-    metalYours.refreshIfSourceMoved();
+    {
+        // A load that is replacing the parameters derives Yours itself once they are in place.
+        const juce::ScopedLock lock(contentLock);
+        if (!heldParams.has_value()) metalYours.refreshIfSourceMoved();
+    }
     sampleSlots.freeRetiredSamples(juce::Time::getMillisecondCounter());
     metalYours.freeRetiredSounds(juce::Time::getMillisecondCounter());
 

@@ -16,6 +16,7 @@
 #include "engine/waves/WaveBank.h"
 #include "library/presets/LaneHistory.h"
 #include "library/state/ParamState.h"
+#include "library/state/StateSections.h"
 #include "library/state/StateText.h"
 #include "plugin/ContentLibrary.h"
 #include "plugin/KitGenerator.h"
@@ -35,6 +36,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The instrument's processor: the one object a host creates through the VST3 wrapper. It owns the
@@ -56,7 +58,9 @@ public:
 
     const juce::String getName() const override { return "Ay Tumbo"; }
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override {}
+    // Drops every voice's hold on a lane sample or the loaded sound, as prepare does, so that
+    // what was replaced can be freed while the host renders nothing.
+    void releaseResources() override;
     void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override { return tailSeconds.load(); }
@@ -278,6 +282,19 @@ private:
     // Installs the frames of an MWAVE element (state or preset): frames only, never "m_wave" or
     // the corners. False, changing nothing, when the element gives none. contentLock held.
     bool installWaveXml(const juce::XmlElement& mwave);
+    void installWaveFrames(const aytumbo::WaveFrames& frames); // the same for frames read already
+
+    // ---- state loads and saves (ProjectState.cpp)
+    struct StateLoadOptions
+    {
+        bool keepUiScale = false; // a kit: the editor's scale stays what it is
+        juce::String unnamedKit;  // the kit name when the document names none
+    };
+    // Installs an AYTUMBO document (a host's state, a kit, the generator's undo) as one step for
+    // a save on any other thread. False, changing nothing, for another root.
+    bool loadStateDocument(const juce::XmlElement& root, const StateLoadOptions& options);
+    // Everything of a saved document but the parameters, added to `root`.
+    void writeContentXml(juce::XmlElement& root);
     void writeWaveXml(juce::XmlElement& parent); // MWAVE while frames are loaded; contentLock held
     void resetYoursMutations();
     // Stores 64 points as the lane's recorded path, the flag set after the last one.
@@ -285,6 +302,9 @@ private:
     std::vector<aytumbo::ParamSpec> laneParamSpecs(int lane) const;
 
     // ---- audio callback (audio thread)
+    void renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    // Tells voiceHolds what every sample and METAL voice holds (the end of every block).
+    void publishVoiceHolds() noexcept;
     void runTransport(juce::MidiBuffer& midi, int n) noexcept;
     void updateMotion(double beats) noexcept;
     struct LaneSignal
@@ -404,6 +424,14 @@ private:
     // host threads and the timer. Never taken on the audio thread.
     juce::CriticalSection contentLock;
 
+    // A state load: one at a time (taken before contentLock); while it replaces the parameters,
+    // the copy of the old ones that saves write; and the count of its steps, by which a save that
+    // copied the live parameters without the lock sees whether a load ran meanwhile. The last two
+    // under contentLock.
+    juce::CriticalSection stateLoadLock;
+    std::optional<juce::ValueTree> heldParams;
+    uint64_t stateLoadSteps = 0;
+
     // The features the processor owns, each with its own data and thread handoff. They reach the
     // processor's lane content (parameters, paths, sound data) through the friend access below.
     friend class ContentLibrary;
@@ -413,7 +441,7 @@ private:
 
     // ---- the content classes: they share contentLock and the parameter cache above
     ProcessorLink link();
-    RenderedAudioClock audioClock; // audio rendered so far: retired samples and sounds wait on it
+    VoiceHolds voiceHolds;         // what the voices hold: retired samples and sounds wait on it
     LaneSampleSlots sampleSlots;   // the lane samples and their players
     MetalSound metalYours;         // METAL's Yours material and loaded sound
 

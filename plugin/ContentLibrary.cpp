@@ -78,7 +78,7 @@ void ContentLibrary::writeNames(juce::XmlElement& presets) const
         presets.setAttribute(juce::String(kLaneIds[lane].name) + "_BANK", validXmlText(laneBankNames[lane]));
 }
 
-void ContentLibrary::readNames(const juce::XmlElement* presets)
+void ContentLibrary::readNames(const juce::XmlElement* presets, const juce::String& unnamedKit)
 {
     const juce::ScopedLock lock(contentLock);
     for (int lane = 0; lane < kNumLanes; ++lane)
@@ -87,14 +87,17 @@ void ContentLibrary::readNames(const juce::XmlElement* presets)
         laneBankNames[lane].clear();
     }
     kitName.clear();
-    if (presets == nullptr) return;
-    for (int lane = 0; lane < kNumLanes; ++lane)
+    if (presets != nullptr)
     {
-        const juce::String name = kLaneIds[lane].name;
-        lanePresetNames[lane] = presets->getStringAttribute(name);
-        laneBankNames[lane] = legalBankName(presets->getStringAttribute(name + "_BANK"));
+        for (int lane = 0; lane < kNumLanes; ++lane)
+        {
+            const juce::String name = kLaneIds[lane].name;
+            lanePresetNames[lane] = presets->getStringAttribute(name);
+            laneBankNames[lane] = legalBankName(presets->getStringAttribute(name + "_BANK"));
+        }
+        kitName = presets->getStringAttribute("KIT");
     }
-    kitName = presets->getStringAttribute("KIT");
+    if (kitName.isEmpty()) kitName = unnamedKit;
 }
 
 void ContentLibrary::pushLaneHistory(int lane)

@@ -71,8 +71,9 @@ public:
     // The names as the PRESETS element of a state document holds them (lane names, "KIT", the
     // "<LANE>_BANK" attributes), made valid XML text so that readNames takes what was written.
     void writeNames(juce::XmlElement& presets) const;
-    // Every name emptied, then those of `presets` (may be null) taken; banks made legal names.
-    void readNames(const juce::XmlElement* presets);
+    // Every name emptied, then those of `presets` (may be null) taken; banks made legal names. A
+    // kit left without a name is named `unnamedKit`.
+    void readNames(const juce::XmlElement* presets, const juce::String& unnamedKit = {});
 
     // ---- the lanes' undo histories (message thread only)
     // Appends the lane's snapshot to laneHistories[lane] (32 kept; METAL also its material).

@@ -70,24 +70,10 @@ bool ContentLibrary::saveKit(const juce::String& name)
 
 bool ContentLibrary::loadKit(const juce::File& file)
 {
-    auto& state = processor.getParameterTree().state;
     const auto document = readXmlFile(file);
-    if (document == nullptr || !hasTag(*document, state.getType().toString())) return false;
-
     // A kit is a sound, not a window: the editor's scale stays what it is now, whatever scale
-    // the kit was saved at.
-    const auto scale = state.getProperty("ui_scale");
-    juce::MemoryBlock block;
-    writeStateBlock(*document, block);
-    processor.setStateInformation(block.getData(), int(block.getSize()));
-    if (scale.isVoid())
-        state.removeProperty("ui_scale", nullptr);
-    else
-        state.setProperty("ui_scale", scale, nullptr);
-    {
-        const juce::ScopedLock lock(contentLock);
-        if (kitName.isEmpty()) kitName = fileStem(file);
-    }
+    // the kit was saved at. Loaded as one step with its name, as a host's state is.
+    if (document == nullptr || !processor.loadStateDocument(*document, {true, fileStem(file)})) return false;
     clearLaneHistories(); // the Yours mutation history stays
     processor.notifyEditor();
     return true;

@@ -25,8 +25,8 @@ bool validSlot(int slot) noexcept
 }
 } // namespace
 
-LaneSampleSlots::LaneSampleSlots(ProcessorLink processorLink, const RenderedAudioClock& audioClock)
-    : link(std::move(processorLink)), clock(audioClock)
+LaneSampleSlots::LaneSampleSlots(ProcessorLink processorLink, const VoiceHolds& voiceHolds)
+    : link(std::move(processorLink)), holds(voiceHolds)
 {
 }
 
@@ -51,7 +51,7 @@ void LaneSampleSlots::installSample(int slot, std::unique_ptr<LaneSample> sample
     ++sampleGenerations[slot];
     // From the exchange on the audio thread only starts the new sample; voices already reading
     // the old one keep it, so it is retired rather than freed.
-    liveSamples[slot].publish(std::move(sample), retiredSamples, clock);
+    liveSamples[slot].publish(std::move(sample), retiredSamples, holds);
 }
 
 void LaneSampleSlots::writeSampleXml(int slot, juce::XmlElement& element)
@@ -115,7 +115,7 @@ std::vector<float> LaneSampleSlots::laneWaveFrame(int lane)
 void LaneSampleSlots::freeRetiredSamples(uint32_t nowMs)
 {
     const juce::ScopedLock lock(link.contentLock);
-    freeRetired(retiredSamples, nowMs, kRetireMs, clock, SampleVoice::kMaxLifeSeconds);
+    freeRetired(retiredSamples, nowMs, kRetireMs, holds);
 }
 
 size_t LaneSampleSlots::retiredSampleCount()
@@ -169,4 +169,15 @@ void LaneSampleSlots::resetPlayer(int lane) noexcept
 {
     const int slot = sampleSlotOfLane(lane);
     if (slot >= 0) samplePlayers[slot].reset();
+}
+
+void LaneSampleSlots::resetPlayers() noexcept
+{
+    for (auto& player : samplePlayers) player.reset();
+}
+
+const void* LaneSampleSlots::heldSample(int slot, int voice) const noexcept
+{
+    const SampleVoice& v = samplePlayers[slot].voices[voice];
+    return v.active ? v.hit.sample : nullptr;
 }

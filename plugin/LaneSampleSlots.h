@@ -17,11 +17,11 @@
 // Threads: the message thread (or a host thread for a state load) loads, installs, stores and
 // queries samples under the processor's content lock; the audio thread reads a slot's sample only
 // through liveSamples (PublishedObject) and alone owns the players and their buffers. A replaced
-// sample is retired, and the timer frees it a minute later once enough audio has been rendered.
+// sample is retired, and the timer frees it a minute later once no voice holds it (VoiceHolds).
 class LaneSampleSlots
 {
 public:
-    LaneSampleSlots(ProcessorLink link, const RenderedAudioClock& clock);
+    LaneSampleSlots(ProcessorLink link, const VoiceHolds& holds);
 
     // ---- message thread (or a host thread for a state load)
     // Reads, cleans up and installs a WAV, AIFF or FLAC file, then sets the lane's source to
@@ -45,8 +45,8 @@ public:
     // A copy of the 128 samples the lane's Wave source plays, whatever its source.
     std::vector<float> laneWaveFrame(int lane);
     // Frees the retired samples that are old enough at `nowMs` (JUCE's millisecond counter): a
-    // minute after their retirement and once more audio has been rendered since than any voice
-    // can play. The timer calls it with the current time.
+    // minute after their retirement, once no voice holds them, whether or not audio renders. The
+    // timer calls it with the current time.
     void freeRetiredSamples(uint32_t nowMs);
     size_t retiredSampleCount();
 
@@ -63,11 +63,15 @@ public:
     void trigger(int slot, const aytumbo::SampleHit& hit, float gain, double chokeSeconds) noexcept;
     void render(int from, int to) noexcept; // the players into their buffers, samples from..to-1
     void resetPlayer(int lane) noexcept;
+    // Every voice of every player idle (releaseResources, while no block runs).
+    void resetPlayers() noexcept;
+    // The sample voice `voice` (0..7) of the slot's player reads, or null when it is idle.
+    const void* heldSample(int slot, int voice) const noexcept;
     const float* buffer(int slot) const noexcept { return sampleBuffers[slot].data(); }
 
 private:
     ProcessorLink link;
-    const RenderedAudioClock& clock;
+    const VoiceHolds& holds;
 
     // Audio thread only.
     aytumbo::SamplePlayer samplePlayers[aytumbo::kSampleSlots];

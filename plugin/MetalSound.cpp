@@ -7,9 +7,12 @@
 #include "library/analysis/MaterialFromWave.h"
 #include "library/analysis/MaterialMutation.h"
 #include "library/analysis/PrepareSample.h"
-#include "library/files/SafeNames.h"
 #include "library/analysis/SoundAnalysis.h"
+#include "library/files/SafeNames.h"
+#include "library/files/XmlGuard.h"
 #include "library/samples/SoundFile.h"
+#include "library/state/MaterialXml.h"
+#include "library/state/NumberText.h"
 #include "library/yours/SoundXml.h"
 #include "plugin/WaveTexts.h"
 
@@ -18,9 +21,8 @@
 
 using namespace aytumbo;
 
-MetalSound::MetalSound(ProcessorLink processorLink, const RenderedAudioClock& audioClock,
-                       const WaveBank& bank)
-    : link(std::move(processorLink)), clock(audioClock), waveBank(bank)
+MetalSound::MetalSound(ProcessorLink processorLink, const VoiceHolds& voiceHolds, const WaveBank& bank)
+    : link(std::move(processorLink)), holds(voiceHolds), waveBank(bank)
 {
 }
 
@@ -55,15 +57,17 @@ void MetalSound::startYours()
 
 void MetalSound::refreshIfSourceMoved()
 {
-    bool sourceMoved = false;
     {
-        // refreshYours writes what it last used on whichever thread loads a state.
+        // The check and the derivation in one hold: a state load on a host thread sets what
+        // refreshYours last used, and derives Yours itself once its parameters are in place.
         const juce::ScopedLock lock(link.contentLock);
-        sourceMoved = int(link.params.value("source")) != lastSource ||
-                      int(link.params.value("wave")) != lastWave ||
-                      std::abs(link.params.value("stretch") - lastStretch) > 0.0001f;
+        const bool sourceMoved = int(link.params.value("source")) != lastSource ||
+                                 int(link.params.value("wave")) != lastWave ||
+                                 std::abs(link.params.value("stretch") - lastStretch) > 0.0001f;
+        if (!sourceMoved) return;
+        deriveYours();
     }
-    if (sourceMoved) refreshYours();
+    link.notifyEditor();
 }
 
 void MetalSound::publishMaterial(const MetalMaterial& m)
@@ -202,15 +206,18 @@ void MetalSound::setSoundExcerpt(const std::vector<float>& samples, double rate)
     rebuildSound();
 }
 
+std::unique_ptr<std::vector<float>> MetalSound::makePlayable(const LoadedSound& from, double rate)
+{
+    auto copy = std::make_unique<std::vector<float>>(
+        prepareSample(from.excerpt, from.excerptRate, rate, kPlayableSeconds));
+    if (copy->empty()) return nullptr;
+    return copy;
+}
+
 void MetalSound::rebuildSound()
 {
     const juce::ScopedLock lock(link.contentLock);
-    auto copy = std::make_unique<std::vector<float>>(
-        prepareSample(sound.excerpt, sound.excerptRate, playableRate, kPlayableSeconds));
-    if (copy->empty())
-        dropPlayableSound();
-    else
-        swapPlayable(std::move(copy));
+    swapPlayable(makePlayable(sound, playableRate)); // withdrawn when there is no excerpt
 }
 
 void MetalSound::dropPlayableSound()
@@ -221,13 +228,13 @@ void MetalSound::dropPlayableSound()
 void MetalSound::swapPlayable(std::unique_ptr<std::vector<float>> copy)
 {
     const juce::ScopedLock lock(link.contentLock);
-    playableSound.publish(std::move(copy), retiredSounds, clock);
+    playableSound.publish(std::move(copy), retiredSounds, holds);
 }
 
 void MetalSound::freeRetiredSounds(uint32_t nowMs)
 {
     const juce::ScopedLock lock(link.contentLock);
-    freeRetired(retiredSounds, nowMs, kRetiredSoundMs, clock, double(kPlayableSeconds));
+    freeRetired(retiredSounds, nowMs, kRetiredSoundMs, holds);
 }
 
 void MetalSound::prepare(double rate)
@@ -239,6 +246,11 @@ void MetalSound::prepare(double rate)
 }
 
 void MetalSound::forgetSound()
+{
+    clearSound();
+}
+
+void MetalSound::clearSound()
 {
     const juce::ScopedLock lock(link.contentLock);
     sound.loaded = false;
@@ -269,15 +281,69 @@ void excerptFromPath(LoadedSound& sound)
     sound.excerpt = cutExcerpt(read.samples, read.sampleRate);
     sound.excerptRate = read.sampleRate;
 }
+
+// The sound a SOUND element describes, its file read when it has no samples of its own.
+LoadedSound soundFromXml(const juce::XmlElement& element)
+{
+    LoadedSound read = readSoundAttributes(element);
+    if (read.excerpt.empty()) excerptFromPath(read); // the material read stays either way
+    return read;
+}
 } // namespace
 
 void MetalSound::readSoundXml(const juce::XmlElement& element)
 {
-    LoadedSound read = readSoundAttributes(element);
-    if (read.excerpt.empty()) excerptFromPath(read); // the material read stays either way
+    LoadedSound read = soundFromXml(element);
     const juce::ScopedLock lock(link.contentLock);
     sound = std::move(read);
     rebuildSound(); // withdraws the playable copy when there is no excerpt
+}
+
+MetalSound::PreparedYours MetalSound::prepareYours(const juce::XmlElement* yours)
+{
+    PreparedYours prepared;
+    if (const auto* element = yours != nullptr ? firstChildWithTag(*yours, "SOUND") : nullptr)
+    {
+        prepared.hasSound = true;
+        prepared.sound = soundFromXml(*element);
+    }
+    {
+        const juce::ScopedLock lock(link.contentLock);
+        prepared.playableRate = playableRate;
+    }
+    if (prepared.hasSound) prepared.playable = makePlayable(prepared.sound, prepared.playableRate);
+
+    const auto* played = yours != nullptr ? firstChildWithTag(*yours, "PLAYED") : nullptr;
+    if (played != nullptr && readIntAttribute(*yours, "mutated", 0) != 0)
+    {
+        MetalMaterial material = makeMaterial(kMaterialBar, 1);
+        readMaterialXml(*played, material);
+        prepared.mutated = material;
+    }
+    return prepared;
+}
+
+void MetalSound::installYours(PreparedYours&& prepared)
+{
+    const juce::ScopedLock lock(link.contentLock);
+    if (!prepared.hasSound)
+    {
+        clearSound();
+    }
+    else
+    {
+        sound = std::move(prepared.sound);
+        if (prepared.playableRate == playableRate)
+            swapPlayable(std::move(prepared.playable));
+        else
+            rebuildSound(); // prepare moved the rate meanwhile
+    }
+    deriveYours();
+    if (prepared.mutated.has_value())
+    {
+        yoursMutated = true;
+        publishMaterial(*prepared.mutated);
+    }
 }
 
 juce::String MetalSound::yoursSourceText()

@@ -10,6 +10,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // METAL's sixth material, Yours, and the sound a user loads onto METAL: the material derived from
@@ -25,7 +26,7 @@
 class MetalSound
 {
 public:
-    MetalSound(ProcessorLink link, const RenderedAudioClock& clock, const aytumbo::WaveBank& waveBank);
+    MetalSound(ProcessorLink link, const VoiceHolds& holds, const aytumbo::WaveBank& waveBank);
 
     // ---- the Yours material
     // Derives Yours again from its source (the wave and stretch, or the loaded sound) and hands it
@@ -95,6 +96,23 @@ public:
     // else from the sound file at "path" (a regular file with a sound file extension only), or
     // else none.
     void readSoundXml(const juce::XmlElement& element);
+
+    // A state's YOURS made ready to install: the sound with its playable copy, and the played
+    // material when the state was mutated. Everything that reads files or takes long is done
+    // here, before the state takes the content lock.
+    struct PreparedYours
+    {
+        bool hasSound = false; // without a sound the loaded one is forgotten
+        aytumbo::LoadedSound sound;
+        std::unique_ptr<std::vector<float>> playable; // null: no excerpt
+        double playableRate = 0.0;                    // the rate `playable` was made for
+        std::optional<aytumbo::MetalMaterial> mutated;
+    };
+    // `yours` may be null (a state without YOURS).
+    PreparedYours prepareYours(const juce::XmlElement* yours);
+    // Installs it: the sound, its playable copy, Yours derived again from the live parameters (so
+    // after they are set) and then the mutated material. No editor notice. Content lock held.
+    void installYours(PreparedYours&& prepared);
     // The caption of the Yours source: the loaded sound's name and base frequency, or the wave's
     // name and number, with "  - mutated" after a mutation.
     juce::String yoursSourceText();
@@ -103,9 +121,8 @@ public:
     size_t playableSoundLength(); // samples of the published copy, 0 without one
     size_t retiredSoundCount();
     // Frees the retired copies 15 s after their retirement (nowMs: JUCE's millisecond counter)
-    // once more audio has been rendered since than a voice reads from one (2 s and a block): a
-    // host may stop rendering for longer than any wall-clock delay while a voice still holds a
-    // pointer. The timer runs it with the current time.
+    // once no METAL voice holds them, whether or not audio renders. The timer runs it with the
+    // current time.
     void freeRetiredSounds(uint32_t nowMs);
     // The playing rate (Hz): the playable copy is rebuilt for it. prepareToPlay.
     void prepare(double rate);
@@ -119,11 +136,15 @@ public:
     const std::vector<float>* playable() const noexcept { return playableSound.read(); }
 
 private:
+    // The excerpt at `rate`, at most kPlayableSeconds; null when there is none.
+    static std::unique_ptr<std::vector<float>> makePlayable(const aytumbo::LoadedSound& sound, double rate);
+    // No sound loaded: no material, name, path or excerpt, no playable copy.
+    void clearSound();
     // Publishes `copy` (may be null) as the playable sound and retires the one it replaces.
     void swapPlayable(std::unique_ptr<std::vector<float>> copy);
 
     ProcessorLink link;
-    const RenderedAudioClock& clock;
+    const VoiceHolds& holds;
     const aytumbo::WaveBank& waveBank;
 
     aytumbo::LoadedSound sound;

@@ -147,9 +147,15 @@ bool AyTumboProcessor::installWaveXml(const juce::XmlElement& mwave)
 {
     const auto frames = readWaveFramesXml(mwave);
     if (!frames) return false;
-    waveFile.install(frames->samples.data(), frames->samples.size(), frames->frameCount, frames->name,
-                     frames->path, frames->hz);
+    installWaveFrames(*frames);
     return true;
+}
+
+void AyTumboProcessor::installWaveFrames(const WaveFrames& frames)
+{
+    const juce::ScopedLock lock(contentLock);
+    waveFile.install(frames.samples.data(), frames.samples.size(), frames.frameCount, frames.name,
+                     frames.path, frames.hz);
 }
 
 void AyTumboProcessor::writeWaveXml(juce::XmlElement& parent)

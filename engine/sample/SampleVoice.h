@@ -13,10 +13,9 @@ namespace aytumbo
 
 struct SampleVoice
 {
-    // Longest a voice plays, in seconds of output. A replaced sample is freed once both a minute
-    // of wall-clock time and more than this much rendered audio have passed (the processor's
-    // timer), so no voice can outlive the sample it reads, however low its pitch. The last
-    // kLifeFadeSeconds fade out instead of cutting.
+    // Longest a voice plays, in seconds of output, however low its pitch: a voice keeps the sample
+    // it reads alive (the processor frees a replaced sample only once no voice holds it), so its
+    // life is bounded. The last kLifeFadeSeconds fade out instead of cutting.
     static constexpr double kMaxLifeSeconds = 30.0;
     static constexpr double kLifeFadeSeconds = 0.02;
 

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/Finite.h"
 #include "library/files/RegularFile.h"
+#include "library/samples/SoundFileExtent.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -27,7 +28,40 @@ SoundFile failure(const juce::String& why)
 // a file with many channels never needs channels x length floats at once.
 constexpr int kReadBlock = 4096;
 
-SoundFile readWith(juce::AudioFormatReader& reader, double maxSeconds)
+// The frames the file holds, whatever its header claims: WAV and AIFF from the bytes of their data
+// chunk the file has, FLAC by decoding to the end of the stream once the reader has read the whole
+// file (a file longer than what is read is never counted). -1 while not known.
+class FramesHeld
+{
+public:
+    FramesHeld(const juce::File& f, const WatchedFileInput& watched, const juce::AudioFormatReader& reader)
+        : file(f), input(watched), flac(isFlacFile(f))
+    {
+        if (flac) return;
+        juce::FileInputStream in(file);
+        if (in.openedOk())
+            known =
+                pcmFramesHeld(in, juce::int64(reader.numChannels) * juce::int64(reader.bitsPerSample) / 8);
+    }
+
+    juce::int64 get()
+    {
+        if (flac && known < 0 && input.reachedEnd())
+        {
+            known = flacFramesHeld(file);
+            flac = false; // counted once
+        }
+        return known;
+    }
+
+private:
+    const juce::File& file;
+    const WatchedFileInput& input;
+    bool flac;
+    juce::int64 known = -1;
+};
+
+SoundFile readWith(juce::AudioFormatReader& reader, double maxSeconds, FramesHeld& held)
 {
     const double rate = reader.sampleRate;
     const auto channels = int(reader.numChannels);
@@ -37,27 +71,37 @@ SoundFile readWith(juce::AudioFormatReader& reader, double maxSeconds)
         return failure("The file's sample rate is not supported.");
 
     const auto cap = juce::int64(rate * maxSeconds);
-    const juce::int64 n = std::min(reader.lengthInSamples, cap);
+    juce::int64 n = std::min(reader.lengthInSamples, cap);
+    const auto bound = [&n, &held]
+    {
+        const juce::int64 frames = held.get();
+        if (frames >= 0) n = std::min(n, frames);
+    };
+    bound();
     if (n <= 0) return failure("The file is empty.");
 
     SoundFile f;
-    f.samples.resize(size_t(n));
+    // Grown block by block: what a header claims is never allocated before the file shows it.
+    f.samples.reserve(size_t(std::min<juce::int64>(n, juce::int64(kReadBlock) * 64)));
     juce::AudioBuffer<float> block(channels, kReadBlock);
     for (juce::int64 start = 0; start < n; start += kReadBlock)
     {
         const int count = int(std::min<juce::int64>(kReadBlock, n - start));
         if (!reader.read(block.getArrayOfWritePointers(), channels, start, count))
             return failure("The file could not be read.");
-        for (int j = 0; j < count; ++j)
+        bound(); // a FLAC reader may have come to the end of the file: what lies past it is not kept
+        for (int j = 0; j < count && start + j < n; ++j)
         {
             float sum = 0.0f;
             for (int c = 0; c < channels; ++c) sum += block.getSample(c, j) / float(channels);
-            f.samples[size_t(start + j)] = finiteOrZero(sum);
+            f.samples.push_back(finiteOrZero(sum));
         }
     }
+    if (f.samples.empty()) return failure("The file is empty.");
     f.ok = true;
     f.sampleRate = rate;
-    f.fileLength = reader.lengthInSamples;
+    const juce::int64 frames = held.get();
+    f.fileLength = frames >= 0 ? std::min(reader.lengthInSamples, frames) : reader.lengthInSamples;
     return f;
 }
 } // namespace
@@ -73,9 +117,13 @@ SoundFile readSoundFile(const juce::File& file, double maxSeconds)
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
+        auto input = std::make_unique<WatchedFileInput>(file);
+        if (!input->openedOk()) return failure(kUnreadable);
+        const WatchedFileInput& watched = *input;
+        std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(std::move(input)));
         if (reader == nullptr) return failure(kUnreadable);
-        return readWith(*reader, maxSeconds);
+        FramesHeld held(file, watched, *reader);
+        return readWith(*reader, maxSeconds, held);
     }
     catch (const std::bad_alloc&)
     {

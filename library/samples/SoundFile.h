@@ -23,10 +23,12 @@ struct SoundFile
     juce::String error;         // when !ok: a short sentence, e.g. "The file is empty."
     std::vector<float> samples; // mono: at each index the mean of the file's channels
     double sampleRate = 0.0;    // the file's own rate (no conversion)
-    juce::int64 fileLength = 0; // the file's length in samples, before the cap
+    juce::int64 fileLength = 0; // the file's length in samples, before the cap (what it holds)
 };
 
-// Reads at most maxSeconds of the file from its start, every channel averaged to mono. Fails for
+// Reads at most maxSeconds of the file from its start, every channel averaged to mono, and never
+// more than the file holds, whatever its header claims (SoundFileExtent.h): a WAV or AIFF whose
+// data chunk is cut short, or a FLAC stream that ends early, gives what it has. Fails for
 // a missing or unreadable file, no samples, no channels or more than kMaxSoundFileChannels, a
 // rate that is not finite, at most 0 or above kMaxSoundFileRate, a maxSeconds that is not
 // finite and positive, and when memory runs out.

@@ -1,5 +1,5 @@
-// A replaced sample outlives every voice that may read it: it is freed by the timer only after a
-// minute of wall-clock time and more rendered audio than any voice can play.
+// A replaced sample outlives every voice that may read it: the timer frees it a minute after its
+// replacement once no voice holds it, whether or not the host renders audio.
 
 #include "common/AllocCounter.h"
 #include "common/ProcessorHarness.h"
@@ -55,25 +55,65 @@ TEST(RetiredSamples, AVoiceKeepsPlayingTheSampleItStartedAfterAReplacement)
     EXPECT_NEAR(testsig::spectralPeak(next.left, 48000, 8192, kRate, 2000.0), 3000.0, 30.0);
 }
 
-TEST(RetiredSamples, AreFreedOnlyAfterAMinuteAndMoreAudioThanAVoiceCanLast)
+TEST(RetiredSamples, AreFreedAMinuteAfterTheirReplacementWhenNoAudioRenders)
 {
+    // A host that stopped rendering while the user goes on loading: 60 replacements, and the
+    // timer's maintenance a minute later frees every one (none was ever played).
     ProcessorHarness h(kRate, 4096);
     auto& proc = h.processor();
-    proc.installSample(0, sineSample(500.0, 1.0), "a");
-    proc.installSample(0, sineSample(600.0, 1.0), "b"); // retires a
-    proc.installSample(0, nullptr, {});                 // retires b
-    ASSERT_EQ(proc.retiredSampleCount(), 2u);
-
+    for (int k = 0; k <= 60; ++k) proc.installSample(k % kSampleSlots, sineSample(500.0 + k, 0.1), "k");
+    ASSERT_EQ(proc.retiredSampleCount(), 60u - 2u); // the last three stay installed
     const uint32_t t = now();
     proc.runMaintenance(); // the timer's own tick: far too early
-    proc.freeRetiredSamples(t + 61000);
-    EXPECT_EQ(proc.retiredSampleCount(), 2u) << "a minute passed but hardly any audio";
-
-    const auto life = SampleVoice::kMaxLifeSeconds;
-    h.render(long((life + 1.0) * kRate));
     proc.freeRetiredSamples(t + 1000);
-    EXPECT_EQ(proc.retiredSampleCount(), 2u) << "enough audio but not a minute";
+    EXPECT_EQ(proc.retiredSampleCount(), 58u) << "not a minute yet";
     proc.freeRetiredSamples(t + 61000);
+    EXPECT_EQ(proc.retiredSampleCount(), 0u);
+}
+
+TEST(RetiredSamples, AVoiceStillPlayingAReplacedSampleWhenAStalledHostResumesReadsLiveMemory)
+{
+    // Run under AddressSanitizer to see a use after free. A 3 s sample plays, is replaced, and
+    // the host then renders nothing for longer than the retirement age; the timer runs meanwhile.
+    ProcessorHarness h(kRate, 512);
+    auto& proc = h.processor();
+    proc.installSample(1, sineSample(1000.0, 3.0), "long");
+    h.set("s_source", 2.0f);
+    h.set("s_length", 10.0f); // no decay: the voice plays to the sample's end
+    h.render(4800, {{0, 48}});
+    proc.installSample(1, sineSample(3000.0, 1.0), "next");
+    ASSERT_EQ(proc.retiredSampleCount(), 1u);
+
+    const uint32_t t = now();
+    proc.freeRetiredSamples(t + 61000);
+    proc.freeRetiredSamples(t + 600000);
+    EXPECT_EQ(proc.retiredSampleCount(), 1u) << "the playing voice holds it";
+
+    // The host resumes: the voice plays on through the replaced sample.
+    const auto out = h.render(48000);
+    EXPECT_NEAR(testsig::spectralPeak(out.left, 0, 8192, kRate), 1000.0, 10.0);
+    EXPECT_NEAR(testsig::spectralPeak(out.left, 48000 - 8192, 8192, kRate), 1000.0, 10.0);
+    EXPECT_GT(testsig::peak(out.left, 48000 - 4800, 48000), 0.1);
+    proc.freeRetiredSamples(t + 600000);
+    EXPECT_EQ(proc.retiredSampleCount(), 1u);
+
+    h.render(long(2.0 * kRate)); // past the sample's end: the voice lets go
+    proc.freeRetiredSamples(t + 600000);
+    EXPECT_EQ(proc.retiredSampleCount(), 0u);
+}
+
+TEST(RetiredSamples, AHostsReleaseLetsGoOfEverySampleItsVoicesHeld)
+{
+    ProcessorHarness h(kRate, 512);
+    auto& proc = h.processor();
+    proc.installSample(0, sineSample(200.0, 3.0), "a");
+    h.set("b_source", 2.0f);
+    h.render(4800, {{0, 36}});
+    proc.installSample(0, nullptr, {});
+    proc.freeRetiredSamples(now() + 61000);
+    ASSERT_EQ(proc.retiredSampleCount(), 1u);
+    proc.releaseResources();
+    proc.freeRetiredSamples(now() + 61000);
     EXPECT_EQ(proc.retiredSampleCount(), 0u);
 }
 
@@ -82,7 +122,8 @@ TEST(RetiredSamples, SamplesReplacedWhileLowNotesPlayAreNeverReadAfterTheyAreFre
     // Run under the sanitizer build to see a use after free. The audio thread plays every sample
     // lane at its lowest pitch (a 1 s sample lasts 32 s) while this thread replaces the samples
     // every 16 blocks of audio (85 ms of sound: many replacements fall within a voice's life
-    // whatever the two threads' speeds) and frees with the wall clock pushed past its delay.
+    // whatever the two threads' speeds) and frees with the wall clock pushed past its delay, so
+    // only what the voices hold keeps a sample alive.
     ProcessorHarness h(kRate, 256);
     auto& proc = h.processor();
     for (const char* id : {"b_source", "s_source", "h_source"}) h.set(id, 2.0f);
@@ -145,7 +186,8 @@ TEST(RetiredSamples, SamplesReplacedWhileLowNotesPlayAreNeverReadAfterTheyAreFre
 
     EXPECT_GT(replaced, 100);
     EXPECT_GT(blocks.load(), 100);
-    EXPECT_GT(mostRetired, 50u); // the pushed clock alone frees nothing while voices may read
+    EXPECT_GE(mostRetired, 1u);                   // samples the voices held were kept
+    EXPECT_LT(mostRetired, size_t(replaced) / 2); // the others were freed while audio ran
     EXPECT_TRUE(finite.load());
     EXPECT_EQ(allocations.load(), 0);
 }

@@ -47,11 +47,11 @@ TEST(SoundFile, ReadsAtMostTheLengthItIsAskedFor)
     EXPECT_EQ(sound.samples.size(), 8000u);
     EXPECT_EQ(sound.fileLength, 24000);
 
-    // A header that claims 4 GB of data: only the seconds asked for are allocated.
+    // A header that claims 4 GB of data: only what the file holds is read.
     const auto liar = writeRawWav("liar", 1, 8000, std::vector<int16_t>(100, 8000), 0xfffffff0u);
     const SoundFile bounded = readSoundFile(liar, 6.0);
     ASSERT_TRUE(bounded.ok) << bounded.error;
-    EXPECT_EQ(bounded.samples.size(), 48000u);
+    EXPECT_EQ(bounded.samples.size(), 100u);
 }
 
 TEST(SoundFile, RefusesWhatItCannotReadAndSaysWhy)

@@ -82,6 +82,56 @@ inline juce::File writeRawWav(const juce::String& stem, int channels, uint32_t r
     return file;
 }
 
+// A 16-bit AIFF written byte by byte: `frames` interleaved frames of `channels` values; COMM
+// claims `claimedFrames` and SSND `claimedBytes` of sample data (the true counts when 0).
+inline juce::File writeRawAiff(const juce::String& stem, int channels, uint32_t rate,
+                               const std::vector<int16_t>& frames, uint32_t claimedFrames = 0,
+                               uint32_t claimedBytes = 0)
+{
+    const auto file = scratch(stem + ".aiff");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    const auto dataBytes = uint32_t(frames.size() * 2);
+    out.write("FORM", 4);
+    out.writeIntBigEndian(int(4 + 26 + 16 + dataBytes));
+    out.write("AIFFCOMM", 8);
+    out.writeIntBigEndian(18);
+    out.writeShortBigEndian(short(channels));
+    out.writeIntBigEndian(
+        int(claimedFrames != 0 ? claimedFrames : uint32_t(frames.size()) / uint32_t(channels)));
+    out.writeShortBigEndian(16);
+    // The rate as an 80-bit extended float: exponent, then the 64-bit mantissa with its top bit set.
+    int e = 0;
+    while ((uint64_t(rate) >> (e + 1)) != 0) ++e;
+    out.writeShortBigEndian(short(16383 + e));
+    out.writeInt64BigEndian(juce::int64(uint64_t(rate) << (63 - e)));
+    out.write("SSND", 4);
+    out.writeIntBigEndian(int(8 + (claimedBytes != 0 ? claimedBytes : dataBytes)));
+    out.writeIntBigEndian(0); // offset
+    out.writeIntBigEndian(0); // block size
+    for (int16_t v : frames) out.writeShortBigEndian(v);
+    return file;
+}
+
+// Makes a FLAC file's STREAMINFO claim `total` frames (36 bits; no ID3 tag in front).
+inline void claimFlacFrames(const juce::File& file, uint64_t total)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData(bytes);
+    auto* b = static_cast<uint8_t*>(bytes.getData());
+    b[21] = uint8_t((b[21] & 0xf0) | ((total >> 32) & 0x0f));
+    for (int k = 0; k < 4; ++k) b[22 + k] = uint8_t(total >> (24 - 8 * k));
+    file.replaceWithData(bytes.getData(), bytes.getSize());
+}
+
+// The first `bytes` bytes of a file, the rest cut away.
+inline void truncate(const juce::File& file, size_t bytes)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData(data);
+    file.replaceWithData(data.getData(), std::min(bytes, data.getSize()));
+}
+
 // A mono recording: `silence` samples of zeros, then a decaying 440 Hz tone of peak `peak`.
 inline std::vector<float> hitAfterSilence(double rate, size_t silence, double seconds, float peak)
 {

@@ -244,21 +244,29 @@ TEST(YoursSound, OnlyRegularFilesWithASoundExtensionMayBeOpenedFromAStoredPath)
     dir.deleteRecursively();
 }
 
-TEST(YoursSound, AReplacedCopyIsFreedOnlyAfter15SecondsAndMoreAudioThanAVoiceReads)
+TEST(YoursSound, AReplacedCopyIsFreed15SecondsAfterItsReplacementOnceNoVoiceReadsIt)
 {
     ProcessorHarness h;
     auto& p = h.processor();
+    h.set("through", 1.0f);
     ASSERT_TRUE(p.loadSound(bell(), 48000.0, "first", {}));
+    h.render(4800, {{0, 72}}); // a METAL voice feeds the first copy through its modes
     const size_t start = p.retiredSoundCount();
     ASSERT_TRUE(p.loadSound(bell(), 48000.0, "second", {}));
     ASSERT_EQ(p.retiredSoundCount(), start + 1);
     const uint32_t now = juce::Time::getMillisecondCounter();
 
-    p.freeRetiredSounds(now + 60000); // a host that stopped rendering: a voice may still hold it
+    p.freeRetiredSounds(now + 60000); // a host that stopped rendering: the voice still holds it
     EXPECT_EQ(p.retiredSoundCount(), start + 1);
-    h.render(long(2.2 * 48000), {{0, 72}});
-    p.freeRetiredSounds(now + 1000); // enough audio, too little time
-    EXPECT_EQ(p.retiredSoundCount(), start + 1);
+    p.releaseResources(); // the host lets go of its resources: the voices drop the sound
+    p.freeRetiredSounds(now + 1000);
+    EXPECT_EQ(p.retiredSoundCount(), start + 1) << "not 15 s yet";
     p.freeRetiredSounds(now + 16000);
+    EXPECT_EQ(p.retiredSoundCount(), 0u);
+
+    // With no audio rendered at all, 60 replacements are freed 15 s after the last.
+    for (int k = 0; k < 60; ++k) ASSERT_TRUE(p.loadSound(bell(), 48000.0, "again", {}));
+    EXPECT_EQ(p.retiredSoundCount(), 60u);
+    p.freeRetiredSounds(juce::Time::getMillisecondCounter() + 15001);
     EXPECT_EQ(p.retiredSoundCount(), 0u);
 }
