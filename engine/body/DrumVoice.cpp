@@ -82,6 +82,9 @@ void DrumVoice::start(const DrumHit& newHit, double u) noexcept
     driveNorm = 1.0 / std::tanh(driveGain);
     stopLevel = 0.0001 / driveGain;
     feedbackGain = hit.feedback * hit.feedback * 2.6;
+    // The noise part is heard through noiseFilter, set in Hz: it follows the rate so that it (and
+    // the clap, its envelope) sounds as loud at every rate.
+    rateNoiseGain = noiseRateGain(sr);
 
     sampleCount = 0.0;
     clapPeriod = std::max(std::floor(hit.clapSpacing * sr + 0.5), 1.0);
@@ -347,7 +350,7 @@ void DrumVoice::render(float* out, int from, int to) noexcept
     const DrumHit& h = hit;
     const Shape shape{1.0 / sampleRate,
                           1.0 - 0.55 * h.noiseMix,
-                          h.noiseMix * h.noiseLevel,
+                          h.noiseMix * h.noiseLevel * rateNoiseGain,
                           2.0 * h.noiseMix,
                           (7.0 * h.fold + 1.0) * 1.5707963,
                           h.algorithm == 1,

@@ -32,6 +32,7 @@ struct DrumVoice
     double attack = 1.0, attackStep = 0.0; // 0.4 ms linear attack
     double driveGain = 1.0, driveNorm = 1.0, stopLevel = 0.0001;
     double feedbackGain = 0.0;
+    double rateNoiseGain = 1.0; // filtered noise's level for the rate, noiseRateGain: 1 at 48 kHz
     double sampleCount = 0.0; // samples rendered since the start
     double clapLength = 0.0;  // samples during which clap bursts replace the noise envelope
     double clapPeriod = 1.0;  // samples between bursts

@@ -332,3 +332,43 @@ TEST(HatLane, TriggerAndRenderDoNotAllocate)
     }
     EXPECT_EQ(counter.count(), 0);
 }
+
+// The noise is filtered in a band set in Hz, and the band-pass's own level moves with its g: heard
+// below 20 kHz, a hat of noise alone and one of squares alone sound as loud at every rate as at
+// 48 kHz, so they also keep their balance. The level is the energy of many seeds' hits, so no one
+// draw decides it; with sizzle the flutter (a smoothed magnitude of noise, not a band) keeps its
+// depth too.
+TEST(HatLane, NoiseAndSquaresSoundAsLoudAtEveryRate)
+{
+    const struct
+    {
+        float tone, sizzle, metal;
+    } cases[] = {{0.0f, 0.0f, 0.0f}, {0.6f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.6f, 0.85f, 0.0f}, {0.6f, 0.0f, 1.0f}};
+    auto level = [](HatHit hit, double rate)
+    {
+        double energy = 0.0;
+        uint32_t rng = 0x2545F491u;
+        for (int k = 0; k < 24; ++k)
+        {
+            hit.seed = nextHitSeed(rng);
+            HatLane lane;
+            lane.prepare(rate);
+            lane.trigger(hit, 1.0f, kNoChoke);
+            energy += testsig::bandEnergy(render(lane, size_t(0.3 * rate)), rate, 0.0, 20000.0);
+        }
+        return std::sqrt(energy);
+    };
+    for (const auto& c : cases)
+    {
+        HatHit hit = plainHit(0.2f, c.metal);
+        hit.tone = c.tone;
+        hit.sizzle = c.sizzle;
+        const double reference = level(hit, kRate);
+        for (double rate : {44100.0, 88200.0, 96000.0, 192000.0})
+        {
+            const double db = testsig::toDb(level(hit, rate) / reference);
+            EXPECT_NEAR(db, 0.0, 0.5) << "tone " << c.tone << ", sizzle " << c.sizzle << ", metal " << c.metal
+                                      << ", " << rate << " Hz";
+        }
+    }
+}
