@@ -13,6 +13,8 @@ constexpr double kLn2Over12 = 0.057762265046662105; // ln 2 / 12: semitones to a
 constexpr double kChokeSeconds = 0.004;             // a newer hit fades this one 60 dB in 4 ms
 constexpr double kAttackSeconds = 0.0004;
 constexpr double kFilterFloorHz = 10.0;
+constexpr double kNoiseBandRate = 48000.0; // above this rate the noise is band-limited
+constexpr double kNoiseBandHz = 26000.0;   // to about this: flat to 15 kHz, -0.5 dB at 20 kHz
 
 // Every number of a hit comes from knobs and tables; a non-finite one takes its default, and the
 // few that feed an exponential or a gain are clamped so nothing downstream can overflow.
@@ -75,6 +77,11 @@ void DrumVoice::start(const DrumHit& newHit, double u) noexcept
 
     noiseFilter.setUp(hit.noiseHz, std::max(hit.noiseQ, 0.1), sr, kFilterFloorHz);
     noiseFilter.reset();
+    limitNoiseBand = sr > kNoiseBandRate;
+    noiseBandLimit[0].setUp(kNoiseBandHz, 0.5411961001461970, sr, kFilterFloorHz); // Butterworth pair
+    noiseBandLimit[1].setUp(kNoiseBandHz, 1.3065629648763766, sr, kFilterFloorHz);
+    noiseBandLimit[0].reset();
+    noiseBandLimit[1].reset();
     outFilter.setUp(hit.hpHz, 0.707, sr, kFilterFloorHz);
     outFilter.reset();
 
@@ -117,7 +124,7 @@ struct DrumVoice::Run
     double fb0, fb1;     // the last two feedback samples
     double amp, fmE, pitch, noiseE, att, fadeGain, count, clap;
     uint32_t state;      // noise generator
-    Svf nf, of;          // noise filter, output high-pass
+    Svf nf, of, nl0, nl1; // noise filter, output high-pass, noise band limit
     bool stillActive;
 };
 
@@ -157,7 +164,7 @@ inline DrumVoice::Run DrumVoice::loadRun() const noexcept
 {
     return Run{phase[0], phase[1], phase[2], fbPrev[0], fbPrev[1], ampEnv, fmEnv, pitchEnv,
                    noiseEnv, attack, fade, sampleCount, clapEnv, noiseState, noiseFilter, outFilter,
-                   true};
+                   noiseBandLimit[0], noiseBandLimit[1], true};
 }
 
 inline void DrumVoice::storeRun(const Run& r) noexcept
@@ -178,6 +185,8 @@ inline void DrumVoice::storeRun(const Run& r) noexcept
     noiseState = r.state;
     noiseFilter = r.nf;
     outFilter = r.of;
+    noiseBandLimit[0] = r.nl0;
+    noiseBandLimit[1] = r.nl1;
     active = r.stillActive;
 }
 
@@ -364,6 +373,8 @@ void DrumVoice::render(float* out, int from, int to) noexcept
         Chunk c;
         c.len = std::min(kChunk, to - c0);
         envelopePass(r, c, shape.fmNoise);
+        if (limitNoiseBand)
+            for (int k = 0; k < c.len; ++k) c.noise[k] = r.nl1.tick(r.nl0.tick(c.noise[k]).lp).lp;
         phasePass(r, c, shape.invSr);
         operatorPass(r, c, pending, shape);
         outputPass(r, c, pending, out + c0, r.stillActive && c0 + c.len < to, shape.mixTone);

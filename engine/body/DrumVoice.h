@@ -21,6 +21,11 @@ struct DrumVoice
     double fadeCoeff = 1.0; // per-sample multiplier of fade while releasing
     Svf noiseFilter;
     Svf outFilter;
+    // Above 48 kHz the white noise first passes a fourth-order low-pass at 26 kHz, so that it holds
+    // about what the 48 kHz noise does: scaled for the rate, its share above would reach the
+    // drive's tanh and press the whole hit. Not used at 48 kHz and below.
+    Svf noiseBandLimit[2];
+    bool limitNoiseBand = false;
     uint32_t noiseState = 0x9E3779B9u;
     DrumHit hit;
     double phase[3] = {0.0, 0.0, 0.0}; // carrier, operator 2, operator 3, in cycles
