@@ -120,10 +120,10 @@ constexpr int kChunk = 32;
 // them in registers; written back to the voice at the end.
 struct DrumVoice::Run
 {
-    double p0, p1, p2;   // operator phases, cycles
-    double fb0, fb1;     // the last two feedback samples
+    double p0, p1, p2; // operator phases, cycles
+    double fb0, fb1;   // the last two feedback samples
     double amp, fmE, pitch, noiseE, att, fadeGain, count, clap;
-    uint32_t state;      // noise generator
+    uint32_t state;       // noise generator
     Svf nf, of, nl0, nl1; // noise filter, output high-pass, noise band limit
     bool stillActive;
 };

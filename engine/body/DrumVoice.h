@@ -38,9 +38,9 @@ struct DrumVoice
     double driveGain = 1.0, driveNorm = 1.0, stopLevel = 0.0001;
     double feedbackGain = 0.0;
     double rateNoiseGain = 1.0; // filtered noise's level for the rate, noiseRateGain: 1 at 48 kHz
-    double sampleCount = 0.0; // samples rendered since the start
-    double clapLength = 0.0;  // samples during which clap bursts replace the noise envelope
-    double clapPeriod = 1.0;  // samples between bursts
+    double sampleCount = 0.0;   // samples rendered since the start
+    double clapLength = 0.0;    // samples during which clap bursts replace the noise envelope
+    double clapPeriod = 1.0;    // samples between bursts
     double clapEnv = 0.0, clapCoeff = 1.0;
 
     // Starts the hit. u (0..1) seeds the noise. Fields that are not finite take their defaults.

@@ -121,11 +121,14 @@ void HatVoice::computeConstants() noexcept
     // move, so it is left as it is.
     noiseGain = noiseRateGain(sr);
     // The chain's level below 20 kHz (for squares and noise alike) held at its 48 kHz value.
-    bandOutGain = kBandGain;
-    if (sr != kReferenceRate)
+    if (!(sr == gainRate && centre == gainCentre))
     {
         const double top = std::min(20000.0, 0.45 * sr);
-        bandOutGain *= std::sqrt(chainPower(centre, kReferenceRate, top) / chainPower(centre, sr, top));
+        bandOutGain = sr == kReferenceRate ? kBandGain
+                                           : kBandGain * std::sqrt(chainPower(centre, kReferenceRate, top) /
+                                                                   chainPower(centre, sr, top));
+        gainRate = sr;
+        gainCentre = centre;
     }
     constantsRate = sr;
 }

@@ -330,7 +330,8 @@ TEST(BodyLane, NoiseSoundsTheSameAtEveryRate)
 {
     constexpr int kClap = 6, kSnare = 1;
     const auto clap48 = typeHitsAtRate(kClap, 0.0f, kRate, 0.5, 16);
-    const double clapLevel = bandEnergy(clap48, kRate, 0.0, 20000.0), clapDecay = twentyDbDecay(clap48, kRate);
+    const double clapLevel = bandEnergy(clap48, kRate, 0.0, 20000.0),
+                 clapDecay = twentyDbDecay(clap48, kRate);
     struct Snare
     {
         double level, balance; // energy below 20 kHz; above 1 kHz against below
@@ -338,7 +339,8 @@ TEST(BodyLane, NoiseSoundsTheSameAtEveryRate)
     auto snare = [](float drive, double rate)
     {
         const auto hits = typeHitsAtRate(kSnare, drive, rate, 0.5, 16);
-        const double low = bandEnergy(hits, rate, 0.0, 1000.0), high = bandEnergy(hits, rate, 1000.0, 20000.0);
+        const double low = bandEnergy(hits, rate, 0.0, 1000.0),
+                     high = bandEnergy(hits, rate, 1000.0, 20000.0);
         return Snare{low + high, high / low};
     };
     const float drives[] = {0.0f, 0.5f, 1.0f};
@@ -348,12 +350,14 @@ TEST(BodyLane, NoiseSoundsTheSameAtEveryRate)
     {
         SCOPED_TRACE(rate);
         const auto clap = typeHitsAtRate(kClap, 0.0f, rate, 0.5, 16);
-        EXPECT_NEAR(10.0 * std::log10(bandEnergy(clap, rate, 0.0, 20000.0) / clapLevel), 0.0, 0.5) << "clap level";
+        EXPECT_NEAR(10.0 * std::log10(bandEnergy(clap, rate, 0.0, 20000.0) / clapLevel), 0.0, 0.5)
+            << "clap level";
         EXPECT_NEAR(twentyDbDecay(clap, rate) / clapDecay, 1.0, 0.03) << "clap decay";
         for (int d = 0; d < 3; ++d)
         {
             const Snare s = snare(drives[d], rate);
-            EXPECT_NEAR(10.0 * std::log10(s.level / snare48[d].level), 0.0, 0.5) << "snare level, drive " << drives[d];
+            EXPECT_NEAR(10.0 * std::log10(s.level / snare48[d].level), 0.0, 0.5)
+                << "snare level, drive " << drives[d];
             EXPECT_NEAR(10.0 * std::log10(s.balance / snare48[d].balance), 0.0, d == 0 ? 0.5 : 1.0)
                 << "snare noise above 1 kHz against the tone below, drive " << drives[d];
         }

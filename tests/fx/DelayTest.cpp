@@ -109,7 +109,10 @@ TEST(Delay, LongestDelayAtSlowTempoLandsARingLengthLate)
     {
         double rate;
         size_t ring;
-    } cases[] = {{44100.0, 1u << 18}, {48000.0, 1u << 18}, {88200.0, 1u << 19}, {96000.0, 1u << 19},
+    } cases[] = {{44100.0, 1u << 18},
+                 {48000.0, 1u << 18},
+                 {88200.0, 1u << 19},
+                 {96000.0, 1u << 19},
                  {192000.0, 1u << 20}};
     const size_t at = 5;
     for (const auto& c : cases)

@@ -343,7 +343,8 @@ TEST(HatLane, NoiseAndSquaresSoundAsLoudAtEveryRate)
     const struct
     {
         float tone, sizzle, metal;
-    } cases[] = {{0.0f, 0.0f, 0.0f}, {0.6f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.6f, 0.85f, 0.0f}, {0.6f, 0.0f, 1.0f}};
+    } cases[] = {
+        {0.0f, 0.0f, 0.0f}, {0.6f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.6f, 0.85f, 0.0f}, {0.6f, 0.0f, 1.0f}};
     auto level = [](HatHit hit, double rate)
     {
         double energy = 0.0;
@@ -371,4 +372,25 @@ TEST(HatLane, NoiseAndSquaresSoundAsLoudAtEveryRate)
                                       << ", " << rate << " Hz";
         }
     }
+}
+
+// A voice keeps the chain's level worked out for its rate and tone; a lane prepared at another
+// rate and back plays a hit exactly as a lane prepared once at that rate.
+TEST(HatLane, RepreparedLaneSoundsAsAFreshOneAtItsRate)
+{
+    const HatHit hit = cornerHit(0, 5); // "Closed": silent again after 0.11 s
+    HatLane fresh;
+    fresh.prepare(96000.0);
+    fresh.trigger(hit, 1.0f, kNoChoke);
+    const auto expected = render(fresh, 4800);
+
+    HatLane moved;
+    for (double rate : {96000.0, 48000.0, 96000.0})
+    {
+        moved.prepare(rate);
+        for (int k = 0; k < 4; ++k) moved.trigger(hit, 1.0f, kNoChoke); // every voice at this rate
+        ASSERT_LT(lastSound(render(moved, size_t(0.3 * rate))), long(0.2 * rate));
+    }
+    moved.trigger(hit, 1.0f, kNoChoke);
+    EXPECT_EQ(render(moved, 4800), expected);
 }

@@ -669,5 +669,6 @@ TEST(MetalLane, NoiseBurstSoundsAsLoudAtEveryRate)
     };
     const double reference = noiseEnergy(48000.0);
     for (double rate : {44100.0, 88200.0, 96000.0, 192000.0})
-        EXPECT_NEAR(10.0 * std::log10(noiseEnergy(rate) / reference), 0.0, rate > 100000.0 ? 1.0 : 0.5) << rate;
+        EXPECT_NEAR(10.0 * std::log10(noiseEnergy(rate) / reference), 0.0, rate > 100000.0 ? 1.0 : 0.5)
+            << rate;
 }
