@@ -357,6 +357,9 @@ void DrumVoice::render(float* out, int from, int to) noexcept
     if (!active) return;
 
     const DrumHit& h = hit;
+    // The noise as phase modulation (fmNoise) is not scaled for the rate: it is an angle per
+    // sample, not a level in a band, and scaled it would deepen the modulation and take level from
+    // the tone (the snare type's noise against its tone holds within 0.2 dB either way).
     const Shape shape{1.0 / sampleRate,
                           1.0 - 0.55 * h.noiseMix,
                           h.noiseMix * h.noiseLevel * rateNoiseGain,
