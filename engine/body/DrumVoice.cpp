@@ -13,6 +13,8 @@ constexpr double kLn2Over12 = 0.057762265046662105; // ln 2 / 12: semitones to a
 constexpr double kChokeSeconds = 0.004;             // a newer hit fades this one 60 dB in 4 ms
 constexpr double kAttackSeconds = 0.0004;
 constexpr double kFilterFloorHz = 10.0;
+constexpr double kNoiseBandRate = 48000.0; // above this rate the noise is band-limited
+constexpr double kNoiseBandHz = 26000.0;   // to about this: flat to 15 kHz, -0.5 dB at 20 kHz
 
 // Every number of a hit comes from knobs and tables; a non-finite one takes its default, and the
 // few that feed an exponential or a gain are clamped so nothing downstream can overflow.
@@ -75,6 +77,11 @@ void DrumVoice::start(const DrumHit& newHit, double u) noexcept
 
     noiseFilter.setUp(hit.noiseHz, std::max(hit.noiseQ, 0.1), sr, kFilterFloorHz);
     noiseFilter.reset();
+    limitNoiseBand = sr > kNoiseBandRate;
+    noiseBandLimit[0].setUp(kNoiseBandHz, 0.5411961001461970, sr, kFilterFloorHz); // Butterworth pair
+    noiseBandLimit[1].setUp(kNoiseBandHz, 1.3065629648763766, sr, kFilterFloorHz);
+    noiseBandLimit[0].reset();
+    noiseBandLimit[1].reset();
     outFilter.setUp(hit.hpHz, 0.707, sr, kFilterFloorHz);
     outFilter.reset();
 
@@ -82,6 +89,9 @@ void DrumVoice::start(const DrumHit& newHit, double u) noexcept
     driveNorm = 1.0 / std::tanh(driveGain);
     stopLevel = 0.0001 / driveGain;
     feedbackGain = hit.feedback * hit.feedback * 2.6;
+    // The noise part is heard through noiseFilter, set in Hz: it follows the rate so that it (and
+    // the clap, its envelope) sounds as loud at every rate.
+    rateNoiseGain = noiseRateGain(sr);
 
     sampleCount = 0.0;
     clapPeriod = std::max(std::floor(hit.clapSpacing * sr + 0.5), 1.0);
@@ -110,11 +120,11 @@ constexpr int kChunk = 32;
 // them in registers; written back to the voice at the end.
 struct DrumVoice::Run
 {
-    double p0, p1, p2;   // operator phases, cycles
-    double fb0, fb1;     // the last two feedback samples
+    double p0, p1, p2; // operator phases, cycles
+    double fb0, fb1;   // the last two feedback samples
     double amp, fmE, pitch, noiseE, att, fadeGain, count, clap;
-    uint32_t state;      // noise generator
-    Svf nf, of;          // noise filter, output high-pass
+    uint32_t state;       // noise generator
+    Svf nf, of, nl0, nl1; // noise filter, output high-pass, noise band limit
     bool stillActive;
 };
 
@@ -154,7 +164,7 @@ inline DrumVoice::Run DrumVoice::loadRun() const noexcept
 {
     return Run{phase[0], phase[1], phase[2], fbPrev[0], fbPrev[1], ampEnv, fmEnv, pitchEnv,
                    noiseEnv, attack, fade, sampleCount, clapEnv, noiseState, noiseFilter, outFilter,
-                   true};
+                   noiseBandLimit[0], noiseBandLimit[1], true};
 }
 
 inline void DrumVoice::storeRun(const Run& r) noexcept
@@ -175,6 +185,8 @@ inline void DrumVoice::storeRun(const Run& r) noexcept
     noiseState = r.state;
     noiseFilter = r.nf;
     outFilter = r.of;
+    noiseBandLimit[0] = r.nl0;
+    noiseBandLimit[1] = r.nl1;
     active = r.stillActive;
 }
 
@@ -345,9 +357,12 @@ void DrumVoice::render(float* out, int from, int to) noexcept
     if (!active) return;
 
     const DrumHit& h = hit;
+    // The noise as phase modulation (fmNoise) is not scaled for the rate: it is an angle per
+    // sample, not a level in a band, and scaled it would deepen the modulation and take level from
+    // the tone (the snare type's noise against its tone holds within 0.2 dB either way).
     const Shape shape{1.0 / sampleRate,
                           1.0 - 0.55 * h.noiseMix,
-                          h.noiseMix * h.noiseLevel,
+                          h.noiseMix * h.noiseLevel * rateNoiseGain,
                           2.0 * h.noiseMix,
                           (7.0 * h.fold + 1.0) * 1.5707963,
                           h.algorithm == 1,
@@ -361,6 +376,8 @@ void DrumVoice::render(float* out, int from, int to) noexcept
         Chunk c;
         c.len = std::min(kChunk, to - c0);
         envelopePass(r, c, shape.fmNoise);
+        if (limitNoiseBand)
+            for (int k = 0; k < c.len; ++k) c.noise[k] = r.nl1.tick(r.nl0.tick(c.noise[k]).lp).lp;
         phasePass(r, c, shape.invSr);
         operatorPass(r, c, pending, shape);
         outputPass(r, c, pending, out + c0, r.stillActive && c0 + c.len < to, shape.mixTone);

@@ -21,6 +21,11 @@ struct DrumVoice
     double fadeCoeff = 1.0; // per-sample multiplier of fade while releasing
     Svf noiseFilter;
     Svf outFilter;
+    // Above 48 kHz the white noise first passes a fourth-order low-pass at 26 kHz, so that it holds
+    // about what the 48 kHz noise does: scaled for the rate, its share above would reach the
+    // drive's tanh and press the whole hit. Not used at 48 kHz and below.
+    Svf noiseBandLimit[2];
+    bool limitNoiseBand = false;
     uint32_t noiseState = 0x9E3779B9u;
     DrumHit hit;
     double phase[3] = {0.0, 0.0, 0.0}; // carrier, operator 2, operator 3, in cycles
@@ -32,9 +37,10 @@ struct DrumVoice
     double attack = 1.0, attackStep = 0.0; // 0.4 ms linear attack
     double driveGain = 1.0, driveNorm = 1.0, stopLevel = 0.0001;
     double feedbackGain = 0.0;
-    double sampleCount = 0.0; // samples rendered since the start
-    double clapLength = 0.0;  // samples during which clap bursts replace the noise envelope
-    double clapPeriod = 1.0;  // samples between bursts
+    double rateNoiseGain = 1.0; // filtered noise's level for the rate, noiseRateGain: 1 at 48 kHz
+    double sampleCount = 0.0;   // samples rendered since the start
+    double clapLength = 0.0;    // samples during which clap bursts replace the noise envelope
+    double clapPeriod = 1.0;    // samples between bursts
     double clapEnv = 0.0, clapCoeff = 1.0;
 
     // Starts the hit. u (0..1) seeds the noise. Fields that are not finite take their defaults.

@@ -20,21 +20,33 @@ inline float softLimit(float h) noexcept
 }
 } // namespace
 
+int32_t DelayLine::ringSizeFor(double rate) noexcept
+{
+    const double needed = double(kBaseSize) * validRate(rate) / 48000.0;
+    int32_t s = kBaseSize;
+    while (double(s) < needed) s *= 2; // at most 2^23 for the highest rate validRate lets through
+    return s;
+}
+
 void DelayLine::prepare(double rate)
 {
     const double sr = validRate(rate);
+    size = ringSizeFor(sr);
+    mask = size - 1;
+    maxDelay = size - 1;
     sampleRate = float(sr);
     samplesPerMs = float(sr * 0.001);
     smoothCoef = float(1.0 - std::exp(-1.0 / (0.003 * sr)));
-    maxMs = 262143984.0 / sr;
+    // The ring's length less 0.016 samples, in ms: 262143984 / sr for 2^18 samples.
+    maxMs = (double(size) * 1000.0 - 16.0) / sr;
     fadeStep = float(1.0 / (0.02 * sr));
-    buffer.assign(size_t(kSize), 0.0f);
+    buffer.assign(size_t(size), 0.0f);
     mixTarget = mix = 1.0f;
     feedbackTarget = feedback = 0.0f;
     timeMs = 1000.0;
     fade = 0.0f;
     fading = false;
-    delay = nextDelay = targetDelay = std::min(int32_t(sr), kLongestDelay);
+    delay = nextDelay = targetDelay = std::min(int32_t(sr), maxDelay);
     lastWrite = write = 0;
 }
 
@@ -49,9 +61,9 @@ void DelayLine::setTimeMs(double ms) noexcept
     if (!(ms >= 0.0)) ms = 0.0;
     timeMs = std::min(ms, maxMs);
     // The small offset keeps a time that is a whole number of samples from losing one to rounding;
-    // the cap keeps float rounding at maxMs from reaching kSize.
+    // the cap keeps float rounding at maxMs from reaching the ring's size.
     const double samples = std::floor(timeMs * double(sampleRate) / 1000.0 + 1e-6);
-    targetDelay = int32_t(std::min(samples, double(kLongestDelay)));
+    targetDelay = int32_t(std::min(samples, double(maxDelay)));
 }
 
 void DelayLine::setFeedback(float f) noexcept
@@ -77,6 +89,7 @@ void DelayLine::process(float* io, int n) noexcept
 {
     if (buffer.empty() || io == nullptr || n <= 0) return;
     float* const buf = buffer.data();
+    const int32_t ringMask = mask, ringSize = size;
     int32_t lw = lastWrite, w = write;
 
     if (!fading && targetDelay == delay && std::fabs(feedbackTarget - feedback) <= 1e-4f &&
@@ -92,8 +105,8 @@ void DelayLine::process(float* io, int n) noexcept
         // same arithmetic (the soft limit sample by sample where it may bend).
         for (int k = 0; k < n;)
         {
-            const int32_t r = (lw - d) & kMask;
-            if (d >= 4 && k + 4 <= n && lw == ((w - 1) & kMask) && r <= kSize - 4 && w <= kSize - 4)
+            const int32_t r = (lw - d) & ringMask;
+            if (d >= 4 && k + 4 <= n && lw == ((w - 1) & ringMask) && r <= ringSize - 4 && w <= ringSize - 4)
             {
                 const Float4 in = load4(io + k);
                 const Float4 g = load4(buf + r);
@@ -103,8 +116,8 @@ void DelayLine::process(float* io, int n) noexcept
                 store4(buf + w, h);
                 const Float4 out = dry * in + wet * g;
                 store4(io + k, out);
-                lw = (w + 3) & kMask;
-                w = (w + 4) & kMask;
+                lw = (w + 3) & ringMask;
+                w = (w + 4) & ringMask;
                 k += 4;
                 continue;
             }
@@ -113,7 +126,7 @@ void DelayLine::process(float* io, int n) noexcept
             buf[w] = softLimit(fb * g + in);
             io[k] = dry * in + wet * g;
             lw = w;
-            w = (w + 1) & kMask;
+            w = (w + 1) & ringMask;
             ++k;
         }
     }
@@ -133,13 +146,13 @@ void DelayLine::process(float* io, int n) noexcept
             }
             wet += (mixT - wet) * c;
             fb += (fbT - fb) * c;
-            float g = buf[(lw - d) & kMask];
+            float g = buf[(lw - d) & ringMask];
             if (isFading)
             {
                 fd += step;
                 const float m = std::min(fd, 1.0f);
                 const float s = m * m * (3.0f - 2.0f * m);
-                g = s * buf[(lw - nd) & kMask] + (1.0f - s) * g;
+                g = s * buf[(lw - nd) & ringMask] + (1.0f - s) * g;
                 if (fd >= 1.0f)
                 {
                     isFading = false;
@@ -150,7 +163,7 @@ void DelayLine::process(float* io, int n) noexcept
             buf[w] = softLimit(fb * g + in);
             io[k] = (1.0f - wet) * in + wet * g;
             lw = w;
-            w = (w + 1) & kMask;
+            w = (w + 1) & ringMask;
         }
         feedback = fb;
         mix = wet;

@@ -1,6 +1,7 @@
 #pragma once
 
-// One channel of the tempo delay: a 2^18-sample ring with recirculation through a soft limit,
+// One channel of the tempo delay: a ring of at least 2^18 samples and at least the 48 kHz ring's
+// length in time (a power of two, sized by prepare), with recirculation through a soft limit,
 // smoothed feedback and mix, and a 20 ms smoothstep crossfade between read positions whenever the
 // time changes (no pitch sweep, no click).
 
@@ -12,13 +13,15 @@ namespace aytumbo
 
 struct DelayLine
 {
-    static constexpr int32_t kSize = 1 << 18;
-    static constexpr int32_t kMask = kSize - 1;
-    // Longest delay in samples. A delay of kSize would read the slot written last (mask wraps it
-    // to 0) and sound one sample after the input instead of 2^18 samples later.
-    static constexpr int32_t kLongestDelay = kSize - 1;
+    // The ring at 48 kHz and below: 2^18 samples, 5461 ms at 48 kHz.
+    static constexpr int32_t kBaseSize = 1 << 18;
 
-    // Sizes and zeroes the ring; mix 1, feedback 0, delay one second. Allocates: not audio thread.
+    // Samples in the ring at `sampleRate` (checked by validRate): the smallest power of two that
+    // holds kBaseSize samples and kBaseSize samples at 48 kHz's length in time.
+    static int32_t ringSizeFor(double sampleRate) noexcept;
+
+    // Sizes the ring for the rate and zeroes it; mix 1, feedback 0, delay one second. Allocates:
+    // not audio thread.
     void prepare(double sampleRate);
 
     // Ring zeroed, write positions to 0. No allocation.
@@ -41,13 +44,18 @@ struct DelayLine
     // Largest of the delays in play (current, crossfade target, requested), in samples.
     int32_t longestDelay() const noexcept;
 
-    std::vector<float> buffer; // kSize samples after prepare
+    std::vector<float> buffer; // size samples after prepare
+    int32_t size = kBaseSize;  // samples in the ring, a power of two
+    int32_t mask = kBaseSize - 1;
+    // Longest delay in samples. A delay of `size` would read the slot written last (the mask wraps
+    // it to 0) and sound one sample after the input instead of a ring's length later.
+    int32_t maxDelay = kBaseSize - 1;
     float sampleRate = 48000.0f;
     float samplesPerMs = 48.0f;
     float smoothCoef = 0.00692019f;     // 1 - exp(-1 / (0.003 sr)): 3 ms
     float mixTarget = 1.0f, mix = 1.0f; // wet share
     float feedbackTarget = 0.0f, feedback = 0.0f;
-    double maxMs = 262143984.0 / 48000.0; // the ring's length in ms (kSize - 0.016 samples)
+    double maxMs = 262143984.0 / 48000.0; // the ring's length in ms (size - 0.016 samples)
     double timeMs = 1000.0;
     int32_t delay = 48000, nextDelay = 48000, targetDelay = 48000; // samples
     bool fading = false;

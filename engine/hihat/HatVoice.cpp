@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace aytumbo
 {
@@ -21,6 +22,33 @@ constexpr double kBandGain = 2.2;   // band-pass output into the high-pass
 constexpr double kAttackSeconds = 0.0003;
 constexpr double kFlutterHz = 45.0;
 constexpr double kEndLevel = 0.0001; // -80 dB: the voice ends itself
+constexpr double kReferenceRate = 48000.0;
+
+// The band-pass and high-pass chain's power gain for white noise (its squared magnitude averaged
+// over 0..topHz, by the midpoint rule) at `sr`, centre in Hz. The band-pass keeps s2 = lp, not
+// lp + g bp, so its response depends on g beyond the usual warping: at a high rate the chain
+// passes up to 2 dB more than at 48 kHz.
+double chainPower(double centre, double sr, double topHz) noexcept
+{
+    Svf band, high;
+    band.setUp(centre, 1.0 / kBandDamping, sr, 0.0);
+    high.setUp(kHighShare * centre, 1.0 / kHighDamping, sr, 0.0);
+    const double g1 = band.g, k1 = band.k, ga1 = band.g * band.a;
+    const double g2 = high.g, k2 = high.k, ga2 = high.g * high.a;
+    constexpr int kPoints = 32;
+    double sum = 0.0;
+    for (int i = 0; i < kPoints; ++i)
+    {
+        const double hz = (double(i) + 0.5) * topHz / double(kPoints);
+        const std::complex<double> z = std::polar(1.0, kTwoPi * hz / sr), d = z - 1.0, zp = z + 1.0;
+        // Each state-variable step as a transfer function: bp over its input, from
+        // v = (x - (g + k) s1 - s2) g a, s1 += 2 v, s2 += g bp.
+        const std::complex<double> bp1 = ga1 * zp * d / (d * d + 2.0 * ga1 * (g1 + k1) * d + ga1 * g1 * zp);
+        const std::complex<double> bp2 = ga2 * zp * d / (d * d + 2.0 * ga2 * (g2 + k2) * d + ga2 * g2 * zp);
+        sum += std::norm(bp1 * (1.0 - (k2 + g2 * z / d) * bp2));
+    }
+    return sum / double(kPoints);
+}
 } // namespace
 
 void HatVoice::prepare(double rate) noexcept
@@ -88,6 +116,20 @@ void HatVoice::computeConstants() noexcept
     for (int k = 0; k < 6; ++k) increment[k] = kHatBaseFrequencies[k] * double(hit.ratio) / sr;
     driveFactor = 9.0 * double(hit.drive) + 1.0;
     driveNorm = 1.0 / std::sqrt(driveFactor);
+    // The noise is heard through the band-pass, set in Hz: it follows the rate so that it sounds as
+    // loud at every rate. The flutter's noise is a smoothed magnitude, not a band: its mean would
+    // move, so it is left as it is.
+    noiseGain = noiseRateGain(sr);
+    // The chain's level below 20 kHz (for squares and noise alike) held at its 48 kHz value.
+    if (!(sr == gainRate && centre == gainCentre))
+    {
+        const double top = std::min(20000.0, 0.45 * sr);
+        bandOutGain = sr == kReferenceRate ? kBandGain
+                                           : kBandGain * std::sqrt(chainPower(centre, kReferenceRate, top) /
+                                                                   chainPower(centre, sr, top));
+        gainRate = sr;
+        gainCentre = centre;
+    }
     constantsRate = sr;
 }
 
@@ -104,12 +146,13 @@ void HatVoice::render(float* buffer, int n) noexcept
     // The filters share the Svf set-up (g, k, a); their step below keeps s2 = lp, not lp + g bp.
     const double g1 = bandG, k1 = bandK, ga1 = bandGA;
     const double g2 = highG, k2 = highK, ga2 = highGA;
+    const double bandGain = bandOutGain;
     const double* const inc = increment;
     const double attackInc = 1.0 / (kAttackSeconds * sr);
     const double flutterCoeff = kTwoPi * kFlutterHz / sr;
     const float gain = float(double(hit.level) * 0.9 * double(velocity));
     const double factor = driveFactor, norm = driveNorm;
-    const double oscShare = metal / 6.0, noiseShare = 1.0 - metal;
+    const double oscShare = metal / 6.0, noiseShare = (1.0 - metal) * noiseGain;
     const double flutterDepth = 0.8 * sizzle;
     const float* const wave = hit.wave;
 
@@ -150,7 +193,7 @@ void HatVoice::render(float* buffer, int n) noexcept
             s1 = bp + v1;
             s2 = s2 + g1 * bp;
 
-            const double u = kBandGain * bp;
+            const double u = bandGain * bp;
             const double v2 = (u - (g2 + k2) * t1 - t2) * ga2;
             const double bp2 = t1 + v2;
             t1 = bp2 + v2;

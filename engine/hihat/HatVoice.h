@@ -36,6 +36,10 @@ struct HatVoice
     double increment[6] = {};        // oscillator increments, cycles per sample
     double driveFactor = 1.0;        // 9 drive + 1
     double driveNorm = 1.0;          // 1 / sqrt(driveFactor)
+    double noiseGain = 1.0;          // noise level for the rate, noiseRateGain: 1 at 48 kHz
+    double bandOutGain = 2.2;        // band-pass output into the high-pass: 2.2 at 48 kHz
+    double gainRate = 48000.0;       // rate and band-pass centre (Hz) bandOutGain was worked out
+    double gainCentre = -1.0;        // for: the tone rarely moves, so hits reuse it
 
     // Sets the rate (checked by validRate) for the next start; a sounding voice keeps its
     // constants until a renderer sees the change.

@@ -149,7 +149,8 @@ struct NoiseRun
             click *= clickCoeff;
             s.input[i][lPulse] = u;
         }
-        if (lSqueal >= 0) nz[2][i] = noiseBipolar(xorshift32(noise));
+        // Squeal's breath goes through its resonant low-pass, set in Hz: scaled as Steam's noise.
+        if (lSqueal >= 0) nz[2][i] = noiseBipolar(xorshift32(noise)) * noiseGain;
     }
 
     void finish() noexcept

@@ -70,11 +70,12 @@ void MachineLane::render(float* left, float* right, int n) noexcept
 
         if (crush > 0.0f)
         {
-            // Sample-and-hold at sr x (4000 / sr)^c onto steps of 1 / 2^(15 - 13c): inaudible near
-            // 0, 4000 Hz in steps of 0.25 at 1.
+            // Sample-and-hold at 48000 x (4000 / 48000)^c Hz, whatever the host's rate, onto steps
+            // of 1 / 2^(15 - 13c): inaudible near 0, 4000 Hz in steps of 0.25 at 1. Written so, the
+            // step is (4000 / sr)^c to the bit at 48 kHz.
             const double c = clampUnit(crush);
             const double levels = std::exp2(15.0 - 13.0 * c);
-            const double step = std::pow(4000.0 / sampleRate, c);
+            const double step = std::pow(4000.0 / 48000.0, c) * (48000.0 / sampleRate);
             double h = held, phase = holdPhase;
             for (int i = 0; i < m; ++i)
             {

@@ -302,7 +302,9 @@ void MetalVoice::start(const MetalHit& newHit, float newVelocity) noexcept
     strikeLen = std::max(int((0.004 - 0.0037 * hit.hardness) * sampleRate), 1);
 
     noiseCount = int(hit.noise_len * sampleRate);
-    noiseAmp = hit.noise;
+    // The burst is heard through the modes, resonators tuned in Hz: it follows the rate so that it
+    // sounds as loud at every rate (the strike, a pulse of fixed length, is held by their input gain).
+    noiseAmp = hit.noise * float(noiseRateGain(sampleRate));
     noiseCoeff = noiseCount >= 1 ? float(std::exp(std::log(0.01) / noiseCount)) : 0.0f;
 
     rattleEnd = int(hit.rattle_time * sampleRate);

@@ -279,3 +279,87 @@ TEST(BodyLane, RenderDoesNotAllocateAfterPrepare)
     }
     EXPECT_EQ(counter.count(), 0);
 }
+
+namespace
+{
+// Hits of drum type `type` at `rate`, each from an engine of its own whose noise is seeded by the
+// next of a fixed row of draws, each `seconds` long.
+std::vector<std::vector<float>> typeHitsAtRate(int type, float drive, double rate, double seconds, int hits)
+{
+    BodyHit record = typeHit(type);
+    record.drive = drive;
+    const DrumHit hit = blendBodyHit(record, 1.0);
+    std::vector<std::vector<float>> out;
+    uint32_t rng = 0x2545F491u;
+    for (int k = 0; k < hits; ++k)
+    {
+        const double u = noiseUnit(xorshift32(rng));
+        DrumEngine engine(rate, [u] { return u; });
+        engine.post(noteAt(0.0, hit));
+        out.push_back(renderEngine(engine, int(seconds * rate), 512));
+    }
+    return out;
+}
+
+double bandEnergy(const std::vector<std::vector<float>>& hits, double rate, double loHz, double hiHz)
+{
+    double e = 0.0;
+    for (const auto& x : hits) e += testsig::bandEnergy(x, rate, loHz, hiHz);
+    return e;
+}
+
+// Seconds until the energy still to come (the hits' squares summed) falls 20 dB below the whole.
+double twentyDbDecay(const std::vector<std::vector<float>>& hits, double rate)
+{
+    std::vector<double> tail(hits[0].size() + 1, 0.0);
+    for (const auto& x : hits)
+        for (size_t i = 0; i < x.size(); ++i) tail[i] += double(x[i]) * double(x[i]);
+    for (size_t i = tail.size() - 1; i-- > 0;) tail[i] += tail[i + 1];
+    size_t i = 0;
+    while (i < tail.size() && tail[i] > 0.01 * tail[0]) ++i;
+    return double(i) / rate;
+}
+} // namespace
+
+// The noise part is white noise through a filter set in Hz: heard below 20 kHz, the clap (that
+// noise's bursts) sounds as loud and as long at every rate as at 48 kHz, and the snare type (its
+// noise high-passed, so most of a high rate's noise would lie above 20 kHz and press the drive's
+// tanh) keeps its level and its noise's balance against the tone. With more drive the tanh's
+// products fold back below 20 kHz at 48 kHz and not at high rates: the balance within 1 dB there.
+TEST(BodyLane, NoiseSoundsTheSameAtEveryRate)
+{
+    constexpr int kClap = 6, kSnare = 1;
+    const auto clap48 = typeHitsAtRate(kClap, 0.0f, kRate, 0.5, 16);
+    const double clapLevel = bandEnergy(clap48, kRate, 0.0, 20000.0),
+                 clapDecay = twentyDbDecay(clap48, kRate);
+    struct Snare
+    {
+        double level, balance; // energy below 20 kHz; above 1 kHz against below
+    };
+    auto snare = [](float drive, double rate)
+    {
+        const auto hits = typeHitsAtRate(kSnare, drive, rate, 0.5, 16);
+        const double low = bandEnergy(hits, rate, 0.0, 1000.0),
+                     high = bandEnergy(hits, rate, 1000.0, 20000.0);
+        return Snare{low + high, high / low};
+    };
+    const float drives[] = {0.0f, 0.5f, 1.0f};
+    Snare snare48[3];
+    for (int d = 0; d < 3; ++d) snare48[d] = snare(drives[d], kRate);
+    for (double rate : {44100.0, 88200.0, 96000.0, 192000.0})
+    {
+        SCOPED_TRACE(rate);
+        const auto clap = typeHitsAtRate(kClap, 0.0f, rate, 0.5, 16);
+        EXPECT_NEAR(10.0 * std::log10(bandEnergy(clap, rate, 0.0, 20000.0) / clapLevel), 0.0, 0.5)
+            << "clap level";
+        EXPECT_NEAR(twentyDbDecay(clap, rate) / clapDecay, 1.0, 0.03) << "clap decay";
+        for (int d = 0; d < 3; ++d)
+        {
+            const Snare s = snare(drives[d], rate);
+            EXPECT_NEAR(10.0 * std::log10(s.level / snare48[d].level), 0.0, 0.5)
+                << "snare level, drive " << drives[d];
+            EXPECT_NEAR(10.0 * std::log10(s.balance / snare48[d].balance), 0.0, d == 0 ? 0.5 : 1.0)
+                << "snare noise above 1 kHz against the tone below, drive " << drives[d];
+        }
+    }
+}

@@ -104,9 +104,11 @@ juce::String field(const juce::String& line, const juce::String& name)
     return {};
 }
 
+// A name of its own for every folder: test programs run side by side, and a name found free by
+// one could be taken by another before it is made (and then deleted under it by the other's end).
 ScratchDir::ScratchDir()
     : dir(juce::File::getSpecialLocation(juce::File::tempDirectory)
-              .getNonexistentChildFile("aytumbo-host-test", ""))
+              .getChildFile("aytumbo-host-test-" + juce::Uuid().toString()))
 {
     dir.createDirectory();
 }
@@ -119,7 +121,9 @@ ScratchDir::~ScratchDir()
 std::vector<float> readWavLeft(const juce::File& wav)
 {
     juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(wav.createInputStream().release(), true));
+    std::unique_ptr<juce::InputStream> stream = wav.createInputStream(); // null when the file is missing
+    if (stream == nullptr) return {};
+    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(stream.release(), true));
     if (reader == nullptr) return {};
     juce::AudioBuffer<float> buffer(int(reader->numChannels), int(reader->lengthInSamples));
     reader->read(&buffer, 0, buffer.getNumSamples(), 0, true, true);

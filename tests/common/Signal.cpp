@@ -89,6 +89,26 @@ std::vector<double> magnitudeSpectrum(const std::vector<float>& x, size_t from, 
     return mag;
 }
 
+double bandEnergy(const std::vector<float>& x, double sampleRate, double loHz, double hiHz)
+{
+    size_t size = 2;
+    while (size < x.size()) size *= 2;
+    std::vector<std::complex<double>> a(size);
+    for (size_t i = 0; i < x.size(); ++i) a[i] = double(x[i]);
+    aytumbo::fft(a);
+    const double binHz = sampleRate / double(size);
+    double sum = 0.0;
+    for (size_t k = 0; k <= size / 2; ++k)
+    {
+        const double hz = double(k) * binHz;
+        if (hz < loHz || hz >= hiHz) continue;
+        // Bins 0 and size / 2 stand alone; every other one stands for its mirror too.
+        const double weight = k == 0 || k == size / 2 ? 1.0 : 2.0;
+        sum += weight * std::norm(a[k]);
+    }
+    return sum / double(size) / sampleRate;
+}
+
 double spectralPeak(const std::vector<float>& x, size_t from, size_t fftSize, double sampleRate, double minHz,
                     double maxHz)
 {

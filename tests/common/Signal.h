@@ -31,6 +31,11 @@ double spectralPeak(const std::vector<float>& x, size_t from, size_t fftSize, do
 // Magnitude spectrum (fftSize / 2 + 1 bins) of a Hann-windowed slice.
 std::vector<double> magnitudeSpectrum(const std::vector<float>& x, size_t from, size_t fftSize);
 
+// Energy of x between loHz and hiHz: the sum of squares over the sample rate (level^2 x seconds),
+// so that renders of the same sound at different rates compare directly. From the FFT of the whole
+// signal, zero-padded to a power of two (Parseval, no window: the band edges are sharp).
+double bandEnergy(const std::vector<float>& x, double sampleRate, double loHz, double hiHz);
+
 // Decay slope in dB per second: a least-squares line through the RMS (in dB) of consecutive
 // windows of windowSize samples between from and to.
 double decaySlopeDbPerSecond(const std::vector<float>& x, size_t from, size_t to, size_t windowSize,

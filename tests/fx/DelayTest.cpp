@@ -98,24 +98,51 @@ TEST(Delay, AtFeedbackOneEachRepeatIsPointNineOfTheLast)
     }
 }
 
-// 1/2 at 20 bpm asks for 6 s; the line plays its longest, 2^18 - 1 samples, so the echo lands
-// 2^18 samples after the note (not one sample after it, where a delay of 2^18 would wrap to), and
-// the bus keeps the delay running until the echo is back even though that is past 4.5 s.
-TEST(Delay, LongestDelayAtSlowTempoLandsTwoToTheEighteenSamplesLate)
+// 1/2 at 20 bpm asks for 6 s; the line plays its longest, one sample short of its ring (2^18 up to
+// 48 kHz, longer at higher rates so that it holds at least the 48 kHz time), so the echo lands a
+// ring's length after the note (not one sample after it, where a delay of the ring's length would
+// wrap to), and the bus keeps the delay running until the echo is back even though that is past
+// 4.5 s.
+TEST(Delay, LongestDelayAtSlowTempoLandsARingLengthLate)
 {
-    const size_t at = 5, n = (1u << 18) + 2000;
-    for (double rate : {44100.0, 48000.0, 96000.0})
+    const struct
+    {
+        double rate;
+        size_t ring;
+    } cases[] = {{44100.0, 1u << 18},
+                 {48000.0, 1u << 18},
+                 {88200.0, 1u << 19},
+                 {96000.0, 1u << 19},
+                 {192000.0, 1u << 20}};
+    const size_t at = 5;
+    for (const auto& c : cases)
         for (float spread : {0.0f, 1.0f})
         {
+            const size_t n = c.ring + 2000;
             const FxParams p = delayParams(9, 0.0f, spread, 20.0);
-            FxBus bus = preparedBus(p, rate);
+            FxBus bus = preparedBus(p, c.rate);
             const Stereo out = render(bus, p, sendTo(kFxDelay, impulse(n, at)), n);
             for (const auto* side : {&out.left, &out.right})
             {
-                EXPECT_EQ(testsig::onset(*side, 1e-6), long(at + (1u << 18))) << rate << " spread " << spread;
-                EXPECT_FLOAT_EQ((*side)[at + (1u << 18)], 1.0f) << rate;
+                EXPECT_EQ(testsig::onset(*side, 1e-6), long(at + c.ring)) << c.rate << " spread " << spread;
+                EXPECT_FLOAT_EQ((*side)[at + c.ring], 1.0f) << c.rate;
             }
         }
+}
+
+// "1/2" at 60 bpm with spread 0.3 echoes 2000 ms and 2300 ms after the note at every rate.
+TEST(Delay, HalfNoteAtSixtyBpmEchoesOnTimeAtEveryRate)
+{
+    const size_t at = 3;
+    for (double rate : {44100.0, 48000.0, 88200.0, 96000.0, 192000.0})
+    {
+        const size_t n = size_t(2.4 * rate);
+        const FxParams p = delayParams(9, 0.0f, 0.3f, 60.0);
+        FxBus bus = preparedBus(p, rate);
+        const Stereo out = render(bus, p, sendTo(kFxDelay, impulse(n, at)), n);
+        EXPECT_EQ(testsig::onset(out.left, 1e-6), long(at) + std::lround(2.0 * rate) + 1) << rate;
+        EXPECT_EQ(testsig::onset(out.right, 1e-6), long(at) + std::lround(2.3 * rate) + 1) << rate;
+    }
 }
 
 // A time change while a tone rings crossfades the two read positions with a smoothstep over 20 ms:

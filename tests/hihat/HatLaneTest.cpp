@@ -332,3 +332,65 @@ TEST(HatLane, TriggerAndRenderDoNotAllocate)
     }
     EXPECT_EQ(counter.count(), 0);
 }
+
+// The noise is filtered in a band set in Hz, and the band-pass's own level moves with its g: heard
+// below 20 kHz, a hat of noise alone and one of squares alone sound as loud at every rate as at
+// 48 kHz, so they also keep their balance. The level is the energy of many seeds' hits, so no one
+// draw decides it; with sizzle the flutter (a smoothed magnitude of noise, not a band) keeps its
+// depth too.
+TEST(HatLane, NoiseAndSquaresSoundAsLoudAtEveryRate)
+{
+    const struct
+    {
+        float tone, sizzle, metal;
+    } cases[] = {
+        {0.0f, 0.0f, 0.0f}, {0.6f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.6f, 0.85f, 0.0f}, {0.6f, 0.0f, 1.0f}};
+    auto level = [](HatHit hit, double rate)
+    {
+        double energy = 0.0;
+        uint32_t rng = 0x2545F491u;
+        for (int k = 0; k < 24; ++k)
+        {
+            hit.seed = nextHitSeed(rng);
+            HatLane lane;
+            lane.prepare(rate);
+            lane.trigger(hit, 1.0f, kNoChoke);
+            energy += testsig::bandEnergy(render(lane, size_t(0.3 * rate)), rate, 0.0, 20000.0);
+        }
+        return std::sqrt(energy);
+    };
+    for (const auto& c : cases)
+    {
+        HatHit hit = plainHit(0.2f, c.metal);
+        hit.tone = c.tone;
+        hit.sizzle = c.sizzle;
+        const double reference = level(hit, kRate);
+        for (double rate : {44100.0, 88200.0, 96000.0, 192000.0})
+        {
+            const double db = testsig::toDb(level(hit, rate) / reference);
+            EXPECT_NEAR(db, 0.0, 0.5) << "tone " << c.tone << ", sizzle " << c.sizzle << ", metal " << c.metal
+                                      << ", " << rate << " Hz";
+        }
+    }
+}
+
+// A voice keeps the chain's level worked out for its rate and tone; a lane prepared at another
+// rate and back plays a hit exactly as a lane prepared once at that rate.
+TEST(HatLane, RepreparedLaneSoundsAsAFreshOneAtItsRate)
+{
+    const HatHit hit = cornerHit(0, 5); // "Closed": silent again after 0.11 s
+    HatLane fresh;
+    fresh.prepare(96000.0);
+    fresh.trigger(hit, 1.0f, kNoChoke);
+    const auto expected = render(fresh, 4800);
+
+    HatLane moved;
+    for (double rate : {96000.0, 48000.0, 96000.0})
+    {
+        moved.prepare(rate);
+        for (int k = 0; k < 4; ++k) moved.trigger(hit, 1.0f, kNoChoke); // every voice at this rate
+        ASSERT_LT(lastSound(render(moved, size_t(0.3 * rate))), long(0.2 * rate));
+    }
+    moved.trigger(hit, 1.0f, kNoChoke);
+    EXPECT_EQ(render(moved, 4800), expected);
+}

@@ -24,8 +24,10 @@ double HatReference::step() noexcept
             h.wave != nullptr ? double(frameRead(h.wave, v.phase[k])) : (v.phase[k] < 0.5 ? 1.0 : -1.0);
     }
 
-    // 2, 3. White noise against the oscillators by the metal amount.
-    const double x = noiseBipolar(xorshift32(v.noiseState)) * (1.0 - metal) + squares * (metal / 6.0);
+    // 2, 3. White noise against the oscillators by the metal amount, the noise at its level for the
+    // rate.
+    const double x = noiseBipolar(xorshift32(v.noiseState)) * ((1.0 - metal) * noiseRateGain(sr)) +
+                     squares * (metal / 6.0);
 
     // 4. Band-pass; its second state keeps the low-pass output itself.
     double& s1 = v.bandState[0];
@@ -38,7 +40,7 @@ double HatReference::step() noexcept
     // 5. High-pass of 2.2 times the band, the same form.
     double& t1 = v.highState[0];
     double& t2 = v.highState[1];
-    const double u = 2.2 * bp;
+    const double u = v.bandOutGain * bp; // 2.2, held at its 48 kHz level at other rates
     const double highV = (u - (v.highG + v.highK) * t1 - t2) * v.highGA;
     const double bp2 = t1 + highV;
     t1 = bp2 + highV;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 using namespace machinetest;
@@ -159,6 +160,92 @@ TEST(MachineLane, CrusherHoldsAndQuantises)
         // A new value at (almost) every hold instant, and never more often.
         EXPECT_LE(double(changes.size()), double(n) * step + 1.0);
         EXPECT_GE(double(changes.size()), 0.8 * double(n) * step);
+    }
+}
+
+namespace
+{
+// A steady sine at hz through the crusher at `crush`, rendered at `rate`: a Hann-windowed slice of
+// about 0.17 s after the note's start, as power per bin.
+std::vector<double> crushedSinePower(float crush, double hz, double rate)
+{
+    static const std::vector<float> sine = harmonicFrames({1});
+    auto lane = std::make_unique<MachineLane>();
+    lane->prepare(rate);
+    lane->setBlockSettings(crush, 0.0f, 0.6f, 0.45f, 0.0f);
+    size_t fftSize = 1024;
+    while (double(fftSize) < 0.17 * rate) fftSize *= 2;
+    const size_t from = size_t(0.05 * rate);
+    const Stereo s = renderLane(*lane, from + fftSize, 256, {{0, fileHit(sine, hz), 1.0f}});
+    std::vector<double> power = testsig::magnitudeSpectrum(s.left, from, fftSize);
+    for (double& p : power) p *= p;
+    return power;
+}
+
+// Sum of the bins of `power` (a spectrum at `rate`) from loHz up to, not including, hiHz.
+double bandPower(const std::vector<double>& power, double rate, double loHz, double hiHz)
+{
+    const double binHz = rate / double(2 * (power.size() - 1));
+    double sum = 0.0;
+    for (size_t k = 0; k < power.size(); ++k)
+        if (double(k) * binHz >= loHz && double(k) * binHz < hiHz) sum += power[k];
+    return sum;
+}
+} // namespace
+
+// The crusher holds at a rate in Hz, whatever the host's rate: the share of its products between 8
+// and 16 kHz in what is heard (below 20 kHz) stays within 2 dB of its 48 kHz share. At 0.25 it
+// holds at 25.8 kHz, above 48 kHz's Nyquist: at 48 kHz its products come from the grid of samples
+// it holds on, which 44.1 and 88.2 kHz do not share, so 0.25 is compared at 96 and 192 kHz only.
+TEST(MachineLane, CrusherSoundsTheSameAtEveryRate)
+{
+    const double hz = 1234.5;
+    auto share = [hz](float crush, double rate)
+    {
+        const auto power = crushedSinePower(crush, hz, rate);
+        return bandPower(power, rate, 8000.0, 16000.0) / bandPower(power, rate, 0.0, 20000.0);
+    };
+    const struct
+    {
+        float crush;
+        std::vector<double> rates;
+    } cases[] = {{0.25f, {96000.0, 192000.0}},
+                 {0.5f, {44100.0, 88200.0, 96000.0, 192000.0}},
+                 {0.75f, {44100.0, 88200.0, 96000.0, 192000.0}}};
+    for (const auto& c : cases)
+    {
+        const double reference = share(c.crush, kRate);
+        for (double rate : c.rates)
+        {
+            const double db = 10.0 * std::log10(share(c.crush, rate) / reference);
+            EXPECT_NEAR(db, 0.0, 2.0) << "crush " << c.crush << ", " << rate << " Hz";
+        }
+    }
+}
+
+// Near 0 the crusher is all but inaudible at every rate, and no less so than at 48 kHz: at 0.02 a
+// sine keeps its level within 2 dB (the holds at about 46 kHz droop a little at 15 kHz), and what
+// the holds add below 20 kHz, away from the sine, is no louder against it than at 48 kHz.
+TEST(MachineLane, CrusherNearZeroIsNearlyTransparentAtEveryRate)
+{
+    auto measure = [](double hz, double rate)
+    {
+        const auto dry = crushedSinePower(0.0f, hz, rate);
+        const auto crushed = crushedSinePower(0.02f, hz, rate);
+        const double sine = bandPower(crushed, rate, hz - 60.0, hz + 60.0);
+        const double rest = bandPower(crushed, rate, 0.0, 20000.0) - sine;
+        return std::pair<double, double>{10.0 * std::log10(sine / bandPower(dry, rate, hz - 60.0, hz + 60.0)),
+                                         10.0 * std::log10(rest / sine)};
+    };
+    for (double hz : {1234.5, 6000.0, 15000.0})
+    {
+        const double restAt48k = measure(hz, kRate).second;
+        for (double rate : {44100.0, 88200.0, 96000.0, 192000.0})
+        {
+            const auto [level, rest] = measure(hz, rate);
+            EXPECT_NEAR(level, 0.0, 2.0) << hz << " Hz at " << rate;
+            EXPECT_LE(rest, restAt48k + 0.5) << hz << " Hz at " << rate;
+        }
     }
 }
 

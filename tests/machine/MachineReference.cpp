@@ -134,7 +134,7 @@ double pulse(MachineVoice& v)
 double squeal(MachineVoice& v)
 {
     const double invSr = 1.0 / v.sampleRate;
-    const double n = noise(v);
+    const double n = bandNoise(v);
     v.squealLfo = wrapPhase(v.squealLfo + 6.0 * invSr);
     const double vibrato = fastSin(v.squealLfo);
     v.squealPhase =

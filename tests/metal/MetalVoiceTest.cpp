@@ -633,3 +633,42 @@ TEST(MetalLane, LevelDoesNotDependOnTheSampleRate)
         }
     }
 }
+
+// The noise burst is white noise into the modes, resonators tuned in Hz: it sounds as loud at every
+// rate as at 48 kHz, heard below 20 kHz. It is isolated as the difference from the same hit without
+// noise (the lane is linear without drive); many seeds' hits together, so no one draw decides it.
+// A mode's own level at a few kHz moves a little with the rate (its gain follows 1 / sin w, not
+// 1 / w), which the noise, exciting every mode alike, hears more than the strike: 1 dB at 192 kHz.
+TEST(MetalLane, NoiseBurstSoundsAsLoudAtEveryRate)
+{
+    auto noiseEnergy = [](double rate)
+    {
+        auto run = [rate](float noise, int seed)
+        {
+            MetalKnobs p;
+            p.seed = float(seed);
+            p.drive = 0.0f;
+            p.noise = noise;
+            p.noise_len = 0.1f;
+            MetalLane lane;
+            lane.prepare(rate);
+            lane.trigger(buildMetalHit(p, hitWeights(0, 0.25, 0.25), 72, nullptr, nullptr, 0), 1.0f);
+            std::vector<float> out(size_t(rate * 0.4), 0.0f);
+            lane.render(out.data(), int(out.size()));
+            return out;
+        };
+        double e = 0.0;
+        for (int seed = 1; seed <= 64; ++seed)
+        {
+            std::vector<float> burst = run(1.0f, seed);
+            const std::vector<float> strike = run(0.0f, seed);
+            for (size_t i = 0; i < burst.size(); ++i) burst[i] -= strike[i];
+            e += testsig::bandEnergy(burst, rate, 0.0, 20000.0);
+        }
+        return e;
+    };
+    const double reference = noiseEnergy(48000.0);
+    for (double rate : {44100.0, 88200.0, 96000.0, 192000.0})
+        EXPECT_NEAR(10.0 * std::log10(noiseEnergy(rate) / reference), 0.0, rate > 100000.0 ? 1.0 : 0.5)
+            << rate;
+}
