@@ -1,8 +1,7 @@
 #include "ClicksCommand.h"
 
 #include "AudioThread.h"
-#include "FakeKeyboard.h"
-#include "FakePointer.h"
+#include "FakeInput.h"
 #include "HostLoop.h"
 #include "PluginLoader.h"
 #include "ScreenGrab.h"
@@ -186,7 +185,7 @@ bool parseSteps(const juce::StringArray& steps, juce::AudioPluginInstance& plugi
 int runClicks(const juce::File& bundle, const juce::StringArray& steps)
 {
     ignoreXErrors();
-    if (!openFakePointer() || !openFakeKeyboard()) return fail("no X display with the XTest extension");
+    if (!openFakeInput()) return fail("no X display with the XTest extension");
     juce::String error;
     auto loaded = loadPlugin(bundle, kRate, kBlock, error);
     if (loaded.instance == nullptr) return fail(error);
@@ -224,8 +223,7 @@ int runClicks(const juce::File& bundle, const juce::StringArray& steps)
 
     editor.reset(); // the editor goes before the plug-in that made it
     plugin.releaseResources();
-    closeFakePointer();
-    closeFakeKeyboard();
+    closeFakeInput();
     if (!shown)
         return fail("the editor's window never showed at " + juce::String(kPanelWidth) + " x " +
                     juce::String(kPanelHeight));

@@ -1,4 +1,4 @@
-#include "FakeKeyboard.h"
+#include "FakeInput.h"
 
 // Xlib last: its macros (None, Bool, Status...) clash with JUCE's names.
 #include <X11/Xlib.h>
@@ -32,31 +32,32 @@ bool tap(KeySym sym, bool shift)
 // The key of one character, and whether it needs Shift on a US keyboard.
 bool keyOf(char c, KeySym& sym, bool& shift)
 {
+    struct Key
+    {
+        char c;
+        KeySym sym;
+        bool shift;
+    };
+    static const Key punctuation[] = {{' ', XK_space, false}, {'.', XK_period, false}, {',', XK_comma, false},
+                                      {'-', XK_minus, false}, {'/', XK_slash, false},  {'%', XK_5, true}};
     shift = false;
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-        sym = KeySym(c); // their key symbols are their ASCII codes
-    else if (c == ' ')
-        sym = XK_space;
-    else if (c == '.')
-        sym = XK_period;
-    else if (c == ',')
-        sym = XK_comma;
-    else if (c == '-')
-        sym = XK_minus;
-    else if (c == '/')
-        sym = XK_slash;
-    else if (c == '%')
     {
-        sym = XK_5;
-        shift = true;
+        sym = KeySym(c); // their key symbols are their ASCII codes
+        return true;
     }
-    else
-        return false;
-    return true;
+    for (const Key& key : punctuation)
+        if (key.c == c)
+        {
+            sym = key.sym;
+            shift = key.shift;
+            return true;
+        }
+    return false;
 }
 } // namespace
 
-bool openFakeKeyboard()
+bool openFakeInput()
 {
     if (display != nullptr) return true;
     display = XOpenDisplay(nullptr);
@@ -64,16 +65,30 @@ bool openFakeKeyboard()
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
     {
-        closeFakeKeyboard();
+        closeFakeInput();
         return false;
     }
     return true;
 }
 
-void closeFakeKeyboard()
+void closeFakeInput()
 {
     if (display != nullptr) XCloseDisplay(display);
     display = nullptr;
+}
+
+void fakePointerMove(int x, int y)
+{
+    if (display == nullptr) return;
+    XTestFakeMotionEvent(display, -1, x, y, 0); // -1: the screen the pointer is on
+    XSync(display, 0);                          // the server has taken it before the host goes on
+}
+
+void fakePointerButton(bool down)
+{
+    if (display == nullptr) return;
+    XTestFakeButtonEvent(display, 1, down ? 1 : 0, 0);
+    XSync(display, 0); // the server has taken it before the host goes on
 }
 
 bool fakeKeyTap(const std::string& keyName)
