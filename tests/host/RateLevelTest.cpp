@@ -14,17 +14,36 @@
 namespace
 {
 
-// Level (the square root of the energy below 20 kHz) of the left channel of 8 s of the default
-// pattern with `soloId` on, at `rate` Hz.
+// The left channel of 8 s of the default pattern with `soloId` on and the normalised `params`
+// (ID=VALUE), rendered at `rate` Hz.
+std::vector<float> soloRender(const hostrun::ScratchDir& scratch, const char* soloId, const char* rate,
+                              const juce::StringArray& params = {})
+{
+    const auto out =
+        scratch.file(juce::String(soloId) + "-" + params.joinIntoString("-") + "-" + rate + ".wav");
+    juce::StringArray args{"render",
+                           hostrun::bundle().getFullPathName(),
+                           "--out",
+                           out.getFullPathName(),
+                           "--seconds",
+                           "8",
+                           "--rate",
+                           rate,
+                           "--play",
+                           "--param",
+                           juce::String(soloId) + "=1"};
+    for (const auto& p : params) args.addArray({"--param", p});
+    const auto result = hostrun::runHost(args);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    std::vector<float> left = hostrun::readWavLeft(out);
+    EXPECT_FALSE(left.empty()) << soloId << " at " << rate;
+    return left;
+}
+
+// Level: the square root of the energy below 20 kHz.
 double soloLevel(const hostrun::ScratchDir& scratch, const char* soloId, const char* rate)
 {
-    const auto out = scratch.file(juce::String(soloId) + "-" + rate + ".wav");
-    const auto result = hostrun::runHost({"render", hostrun::bundle().getFullPathName(), "--out",
-                                          out.getFullPathName(), "--seconds", "8", "--rate", rate, "--play",
-                                          "--param", juce::String(soloId) + "=1"});
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    const std::vector<float> left = hostrun::readWavLeft(out);
-    EXPECT_FALSE(left.empty()) << soloId << " at " << rate;
+    const std::vector<float> left = soloRender(scratch, soloId, rate);
     return left.empty() ? 0.0 : std::sqrt(testsig::bandEnergy(left, std::stod(rate), 0.0, 20000.0));
 }
 
@@ -42,6 +61,27 @@ TEST(RateLevels, EachLaneSoloedSoundsWithinThreeQuartersOfADecibelOfItsLevelAt48
         for (const char* rate : {"44100", "88200", "96000", "192000"})
             EXPECT_NEAR(testsig::toDb(soloLevel(scratch, solo, rate) / reference), 0.0, 0.75)
                 << solo << " at " << rate << " Hz";
+    }
+}
+
+// MACHINE's crusher holds at a rate in Hz: over the pattern, the share of 8 to 16 kHz in what is
+// heard (below 20 kHz) stays within 2 dB of its 48 kHz share at every rate (it once fell 6 dB at
+// 192 kHz with the crusher at 0.5).
+TEST(RateLevels, MachinesCrusherKeepsItsHighBandShareAtEveryRate)
+{
+    hostrun::ScratchDir scratch;
+    auto share = [&scratch](const char* crush, const char* rate)
+    {
+        const auto left = soloRender(scratch, "m_solo", rate, {juce::String("m_crush=") + crush});
+        const double hz = std::stod(rate);
+        return testsig::bandEnergy(left, hz, 8000.0, 16000.0) / testsig::bandEnergy(left, hz, 0.0, 20000.0);
+    };
+    for (const char* crush : {"0.25", "0.5", "0.75"})
+    {
+        const double reference = share(crush, "48000");
+        for (const char* rate : {"44100", "88200", "96000", "192000"})
+            EXPECT_NEAR(10.0 * std::log10(share(crush, rate) / reference), 0.0, 2.0)
+                << "crush " << crush << " at " << rate << " Hz";
     }
 }
 
