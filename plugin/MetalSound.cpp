@@ -247,11 +247,6 @@ void MetalSound::prepare(double rate)
 
 void MetalSound::forgetSound()
 {
-    clearSound();
-}
-
-void MetalSound::clearSound()
-{
     const juce::ScopedLock lock(link.contentLock);
     sound.loaded = false;
     sound.name.clear();
@@ -328,7 +323,7 @@ void MetalSound::installYours(PreparedYours&& prepared)
     const juce::ScopedLock lock(link.contentLock);
     if (!prepared.hasSound)
     {
-        clearSound();
+        forgetSound();
     }
     else
     {

@@ -138,8 +138,6 @@ public:
 private:
     // The excerpt at `rate`, at most kPlayableSeconds; null when there is none.
     static std::unique_ptr<std::vector<float>> makePlayable(const aytumbo::LoadedSound& sound, double rate);
-    // No sound loaded: no material, name, path or excerpt, no playable copy.
-    void clearSound();
     // Publishes `copy` (may be null) as the playable sound and retires the one it replaces.
     void swapPlayable(std::unique_ptr<std::vector<float>> copy);
 

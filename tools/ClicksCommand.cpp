@@ -105,16 +105,9 @@ void printState(juce::AudioPluginInstance& plugin)
 // Writes a PNG of what the screen shows over the editor's window (a menu over it too).
 void grabWindow(juce::AudioProcessorEditor* editor, const juce::File& file)
 {
-    juce::String error;
-    auto* peer = editor != nullptr ? editor->getPeer() : nullptr;
-    const auto image = peer != nullptr ? grabScreenUnder(peer->getNativeHandle(), editor->getWidth(),
-                                                         editor->getHeight(), error)
-                                       : juce::Image();
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat png;
-    if (!image.isValid() || !out.openedOk() || !png.writeImageToStream(image, out))
-        std::cerr << "error: could not write " << file.getFullPathName() << " " << error << "\n";
+    juce::String error = "the plug-in has no editor";
+    const auto image = editor != nullptr ? grabWindowOf(*editor, error) : juce::Image();
+    if (!image.isValid() || !writePng(image, file, error)) std::cerr << "error: " << error << "\n";
 }
 
 // A left click at window pixels (x, y), answered: the server has delivered the release to the

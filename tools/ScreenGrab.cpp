@@ -115,4 +115,33 @@ bool showsEmbeddedWindow(void* nativeHandle, int w, int h)
     return shown;
 }
 
+juce::Image grabWindowOf(juce::Component& component, juce::String& error)
+{
+    auto* peer = component.getPeer();
+    if (peer == nullptr)
+    {
+        error = "the editor has no window";
+        return {};
+    }
+    return grabScreenUnder(peer->getNativeHandle(), component.getWidth(), component.getHeight(), error);
+}
+
+bool writePng(const juce::Image& image, const juce::File& file, juce::String& error)
+{
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat format;
+    if (!format.writeImageToStream(image, png))
+    {
+        error = "cannot encode the PNG";
+        return false;
+    }
+    if (!file.getParentDirectory().createDirectory().wasOk() ||
+        !file.replaceWithData(png.getData(), png.getDataSize()))
+    {
+        error = "cannot write " + file.getFullPathName();
+        return false;
+    }
+    return true;
+}
+
 } // namespace aytumbo::host

@@ -32,23 +32,6 @@ int fail(const juce::String& message)
     return 1;
 }
 
-bool writePng(const juce::Image& image, const juce::File& file, juce::String& error)
-{
-    juce::MemoryOutputStream png;
-    juce::PNGImageFormat format;
-    if (!format.writeImageToStream(image, png))
-    {
-        error = "cannot encode the PNG";
-        return false;
-    }
-    if (!file.getParentDirectory().createDirectory().wasOk() || !file.replaceWithData(png.getData(), png.getDataSize()))
-    {
-        error = "cannot write " + file.getFullPathName();
-        return false;
-    }
-    return true;
-}
-
 bool samePixels(const juce::Image& a, const juce::Image& b)
 {
     if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
@@ -93,16 +76,7 @@ int runSnapshot(const juce::File& bundle, const SnapshotOptions& options)
         editor->setSize(juce::roundToInt(options.scale * kPanelWidth), juce::roundToInt(options.scale * kPanelHeight));
 
     juce::Image shot, thenShot, last;
-    const auto grab = [&]
-    {
-        auto* peer = editor->getPeer();
-        if (peer == nullptr)
-        {
-            error = "the editor has no window";
-            return juce::Image();
-        }
-        return grabScreenUnder(peer->getNativeHandle(), editor->getWidth(), editor->getHeight(), error);
-    };
+    const auto grab = [&] { return grabWindowOf(*editor, error); };
     // Looks at the screen every kLookMilliseconds, after the plug-in has painted whatever it was
     // asked to: true when `wanted` holds for the picture and the one the look before saw.
     double lastLook = 0.0;

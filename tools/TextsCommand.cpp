@@ -70,8 +70,6 @@ juce::String checkParameter(juce::AudioProcessorParameter& p, int& failed)
     return line;
 }
 
-} // namespace
-
 // One typed text, read as a host's box reads it (getParamValueByString) with the parameter at its
 // default value; the plug-in is not changed.
 juce::String typedLine(juce::AudioProcessorParameter& p, const juce::String& typed)
@@ -82,6 +80,8 @@ juce::String typedLine(juce::AudioProcessorParameter& p, const juce::String& typ
            " before=" + quoted(textOf(p, p.getDefaultValue())) + " value=" + juce::String(value, 7) +
            " shows=" + quoted(textOf(p, value));
 }
+
+} // namespace
 
 int runTexts(const juce::File& bundle, const TextsOptions& options)
 {

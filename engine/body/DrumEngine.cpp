@@ -13,7 +13,7 @@ namespace aytumbo
 DrumEngine::DrumEngine(double rate, std::function<double()> randomSource)
     : sampleRate(validRate(rate)), random(std::move(randomSource))
 {
-    for (DrumVoice& v : voices) v.sampleRate = sampleRate;
+    for (DrumVoice& v : voices) v.setRate(sampleRate);
 }
 
 void DrumEngine::post(const DrumMessage& message) noexcept

@@ -53,6 +53,17 @@ uint32_t toUint32(double x) noexcept
     return uint32_t(x);
 }
 
+void DrumVoice::setRate(double rate) noexcept
+{
+    sampleRate = rate;
+    // The noise part is heard through noiseFilter, set in Hz: it follows the rate so that it (and
+    // the clap, its envelope) sounds as loud at every rate.
+    rateNoiseGain = noiseRateGain(rate);
+    limitNoiseBand = rate > kNoiseBandRate;
+    noiseBandLimit[0].setUp(kNoiseBandHz, 0.5411961001461970, rate, kFilterFloorHz); // Butterworth pair
+    noiseBandLimit[1].setUp(kNoiseBandHz, 1.3065629648763766, rate, kFilterFloorHz);
+}
+
 void DrumVoice::start(const DrumHit& newHit, double u) noexcept
 {
     const double sr = sampleRate;
@@ -77,9 +88,6 @@ void DrumVoice::start(const DrumHit& newHit, double u) noexcept
 
     noiseFilter.setUp(hit.noiseHz, std::max(hit.noiseQ, 0.1), sr, kFilterFloorHz);
     noiseFilter.reset();
-    limitNoiseBand = sr > kNoiseBandRate;
-    noiseBandLimit[0].setUp(kNoiseBandHz, 0.5411961001461970, sr, kFilterFloorHz); // Butterworth pair
-    noiseBandLimit[1].setUp(kNoiseBandHz, 1.3065629648763766, sr, kFilterFloorHz);
     noiseBandLimit[0].reset();
     noiseBandLimit[1].reset();
     outFilter.setUp(hit.hpHz, 0.707, sr, kFilterFloorHz);
@@ -89,9 +97,6 @@ void DrumVoice::start(const DrumHit& newHit, double u) noexcept
     driveNorm = 1.0 / std::tanh(driveGain);
     stopLevel = 0.0001 / driveGain;
     feedbackGain = hit.feedback * hit.feedback * 2.6;
-    // The noise part is heard through noiseFilter, set in Hz: it follows the rate so that it (and
-    // the clap, its envelope) sounds as loud at every rate.
-    rateNoiseGain = noiseRateGain(sr);
 
     sampleCount = 0.0;
     clapPeriod = std::max(std::floor(hit.clapSpacing * sr + 0.5), 1.0);

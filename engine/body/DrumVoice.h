@@ -43,6 +43,10 @@ struct DrumVoice
     double clapPeriod = 1.0;    // samples between bursts
     double clapEnv = 0.0, clapCoeff = 1.0;
 
+    // The rate (Hz, checked by the engine) and what follows from it alone: the noise's level and
+    // band limit. The engine calls it once for each voice it makes.
+    void setRate(double rate) noexcept;
+
     // Starts the hit. u (0..1) seeds the noise. Fields that are not finite take their defaults.
     void start(const DrumHit& newHit, double u) noexcept;
 

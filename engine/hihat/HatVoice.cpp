@@ -33,19 +33,21 @@ double chainPower(double centre, double sr, double topHz) noexcept
     Svf band, high;
     band.setUp(centre, 1.0 / kBandDamping, sr, 0.0);
     high.setUp(kHighShare * centre, 1.0 / kHighDamping, sr, 0.0);
-    const double g1 = band.g, k1 = band.k, ga1 = band.g * band.a;
-    const double g2 = high.g, k2 = high.k, ga2 = high.g * high.a;
+    // One state-variable step as a transfer function at z: bp over its input, from
+    // v = (x - (g + k) s1 - s2) g a, s1 += 2 v, s2 += g bp.
+    const auto bandPass = [](const Svf& f, std::complex<double> z)
+    {
+        const double ga = f.g * f.a;
+        const std::complex<double> d = z - 1.0, zp = z + 1.0;
+        return ga * zp * d / (d * d + 2.0 * ga * (f.g + f.k) * d + ga * f.g * zp);
+    };
     constexpr int kPoints = 32;
     double sum = 0.0;
     for (int i = 0; i < kPoints; ++i)
     {
         const double hz = (double(i) + 0.5) * topHz / double(kPoints);
-        const std::complex<double> z = std::polar(1.0, kTwoPi * hz / sr), d = z - 1.0, zp = z + 1.0;
-        // Each state-variable step as a transfer function: bp over its input, from
-        // v = (x - (g + k) s1 - s2) g a, s1 += 2 v, s2 += g bp.
-        const std::complex<double> bp1 = ga1 * zp * d / (d * d + 2.0 * ga1 * (g1 + k1) * d + ga1 * g1 * zp);
-        const std::complex<double> bp2 = ga2 * zp * d / (d * d + 2.0 * ga2 * (g2 + k2) * d + ga2 * g2 * zp);
-        sum += std::norm(bp1 * (1.0 - (k2 + g2 * z / d) * bp2));
+        const std::complex<double> z = std::polar(1.0, kTwoPi * hz / sr);
+        sum += std::norm(bandPass(band, z) * (1.0 - (high.k + high.g * z / (z - 1.0)) * bandPass(high, z)));
     }
     return sum / double(kPoints);
 }

@@ -35,21 +35,22 @@ class FramesHeld
 {
 public:
     FramesHeld(const juce::File& f, const WatchedFileInput& watched, const juce::AudioFormatReader& reader)
-        : file(f), input(watched), flac(isFlacFile(f))
+        : file(f), input(watched)
     {
-        if (flac) return;
         juce::FileInputStream in(file);
-        if (in.openedOk())
+        if (!in.openedOk()) return;
+        flacMarker = flacStreamStart(in);
+        if (flacMarker < 0)
             known =
                 pcmFramesHeld(in, juce::int64(reader.numChannels) * juce::int64(reader.bitsPerSample) / 8);
     }
 
     juce::int64 get()
     {
-        if (flac && known < 0 && input.reachedEnd())
+        if (flacMarker >= 0 && input.reachedEnd())
         {
-            known = flacFramesHeld(file);
-            flac = false; // counted once
+            known = flacFramesHeld(file, flacMarker);
+            flacMarker = -1; // counted once
         }
         return known;
     }
@@ -57,7 +58,7 @@ public:
 private:
     const juce::File& file;
     const WatchedFileInput& input;
-    bool flac;
+    juce::int64 flacMarker = -1; // a FLAC stream not counted yet: where its marker stands
     juce::int64 known = -1;
 };
 

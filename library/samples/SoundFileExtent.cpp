@@ -29,35 +29,16 @@ bool sameId(const uint8_t* b, const char* id)
     return std::equal(b, b + 4, reinterpret_cast<const uint8_t*>(id));
 }
 
-// The offset of the "fLaC" marker: 0, or just after an ID3v2 tag; -1 when there is none.
-juce::int64 flacMarker(juce::InputStream& in)
-{
-    uint8_t head[10] = {};
-    if (!readBytes(in, 0, head, 10)) return -1;
-    juce::int64 at = 0;
-    if (head[0] == 'I' && head[1] == 'D' && head[2] == '3')
-    {
-        // A synchsafe size (7 bits a byte) after the ten header bytes, and a footer when flagged.
-        const juce::int64 size = juce::int64(head[6] & 0x7f) << 21 | juce::int64(head[7] & 0x7f) << 14 |
-                                 juce::int64(head[8] & 0x7f) << 7 | juce::int64(head[9] & 0x7f);
-        at = 10 + size + ((head[5] & 0x10) != 0 ? 10 : 0);
-    }
-    uint8_t marker[4] = {};
-    return readBytes(in, at, marker, 4) && sameId(marker, "fLaC") ? at : -1;
-}
-
 // A FLAC file whose STREAMINFO total sample count reads 0 ("unknown"): the four low bits of the
 // byte 21 after the marker and the four bytes after it.
-class FlacWithoutTotal : public juce::InputStream
+class FlacWithoutTotal : public ForwardingFileInput
 {
 public:
-    FlacWithoutTotal(const juce::File& file, juce::int64 marker) : in(file), first(marker + 21) {}
-    bool openedOk() const { return in.openedOk(); }
+    FlacWithoutTotal(const juce::File& file, juce::int64 marker)
+        : ForwardingFileInput(file), first(marker + 21)
+    {
+    }
 
-    juce::int64 getTotalLength() override { return in.getTotalLength(); }
-    bool isExhausted() override { return in.isExhausted(); }
-    juce::int64 getPosition() override { return in.getPosition(); }
-    bool setPosition(juce::int64 position) override { return in.setPosition(position); }
     int read(void* dest, int bytes) override
     {
         const juce::int64 at = in.getPosition();
@@ -69,7 +50,6 @@ public:
     }
 
 private:
-    juce::FileInputStream in;
     juce::int64 first;
 };
 } // namespace
@@ -116,19 +96,24 @@ juce::int64 pcmFramesHeld(juce::InputStream& in, juce::int64 bytesPerFrame)
     return -1;
 }
 
-bool isFlacFile(const juce::File& file)
+juce::int64 flacStreamStart(juce::InputStream& in)
 {
-    juce::FileInputStream in(file);
-    return in.openedOk() && flacMarker(in) >= 0;
+    uint8_t head[10] = {};
+    if (!readBytes(in, 0, head, 10)) return -1;
+    juce::int64 at = 0;
+    if (head[0] == 'I' && head[1] == 'D' && head[2] == '3')
+    {
+        // A synchsafe size (7 bits a byte) after the ten header bytes, and a footer when flagged.
+        const juce::int64 size = juce::int64(head[6] & 0x7f) << 21 | juce::int64(head[7] & 0x7f) << 14 |
+                                 juce::int64(head[8] & 0x7f) << 7 | juce::int64(head[9] & 0x7f);
+        at = 10 + size + ((head[5] & 0x10) != 0 ? 10 : 0);
+    }
+    uint8_t marker[4] = {};
+    return readBytes(in, at, marker, 4) && sameId(marker, "fLaC") ? at : -1;
 }
 
-juce::int64 flacFramesHeld(const juce::File& file)
+juce::int64 flacFramesHeld(const juce::File& file, juce::int64 marker)
 {
-    juce::int64 marker = -1;
-    {
-        juce::FileInputStream in(file);
-        if (in.openedOk()) marker = flacMarker(in);
-    }
     if (marker < 0) return -1;
     auto stream = std::make_unique<FlacWithoutTotal>(file, marker);
     if (!stream->openedOk()) return -1;

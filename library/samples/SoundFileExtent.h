@@ -17,35 +17,49 @@ namespace aytumbo
 // JUCE's readers count them). -1 when the stream is neither kind or its data chunk is not found.
 juce::int64 pcmFramesHeld(juce::InputStream& in, juce::int64 bytesPerFrame);
 
-// True when the file is a FLAC stream (after an ID3v2 tag, if any).
-bool isFlacFile(const juce::File& file);
+// Where a FLAC stream's "fLaC" marker stands in `in`: 0, or just after an ID3v2 tag; -1 when the
+// stream is no FLAC stream.
+juce::int64 flacStreamStart(juce::InputStream& in);
 
-// The frames a FLAC file holds, counted by decoding it to the end of its stream with JUCE's own
-// reader (its header's total is read as "unknown"). -1 when it cannot be decoded.
-juce::int64 flacFramesHeld(const juce::File& file);
+// The frames a FLAC file whose marker stands at `marker` (flacStreamStart) holds, counted by
+// decoding it to the end of its stream with JUCE's own reader (its header's total is read as
+// "unknown"). -1 when it cannot be decoded.
+juce::int64 flacFramesHeld(const juce::File& file, juce::int64 marker);
 
-// A file stream that remembers when a read reached the end of the file: a decoder that has read
-// all of it can only have what it buffered left.
-class WatchedFileInput : public juce::InputStream
+// A file stream whose every call passes to a juce::FileInputStream: the base of the streams below
+// that change what a read gives or note what it saw.
+class ForwardingFileInput : public juce::InputStream
 {
 public:
-    explicit WatchedFileInput(const juce::File& file) : in(file) {}
+    explicit ForwardingFileInput(const juce::File& file) : in(file) {}
     bool openedOk() const { return in.openedOk(); }
-    bool reachedEnd() const noexcept { return ended; }
 
     juce::int64 getTotalLength() override { return in.getTotalLength(); }
     bool isExhausted() override { return in.isExhausted(); }
+    int read(void* dest, int bytes) override { return in.read(dest, bytes); }
+    juce::int64 getPosition() override { return in.getPosition(); }
+    bool setPosition(juce::int64 position) override { return in.setPosition(position); }
+
+protected:
+    juce::FileInputStream in;
+};
+
+// A file stream that remembers when a read reached the end of the file: a decoder that has read
+// all of it can only have what it buffered left.
+class WatchedFileInput : public ForwardingFileInput
+{
+public:
+    using ForwardingFileInput::ForwardingFileInput;
+    bool reachedEnd() const noexcept { return ended; }
+
     int read(void* dest, int bytes) override
     {
         const int got = in.read(dest, bytes);
         if (got < bytes || in.getPosition() >= in.getTotalLength()) ended = true;
         return got;
     }
-    juce::int64 getPosition() override { return in.getPosition(); }
-    bool setPosition(juce::int64 position) override { return in.setPosition(position); }
 
 private:
-    juce::FileInputStream in;
     bool ended = false;
 };
 
