@@ -380,12 +380,13 @@ TEST(HatLane, RepreparedLaneSoundsAsAFreshOneAtItsRate)
 {
     const HatHit hit = cornerHit(0, 5); // "Closed": silent again after 0.11 s
     HatLane fresh;
-    fresh.prepare(96000.0);
+    fresh.prepare(44100.0);
     fresh.trigger(hit, 1.0f, kNoChoke);
     const auto expected = render(fresh, 4800);
 
+    // Ends on a rate none of the others had: a level kept from an earlier rate shows there.
     HatLane moved;
-    for (double rate : {96000.0, 48000.0, 96000.0})
+    for (double rate : {96000.0, 48000.0, 96000.0, 44100.0})
     {
         moved.prepare(rate);
         for (int k = 0; k < 4; ++k) moved.trigger(hit, 1.0f, kNoChoke); // every voice at this rate
