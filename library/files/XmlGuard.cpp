@@ -50,33 +50,106 @@ bool isWellFormedUtf8(const void* bytes, std::size_t length) noexcept
 namespace
 {
 
+// Appends the UTF-8 form of a code point below U+110000.
+void appendUtf8(std::string& out, unsigned long code)
+{
+    if (code < 0x80)
+        out += static_cast<char>(code);
+    else if (code < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    else if (code < 0x10000)
+    {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+juce::String utf8String(const char* bytes, std::size_t length)
+{
+    return juce::String::fromUTF8(bytes, static_cast<int>(length)); // length <= kMaxXmlTextBytes
+}
+
+// The element tree a guarded parse builds as the scan walks the text: the same tree JUCE's
+// XmlDocument makes of an accepted text, built in time that grows with the text's length. (JUCE
+// builds an attribute's value one reference at a time, and each append walks and copies the
+// whole value so far.)
+struct TreeBuilder
+{
+    std::unique_ptr<juce::XmlElement> root;
+    juce::XmlElement* open[kMaxXmlDepth] = {}; // the open elements, root first
+    std::string value;                         // the attribute value or text block being read
+
+    void openElement(int depth, const char* name, std::size_t length)
+    {
+        auto* element = new juce::XmlElement(utf8String(name, length));
+        if (depth == 0)
+            root.reset(element);
+        else
+            open[depth - 1]->addChildElement(element);
+        open[depth] = element;
+    }
+
+    // A repeated name keeps its first value, the one every reader takes.
+    void addAttribute(int depth, const char* name, std::size_t length)
+    {
+        juce::XmlElement& element = *open[depth - 1];
+        const juce::String attributeName = utf8String(name, length);
+        if (!element.hasAttribute(attributeName))
+            element.setAttribute(juce::Identifier(attributeName), utf8String(value.data(), value.size()));
+        value.clear();
+    }
+
+    void addText(int depth, const char* bytes, std::size_t length)
+    {
+        open[depth - 1]->addChildElement(juce::XmlElement::createTextElement(utf8String(bytes, length)));
+    }
+
+    // The text block read since the last markup becomes a text element unless it is all white
+    // space (JUCE's parser drops those).
+    void endTextBlock(int depth)
+    {
+        if (value.empty()) return;
+        const juce::String text = utf8String(value.data(), value.size());
+        if (text.containsNonWhitespaceChars())
+            open[depth - 1]->addChildElement(juce::XmlElement::createTextElement(text));
+        value.clear();
+    }
+};
+
 // A forward scan over the text that follows JUCE's XmlDocument token by token for the subset
 // of XML it accepts. Anything outside that subset is refused rather than modelled, so an
-// accepted text is parsed by JUCE into exactly the tree this scan saw, never deeper.
+// accepted text means exactly the tree this scan saw, never deeper.
 //
-// With `rewritten` given, a numeric reference to NUL, a surrogate or a code point beyond U+10FFFF
-// is accepted and replaced by U+FFFD: when the scan accepts the text and met any, `rewritten`
-// holds the whole text with each of them replaced (it stays empty otherwise). Without it such a
-// reference is refused.
+// With a `tree` given, the scan builds that tree, and a numeric reference to NUL, a surrogate or
+// a code point beyond U+10FFFF is accepted and read as U+FFFD. Without it such a reference is
+// refused, and the scan allocates nothing.
 class StructureScan
 {
 public:
-    StructureScan(const char* t, std::size_t n, std::string* r) noexcept : text(t), size(n), rewritten(r) {}
+    StructureScan(const char* t, std::size_t n, TreeBuilder* b) noexcept : text(t), size(n), tree(b) {}
 
     bool run()
     {
         if (!skipMisc()) return false;
         if (!at('<')) return false;
-        if (!element()) return false;
-        if (copied > 0) rewritten->append(text + copied, size - copied);
-        return true;
+        return element();
     }
 
 private:
     const char* text;
     std::size_t size;
-    std::string* rewritten;
-    std::size_t copied = 0; // bytes of text already in `rewritten`
+    TreeBuilder* tree;
     std::size_t pos = 0;
     int elements = 0;
     int attributes = 0;
@@ -156,23 +229,28 @@ private:
         return true;
     }
 
-    // At '&': a predefined entity (any case, as JUCE matches them) or a numeric reference. One to
-    // NUL, a surrogate or beyond U+10FFFF names no character: the writer of JUCE 7 produced such
-    // references from file names that were not valid UTF-8, so they are read as U+FFFD when
-    // the caller asks for it (see StructureScan). JUCE expands any other name from the DTD or,
-    // failing that, to the name itself, which it then parses as markup when it starts with '<';
-    // neither is part of our formats.
+    // At '&': a predefined entity (any case, as JUCE matches them) or a numeric reference, read
+    // into the tree's value when building. One to NUL, a surrogate or beyond U+10FFFF names no
+    // character: the writer of JUCE 7 produced such references from file names that were not
+    // valid UTF-8, so they read as U+FFFD when building (see StructureScan). JUCE expands any
+    // other name from the DTD or, failing that, to the name itself, which it then parses as
+    // markup when it starts with '<'; neither is part of our formats.
     bool entity()
     {
         const char* p = text + pos + 1;
         const std::size_t left = size - pos - 1;
-        static const char* const named[] = {"amp;", "quot;", "apos;", "lt;", "gt;"};
-        for (const char* e : named)
+        static const struct
         {
-            const std::size_t n = std::strlen(e);
-            if (left >= n && equalsNoCase(p, e, n))
+            const char* name;
+            char character;
+        } named[] = {{"amp;", '&'}, {"quot;", '"'}, {"apos;", '\''}, {"lt;", '<'}, {"gt;", '>'}};
+        for (const auto& e : named)
+        {
+            const std::size_t n = std::strlen(e.name);
+            if (left >= n && equalsNoCase(p, e.name, n))
             {
                 pos += 1 + n;
+                if (tree != nullptr) tree->value += e.character;
                 return true;
             }
         }
@@ -204,39 +282,46 @@ private:
             }
         }
         if (i >= left || digits == 0) return false;
-        const std::size_t end = pos + 1 + i + 1;
-        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        {
-            if (rewritten == nullptr) return false;
-            // Never longer than the text: a reference takes at least four bytes, U+FFFD three.
-            if (copied == 0) rewritten->reserve(size);
-            rewritten->append(text + copied, pos - copied);
-            rewritten->append("\xEF\xBF\xBD");
-            copied = end;
-        }
-        pos = end;
+        pos += 1 + i + 1;
+        const bool noCharacter = code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF);
+        if (tree == nullptr) return !noCharacter;
+        appendUtf8(tree->value, noCharacter ? 0xFFFDul : static_cast<unsigned long>(code));
         return true;
     }
 
+    // From the opening quote to past the closing one; the value read into the tree's value.
     bool quotedValue()
     {
         const char quote = text[pos++];
         while (pos < size)
         {
-            const char c = text[pos];
-            if (c == quote)
+            const std::size_t run = pos;
+            while (pos < size && text[pos] != quote && text[pos] != '&') ++pos;
+            if (tree != nullptr) tree->value.append(text + run, pos - run); // verbatim, line ends too
+            if (pos == size) return false;
+            if (text[pos] == quote)
             {
                 ++pos;
                 return true;
             }
-            if (c == '&')
-            {
-                if (!entity()) return false;
-            }
-            else
-                ++pos;
+            if (!entity()) return false;
         }
         return false;
+    }
+
+    // Plain text of an element's content up to the next '<' or '&', read into the tree's value
+    // with JUCE's line ends: CR LF and a lone CR read as LF.
+    void plainText()
+    {
+        std::size_t run = pos;
+        for (; pos < size && text[pos] != '<' && text[pos] != '&'; ++pos)
+        {
+            if (text[pos] != '\r' || tree == nullptr) continue;
+            tree->value.append(text + run, pos - run);
+            if (pos + 1 >= size || text[pos + 1] != '\n') tree->value += '\n';
+            run = pos + 1;
+        }
+        if (tree != nullptr) tree->value.append(text + run, pos - run);
     }
 
     // At '<' of an opening tag; returns after the root element has closed.
@@ -252,9 +337,11 @@ private:
             if (depth == kMaxXmlDepth || ++elements > kMaxXmlElements) return false;
             nameStart[depth] = text + start;
             nameLength[depth] = pos - start;
+            if (tree != nullptr) tree->openElement(depth, text + start, pos - start);
             ++depth;
 
             bool empty = false;
+            int ownAttributes = 0;
             for (;;)
             {
                 skipSpace();
@@ -272,13 +359,16 @@ private:
                 const std::size_t attStart = pos;
                 pos = nameEnd(pos);
                 if (pos == attStart) return false;
+                const std::size_t attEnd = pos;
                 skipSpace();
                 if (!at('=')) return false;
                 ++pos;
                 skipSpace();
                 if (!at('"') && !at('\'')) return false;
-                if (++attributes > kMaxXmlAttributes) return false;
+                if (++attributes > kMaxXmlAttributes || ++ownAttributes > kMaxXmlElementAttributes)
+                    return false;
                 if (!quotedValue()) return false;
+                if (tree != nullptr) tree->addAttribute(depth, text + attStart, attEnd - attStart);
             }
 
             if (empty)
@@ -287,7 +377,8 @@ private:
                 if (depth == 0) return true;
             }
 
-            // Content of the innermost open element, up to the next child or closing tag.
+            // Content of the innermost open element, up to the next child or closing tag. Text
+            // broken only by comments is one block.
             bool inText = false;
             for (;;)
             {
@@ -296,6 +387,12 @@ private:
                 if (c == '<')
                 {
                     inText = false;
+                    if (startsWith("<!--"))
+                    {
+                        if (!skipPast(pos + 4, "-->")) return false;
+                        continue;
+                    }
+                    if (tree != nullptr) tree->endTextBlock(depth);
                     if (startsWith("</"))
                     {
                         pos += 2;
@@ -312,15 +409,13 @@ private:
                         if (depth == 0) return true;
                         continue;
                     }
-                    if (startsWith("<!--"))
-                    {
-                        if (!skipPast(pos + 4, "-->")) return false;
-                        continue;
-                    }
                     if (startsWith("<![CDATA["))
                     {
                         if (++elements > kMaxXmlElements) return false;
-                        if (!skipPast(pos + 9, "]]>")) return false;
+                        const std::size_t contentStart = pos + 9;
+                        if (!skipPast(contentStart, "]]>")) return false;
+                        if (tree != nullptr)
+                            tree->addText(depth, text + contentStart, pos - 3 - contentStart);
                         continue;
                     }
                     // A processing instruction inside an element followed by text sends JUCE's
@@ -339,7 +434,7 @@ private:
                     if (!entity()) return false;
                 }
                 else
-                    ++pos;
+                    plainText();
             }
         }
     }
@@ -350,7 +445,7 @@ private:
 bool isSafeXmlStructure(const char* text, std::size_t length) noexcept
 {
     if (text == nullptr) return false;
-    return StructureScan(text, length, nullptr).run(); // allocates nothing without a rewrite
+    return StructureScan(text, length, nullptr).run(); // allocates nothing without a tree
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlChecked(const void* text, std::size_t length)
@@ -361,10 +456,9 @@ std::unique_ptr<juce::XmlElement> parseXmlChecked(const void* text, std::size_t 
     if (length == 0) return nullptr;
     if (std::memchr(bytes, 0, length) != nullptr) return nullptr;
     if (!isWellFormedUtf8(bytes, length)) return nullptr;
-    std::string rewritten;
-    if (!StructureScan(bytes, length, &rewritten).run()) return nullptr;
-    if (!rewritten.empty()) bytes = rewritten.data(), length = rewritten.size();
-    return juce::parseXML(juce::String::fromUTF8(bytes, static_cast<int>(length)));
+    TreeBuilder tree;
+    if (!StructureScan(bytes, length, &tree).run()) return nullptr;
+    return std::move(tree.root);
 }
 
 bool hasTag(const juce::XmlElement& element, juce::StringRef tag) noexcept

@@ -21,6 +21,9 @@ constexpr int kMaxXmlDepth = 16;
 // a="" from costing a gigabyte of parsed nodes.
 constexpr int kMaxXmlElements = 4096;
 constexpr int kMaxXmlAttributes = 65536;
+// Most attributes on one element. Our widest element holds 38; each attribute added to an
+// element looks through those before it, so the cap keeps that work linear in the text.
+constexpr int kMaxXmlElementAttributes = 1024;
 
 // True when the bytes are well-formed UTF-8 by the Unicode table of well-formed sequences
 // (no overlong forms, no surrogates, nothing above U+10FFFF, no sequence cut off at the end).
@@ -31,13 +34,16 @@ bool isWellFormedUtf8(const void* bytes, std::size_t length) noexcept;
 // no DOCTYPE or other "<!" declarations, no processing instruction inside an element, every
 // "&" a predefined or numeric character reference of a valid character, tag names of ASCII
 // identifier characters, closing tags matching their opening tags, nesting at most
-// kMaxXmlDepth and at most kMaxXmlElements / kMaxXmlAttributes. Text after the root element
-// is not looked at (the parser never reads it). Needs no NUL inside [text, text + length).
+// kMaxXmlDepth, at most kMaxXmlElements / kMaxXmlAttributes, at most kMaxXmlElementAttributes on
+// one element. Text after the root element is not looked at (the parser never reads it). Needs
+// no NUL inside [text, text + length).
 bool isSafeXmlStructure(const char* text, std::size_t length) noexcept;
 
 // The guarded parse: null for a null pointer, a length above kMaxXmlTextBytes, a text that is
-// empty after dropping trailing NULs, a NUL left inside, ill-formed UTF-8, an unsafe structure
-// (above), or XML that juce::parseXML refuses. Otherwise the parsed document element. Unlike
+// empty after dropping trailing NULs, a NUL left inside, ill-formed UTF-8 or an unsafe structure
+// (above). Otherwise the document element, read by the structure check itself as juce::parseXML
+// reads it (a repeated attribute name keeps only its first value, the one every reader takes), in
+// time that grows with the text's length however many references it holds. Unlike
 // isSafeXmlStructure, a numeric reference to NUL, a surrogate or a code point beyond U+10FFFF
 // (as JUCE's writer made from file names that were not valid UTF-8) reads as U+FFFD instead of
 // refusing the whole document; the raw bytes of such characters are still refused.

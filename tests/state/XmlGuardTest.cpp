@@ -142,14 +142,21 @@ TEST(GuardedParse, NestingAndSizeLimitsSitAtTheirEdges)
     EXPECT_NE(parse(children(kMaxXmlElements - 1, "<c/>")), nullptr);
     EXPECT_EQ(parse(children(kMaxXmlElements, "<c/>")), nullptr);
 
-    auto attributes = [](int n)
+    // n attributes in all, at most perElement on each element.
+    auto attributes = [](int n, int perElement)
     {
-        std::string s = "<R";
-        for (int i = 0; i < n; ++i) s += " a" + std::to_string(i) + "=\"\"";
-        return s + "/>";
+        std::string s = "<R>";
+        for (int i = 0; i < n; ++i)
+        {
+            if (i % perElement == 0) s += i == 0 ? "<e" : "/><e";
+            s += " a" + std::to_string(i % perElement) + "=\"\"";
+        }
+        return s + "/></R>";
     };
-    EXPECT_NE(parse(attributes(kMaxXmlAttributes)), nullptr);
-    EXPECT_EQ(parse(attributes(kMaxXmlAttributes + 1)), nullptr);
+    EXPECT_NE(parse(attributes(kMaxXmlAttributes, kMaxXmlElementAttributes)), nullptr);
+    EXPECT_EQ(parse(attributes(kMaxXmlAttributes + 1, kMaxXmlElementAttributes)), nullptr);
+    EXPECT_NE(parse(attributes(kMaxXmlElementAttributes, kMaxXmlElementAttributes + 1)), nullptr);
+    EXPECT_EQ(parse(attributes(kMaxXmlElementAttributes + 1, kMaxXmlElementAttributes + 1)), nullptr);
 
     // The length limit counts the bytes passed in, trailing NULs included.
     std::vector<char> big(kMaxXmlTextBytes + 1, '\0');
