@@ -432,6 +432,16 @@ private:
     std::optional<juce::ValueTree> heldParams;
     uint64_t stateLoadSteps = 0;
 
+    // Empty outside tests: a thread test sets it (through its friend) before any other thread
+    // saves or loads, and runs the other side to completion when a save or a load reaches a step.
+    enum class StateStep
+    {
+        saveCopiedParams,   // a save copied the live parameters, before its content hold
+        loadReplacedParams, // a load replaced the parameters, before its second hold
+    };
+    std::function<void(StateStep)> stateStepProbe;
+    friend struct StateStepProbeAccess;
+
     // The features the processor owns, each with its own data and thread handoff. They reach the
     // processor's lane content (parameters, paths, sound data) through the friend access below.
     friend class ContentLibrary;

@@ -38,6 +38,7 @@ void AyTumboProcessor::getStateInformation(juce::MemoryBlock& destData)
             stepsSeen = stateLoadSteps;
         }
         const juce::ValueTree live = parameters.copyState();
+        if (stateStepProbe) stateStepProbe(StateStep::saveCopiedParams);
 
         const juce::ScopedLock lock(contentLock);
         std::unique_ptr<juce::XmlElement> root;
@@ -164,6 +165,7 @@ bool AyTumboProcessor::loadStateDocument(const juce::XmlElement& root, const Sta
         ++stateLoadSteps;
     }
     parameters.replaceState(params);
+    if (stateStepProbe) stateStepProbe(StateStep::loadReplacedParams);
 
     {
         const juce::ScopedLock lock(contentLock);

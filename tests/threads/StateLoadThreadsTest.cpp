@@ -1,9 +1,12 @@
-// A host thread saves the project while the message thread loads whole states (and kits) again and
-// again: every save must be exactly the save of one of the two states, never a mix of the old and
-// the new one. Under ThreadSanitizer every unguarded access between them is reported as well.
+// A host thread saves the project while the message thread loads whole states (and kits): every
+// save must be exactly the save of one of the two states, never a mix of the old and the new one.
+// The two risky interleavings are forced through the processor's step probe: a whole load between
+// a save's copy of the parameters and its content, and a whole save while a load has replaced the
+// parameters but not yet the content. Then both sides run freely, again and again, for whatever
+// else can interleave; under ThreadSanitizer every unguarded access between them is reported too.
 //
-// AYTUMBO_LOAD_SAVE_SECONDS sets how long each loop runs (1.5 s by default); the count of saves
-// that match neither state is printed.
+// AYTUMBO_LOAD_SAVE_SECONDS sets how long each free loop runs (1.5 s by default); the count of
+// saves that match neither state is printed.
 
 #include "plugin/AyTumboProcessor.h"
 
@@ -12,14 +15,27 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <vector>
+
+// The processor's friend: sets its step probe while no other thread saves or loads.
+struct StateStepProbeAccess
+{
+    using Step = AyTumboProcessor::StateStep;
+    static void set(AyTumboProcessor& proc, std::function<void(Step)> probe)
+    {
+        proc.stateStepProbe = std::move(probe);
+    }
+};
 
 namespace
 {
 using aytumbo::LaneSample;
 using aytumbo::seq::Pattern;
+using Step = StateStepProbeAccess::Step;
 
 double loopSeconds()
 {
@@ -86,6 +102,89 @@ juce::MemoryBlock save(AyTumboProcessor& proc)
     return block;
 }
 
+bool isOneOf(const juce::MemoryBlock& block, const juce::MemoryBlock (&expected)[2])
+{
+    return block == expected[0] || block == expected[1];
+}
+
+// A wait for the other thread's step: a deadlock ends the run with a message instead of a hang.
+void awaitOrAbort(juce::WaitableEvent& event, const char* what)
+{
+    if (event.wait(60000)) return;
+    std::fprintf(stderr, "no %s within a minute: the save and the load deadlocked\n", what);
+    std::abort();
+}
+
+// A host thread's save stops right after its copy of the live parameters; the message thread runs
+// `load` whole; then the save goes on. The save made.
+template <typename Load>
+juce::MemoryBlock saveAcrossAWholeLoad(AyTumboProcessor& proc, Load&& load)
+{
+    juce::WaitableEvent copied, loaded;
+    bool paused = false; // host thread only: the save stops once, not again when it copies anew
+    StateStepProbeAccess::set(proc,
+                              [&](Step step)
+                              {
+                                  if (step != Step::saveCopiedParams || paused) return;
+                                  paused = true;
+                                  copied.signal();
+                                  awaitOrAbort(loaded, "whole load");
+                              });
+    juce::MemoryBlock block;
+    std::thread host([&] { block = save(proc); });
+    awaitOrAbort(copied, "parameter copy of the save");
+    load();
+    loaded.signal();
+    host.join();
+    StateStepProbeAccess::set(proc, {});
+    return block;
+}
+
+// The message thread's `load` stops right after it replaced the parameters, before it installs the
+// content; a host thread saves whole meanwhile; then the load goes on. The save made (empty when
+// the load never stopped).
+template <typename Load>
+juce::MemoryBlock saveInsideALoad(AyTumboProcessor& proc, Load&& load)
+{
+    juce::MemoryBlock block;
+    bool saved = false; // message thread only
+    StateStepProbeAccess::set(proc,
+                              [&](Step step)
+                              {
+                                  if (step != Step::loadReplacedParams || saved) return;
+                                  saved = true;
+                                  juce::WaitableEvent done;
+                                  std::thread host(
+                                      [&]
+                                      {
+                                          block = save(proc);
+                                          done.signal();
+                                      });
+                                  awaitOrAbort(done, "whole save");
+                                  host.join();
+                              });
+    load();
+    StateStepProbeAccess::set(proc, {});
+    return block;
+}
+
+// load(k) installs the state or kit of `expected[k % 2]`. Each of the two is loaded over the other
+// while a save is paused at each of the two steps.
+template <typename Load>
+void saveAtEachStepOfALoad(AyTumboProcessor& proc, const juce::MemoryBlock (&expected)[2], Load&& load)
+{
+    for (long v = 0; v < 2; ++v)
+    {
+        SCOPED_TRACE("loading " + std::to_string(1 - v) + " over " + std::to_string(v));
+        load(v);
+        EXPECT_TRUE(isOneOf(saveAcrossAWholeLoad(proc, [&] { load(1 - v); }), expected))
+            << "a whole load ran between a save's copy of the parameters and its content";
+        load(v);
+        EXPECT_TRUE(isOneOf(saveInsideALoad(proc, [&] { load(1 - v); }), expected))
+            << "a save ran while a load had replaced the parameters but not the content";
+    }
+}
+
 struct LoopResult
 {
     long saves = 0, loads = 0, incomplete = 0;
@@ -104,8 +203,7 @@ LoopResult loadWhileSaving(AyTumboProcessor& proc, const juce::MemoryBlock (&exp
         {
             while (!stop.load())
             {
-                const juce::MemoryBlock block = save(proc);
-                if (!(block == expected[0]) && !(block == expected[1])) incomplete.fetch_add(1);
+                if (!isOneOf(save(proc), expected)) incomplete.fetch_add(1);
                 saves.fetch_add(1);
             }
         });
@@ -145,12 +243,13 @@ TEST(StateLoadThreads, ASaveDuringAStateOrKitLoadHoldsTheWholeOldOrTheWholeNewSt
         EXPECT_TRUE(save(proc) == state);
     }
 
-    const auto stateRun = loadWhileSaving(proc, states,
-                                          [&](long k)
-                                          {
-                                              const auto& s = states[k % 2];
-                                              proc.setStateInformation(s.getData(), int(s.getSize()));
-                                          });
+    const auto loadState = [&](long k)
+    {
+        const auto& s = states[k % 2];
+        proc.setStateInformation(s.getData(), int(s.getSize()));
+    };
+    saveAtEachStepOfALoad(proc, states, loadState);
+    const auto stateRun = loadWhileSaving(proc, states, loadState);
     std::printf("state loads: %ld saves, %ld loads, %ld incomplete saves\n", stateRun.saves, stateRun.loads,
                 stateRun.incomplete);
     EXPECT_GE(stateRun.saves, 20);
@@ -167,7 +266,9 @@ TEST(StateLoadThreads, ASaveDuringAStateOrKitLoadHoldsTheWholeOldOrTheWholeNewSt
         ASSERT_TRUE(proc.loadKit(kits[v]));
         kitStates[v] = save(proc);
     }
-    const auto kitsRun = loadWhileSaving(proc, kitStates, [&](long k) { proc.loadKit(kits[k % 2]); });
+    const auto loadKit = [&](long k) { proc.loadKit(kits[k % 2]); };
+    saveAtEachStepOfALoad(proc, kitStates, loadKit);
+    const auto kitsRun = loadWhileSaving(proc, kitStates, loadKit);
     std::printf("kit loads: %ld saves, %ld loads, %ld incomplete saves\n", kitsRun.saves, kitsRun.loads,
                 kitsRun.incomplete);
     EXPECT_GE(kitsRun.saves, 20);
