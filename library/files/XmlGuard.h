@@ -21,9 +21,10 @@ constexpr int kMaxXmlDepth = 16;
 // a="" from costing a gigabyte of parsed nodes.
 constexpr int kMaxXmlElements = 4096;
 constexpr int kMaxXmlAttributes = 65536;
-// Most attributes on one element. Our widest element holds 38; each attribute added to an
-// element looks through those before it, so the cap keeps that work linear in the text.
-constexpr int kMaxXmlElementAttributes = 1024;
+// Most attributes on one element. Our widest element (a loaded sound's) holds 42; each attribute
+// added to an element looks through those before it, so the cap keeps that work linear in the
+// text (a text at kMaxXmlAttributes reads in a few tenths of a second).
+constexpr int kMaxXmlElementAttributes = 256;
 
 // True when the bytes are well-formed UTF-8 by the Unicode table of well-formed sequences
 // (no overlong forms, no surrogates, nothing above U+10FFFF, no sequence cut off at the end).
