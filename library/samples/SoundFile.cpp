@@ -3,6 +3,7 @@
 #include "engine/dsp/Finite.h"
 #include "library/files/RegularFile.h"
 #include "library/samples/SoundFileExtent.h"
+#include "library/samples/SoundFileFormats.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -117,7 +118,7 @@ SoundFile readSoundFile(const juce::File& file, double maxSeconds)
     try
     {
         juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
+        registerSoundFileFormats(formats); // the content decides which of them reads the file
         auto input = std::make_unique<WatchedFileInput>(file);
         if (!input->openedOk()) return failure(kUnreadable);
         const WatchedFileInput& watched = *input;

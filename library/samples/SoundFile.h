@@ -1,6 +1,6 @@
 #pragma once
 
-// The one reader of user sound files (WAV, AIFF, FLAC through JUCE's basic formats) for lane
+// The one reader of user sound files (WAV, AIFF and FLAC only: SoundFileFormats.h) for lane
 // samples, the METAL loaded sound and the MACHINE wave frames. Message thread. Never throws; a
 // failure changes nothing and says why. Every size is bounded before anything is allocated.
 
@@ -29,9 +29,10 @@ struct SoundFile
 // Reads at most maxSeconds of the file from its start, every channel averaged to mono, and never
 // more than the file holds, whatever its header claims (SoundFileExtent.h): a WAV or AIFF whose
 // data chunk is cut short, or a FLAC stream that ends early, gives what it has. Fails for
-// a missing or unreadable file, no samples, no channels or more than kMaxSoundFileChannels, a
-// rate that is not finite, at most 0 or above kMaxSoundFileRate, a maxSeconds that is not
-// finite and positive, and when memory runs out.
+// a missing or unreadable file (a file of any other format, Ogg Vorbis included, whatever its
+// name), no samples, no channels or more than kMaxSoundFileChannels, a rate that is not finite,
+// at most 0 or above kMaxSoundFileRate, a maxSeconds that is not finite and positive, and when
+// memory runs out.
 SoundFile readSoundFile(const juce::File& file, double maxSeconds);
 
 } // namespace aytumbo

@@ -3,8 +3,7 @@
 #include "engine/dsp/Finite.h"
 #include "library/files/RegularFile.h"
 #include "library/analysis/SoundSamples.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "library/samples/SoundFileFormats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +41,7 @@ bool isSoundFilePath(const juce::File& file)
 {
     if (!isRegularFile(file)) return false;
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    registerSoundFileFormats(formats);
     return formats.findFormatForFileExtension(file.getFileExtension()) != nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace soundfiles
@@ -130,6 +131,57 @@ inline void truncate(const juce::File& file, size_t bytes)
     juce::MemoryBlock data;
     file.loadFileAsData(data);
     file.replaceWithData(data.getData(), std::min(bytes, data.getSize()));
+}
+
+// One Ogg Vorbis stream of the channels (all of one length) from JUCE's own writer, at its lowest
+// quality: a file by itself, or one link of a chain.
+inline juce::MemoryBlock oggStream(double rate, const Channels& channels)
+{
+    juce::MemoryBlock bytes;
+    juce::OggVorbisAudioFormat ogg;
+    auto stream = std::make_unique<juce::MemoryOutputStream>(bytes, false);
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        ogg.createWriterFor(stream.get(), rate, unsigned(channels.size()), 16, {}, 0));
+    if (writer == nullptr) return {};
+    stream.release(); // the writer owns it now; the stream is complete once the writer is gone
+    std::vector<const float*> pointers;
+    for (const auto& c : channels) pointers.push_back(c.data());
+    writer->writeFromFloatArrays(pointers.data(), int(pointers.size()), int(channels[0].size()));
+    writer.reset();
+    return bytes;
+}
+
+// The streams' bytes one after another in one file (`name` with its extension): a chained Ogg, as
+// stream captures write them. Each stream has a serial number of its own (JUCE's writer draws one
+// at random), so a reader sees a new link at every join.
+inline juce::File writeChain(const juce::String& name, const std::vector<juce::MemoryBlock>& links)
+{
+    const auto file = scratch(name);
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    for (const auto& link : links) out.write(link.getData(), link.getSize());
+    return file;
+}
+
+struct NamedFile
+{
+    const char* what;
+    juce::File file;
+};
+
+// Ogg Vorbis files, none of which the instrument reads, each link holding `mono` at 48 kHz in every
+// channel: one stream named .wav and named .ogg, and the chains whose second link has fewer
+// channels than the first (stereo then mono, 8 channels then mono) named .wav.
+inline std::vector<NamedFile> oggFiles(const std::vector<float>& mono)
+{
+    const auto stream = [&mono](size_t channels) { return oggStream(48000.0, Channels(channels, mono)); };
+    return {
+        {"one Ogg stream named .wav", writeChain("ogg.wav", {stream(2)})},
+        {"one Ogg stream named .ogg", writeChain("ogg.ogg", {stream(2)})},
+        {"stereo then mono, chained, named .wav", writeChain("stereoThenMono.wav", {stream(2), stream(1)})},
+        {"8 channels then mono, chained, named .wav",
+         writeChain("eightThenMono.wav", {stream(8), stream(1)})},
+    };
 }
 
 // A mono recording: `silence` samples of zeros, then a decaying 440 Hz tone of peak `peak`.

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 using testproc::ProcessorHarness;
 using yourstest::sameMaterial;
 
@@ -105,4 +107,58 @@ TEST(YoursFile, ASoundElementWithoutUsableSamplesFallsBackToItsFile)
         EXPECT_EQ(s.excerpt, c.excerpt ? loaded.excerpt : std::vector<float>{}) << c.what;
         EXPECT_EQ(p.playableSoundLength() > 0, c.excerpt) << c.what;
     }
+}
+
+TEST(YoursFile, AStoredPathToAnOggFileIsNeverReadAgain)
+{
+    ProcessorHarness h;
+    auto& p = h.processor();
+    ASSERT_TRUE(p.loadSound(yourstest::bell(), 48000.0, "bell", {}));
+    const auto loaded = p.loadedSound();
+    juce::XmlElement stored("SOUND");
+    p.writeSoundXml(stored);
+    const std::vector<float> tooLong(2 * 48000 + 3, 0.5f);
+    const auto unusable = aytumbo::writePcm16Text(tooLong.data(), tooLong.size());
+
+    // The SOUND element reaches the sound as a METAL lane preset's does, and as a project state's.
+    const struct
+    {
+        const char* what;
+        std::function<void(const juce::XmlElement&)> read;
+    } readers[] = {
+        {"a preset's SOUND", [&p](const juce::XmlElement& e) { p.readSoundXml(e); }},
+        {"a project state",
+         [&p](const juce::XmlElement& e)
+         {
+             juce::MemoryBlock block;
+             p.getStateInformation(block);
+             auto doc = juce::AudioProcessor::getXmlFromBinary(block.getData(), int(block.getSize()));
+             ASSERT_NE(doc, nullptr);
+             auto* yours = doc->getChildByName("YOURS");
+             ASSERT_NE(yours, nullptr);
+             yours->removeChildElement(yours->getChildByName("SOUND"), true);
+             yours->addChildElement(new juce::XmlElement(e));
+             juce::AudioProcessor::copyXmlToBinary(*doc, block);
+             p.setStateInformation(block.getData(), int(block.getSize()));
+         }},
+    };
+    // The Ogg files hold the bell: read, any of them would give an excerpt.
+    const auto bell = yourstest::bell(48000.0, 1.0);
+    for (const auto& file : soundfiles::oggFiles(bell))
+        for (bool usablePcm : {false, true})
+            for (const auto& reader : readers)
+            {
+                SCOPED_TRACE(juce::String(reader.what) + ", " + file.what +
+                             (usablePcm ? ", usable pcm" : ""));
+                juce::XmlElement e(stored);
+                if (!usablePcm) e.setAttribute("pcm", unusable);
+                e.setAttribute("path", file.file.getFullPathName());
+                reader.read(e);
+                const auto s = p.loadedSound();
+                EXPECT_TRUE(s.loaded);
+                EXPECT_TRUE(sameMaterial(s.material, loaded.material));
+                EXPECT_EQ(s.path, file.file.getFullPathName());
+                EXPECT_EQ(s.excerpt, usablePcm ? loaded.excerpt : std::vector<float>{});
+                EXPECT_EQ(p.playableSoundLength() > 0, usablePcm);
+            }
 }

@@ -225,8 +225,14 @@ TEST(YoursSound, OnlyRegularFilesWithASoundExtensionMayBeOpenedFromAStoredPath)
     ASSERT_TRUE(dir.createDirectory());
     const auto wav = dir.getChildFile("a.wav");
     ASSERT_TRUE(wav.replaceWithText("not really a sound"));
-    const auto text = dir.getChildFile("a.txt");
-    ASSERT_TRUE(text.replaceWithText("x"));
+    // Only the name counts here: the reader refuses what the content is not.
+    const auto named = [&dir](const char* name)
+    {
+        const auto file = dir.getChildFile(name);
+        EXPECT_TRUE(file.replaceWithText("x"));
+        return file;
+    };
+    const auto text = named("a.txt");
     const auto fifo = dir.getChildFile("pipe.wav");
     ASSERT_EQ(mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
     const auto link = dir.getChildFile("zero.wav");
@@ -237,8 +243,18 @@ TEST(YoursSound, OnlyRegularFilesWithASoundExtensionMayBeOpenedFromAStoredPath)
         juce::File file;
         bool allowed;
     } cases[] = {
-        {wav, true}, {dir.getChildFile("A.WAV"), false}, {text, false}, {fifo, false},
-        {link, false}, {dir, false}, {juce::File(), false}, {dir.getChildFile("missing.flac"), false},
+        {wav, true},
+        {named("a.aif"), true},
+        {named("a.aiff"), true},
+        {named("a.flac"), true},
+        {dir.getChildFile("A.WAV"), false},
+        {text, false},
+        {named("a.ogg"), false}, // a format the instrument does not read
+        {fifo, false},
+        {link, false},
+        {dir, false},
+        {juce::File(), false},
+        {dir.getChildFile("missing.flac"), false},
     };
     for (const auto& c : cases) EXPECT_EQ(aytumbo::isSoundFilePath(c.file), c.allowed) << c.file.getFullPathName();
     dir.deleteRecursively();
