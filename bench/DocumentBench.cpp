@@ -6,6 +6,7 @@
 
 #include "library/files/XmlGuard.h"
 #include "plugin/AyTumboProcessor.h"
+#include "tests/common/DocumentEdits.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,39 +14,12 @@
 
 namespace
 {
-std::string repeated(const char* piece, int64_t n)
-{
-    std::string s;
-    for (int64_t i = 0; i < n; ++i) s += piece;
-    return s;
-}
+using namespace documentedits;
 
-// The text with `attribute` added to its root element, just after the root's tag name.
-std::string withRootAttribute(std::string text, const std::string& attribute)
-{
-    size_t at = text.find('<');
-    while (at != std::string::npos && (text.compare(at, 2, "<?") == 0 || text.compare(at, 4, "<!--") == 0))
-        at = text.find('<', at + 1);
-    at = text.find_first_of(" />", at);
-    return text.insert(at, " " + attribute);
-}
-
-std::string stateText(AyTumboProcessor& proc)
+juce::MemoryBlock stateOf(AyTumboProcessor& proc)
 {
     juce::MemoryBlock block;
     proc.getStateInformation(block);
-    const auto* bytes = static_cast<const char*>(block.getData());
-    return std::string(bytes + 8, strnlen(bytes + 8, block.getSize() - 8));
-}
-
-juce::MemoryBlock stateBlock(const std::string& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out(block, false);
-    out.writeInt(0x21324356);
-    out.writeInt(int(text.size()));
-    out.write(text.data(), text.size());
-    out.writeByte(0);
     return block;
 }
 
@@ -65,7 +39,8 @@ std::string junk(int64_t references)
 void BM_LoadStateWithReferences(benchmark::State& state)
 {
     AyTumboProcessor proc;
-    const juce::MemoryBlock block = stateBlock(withRootAttribute(stateText(proc), junk(state.range(0))));
+    const juce::MemoryBlock block =
+        stateBlockOf(withRootAttribute(documentOf(stateOf(proc)), junk(state.range(0))));
     for (auto _ : state) proc.setStateInformation(block.getData(), int(block.getSize()));
     state.counters["MB"] = double(block.getSize()) / 1e6;
 }
@@ -74,7 +49,7 @@ void BM_LoadStateLongAttributeEndingInReferences(benchmark::State& state)
 {
     AyTumboProcessor proc;
     const std::string attribute = "junk=\"" + std::string(16000000, 'x') + repeated("&lt;", 1000) + "\"";
-    const juce::MemoryBlock block = stateBlock(withRootAttribute(stateText(proc), attribute));
+    const juce::MemoryBlock block = stateBlockOf(withRootAttribute(documentOf(stateOf(proc)), attribute));
     for (auto _ : state) proc.setStateInformation(block.getData(), int(block.getSize()));
     state.counters["MB"] = double(block.getSize()) / 1e6;
 }

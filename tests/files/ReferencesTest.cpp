@@ -6,8 +6,10 @@
 #include "FilesFixture.h"
 
 #include "common/AllocCounter.h"
+#include "common/DocumentEdits.h"
 
 using namespace filestest;
+using namespace documentedits;
 
 namespace
 {
@@ -15,39 +17,6 @@ namespace
 class DocumentReferences : public presettest::FreshHome
 {
 };
-
-std::string repeated(const char* piece, int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i) s += piece;
-    return s;
-}
-
-// The text with `attribute` added to its root element, just after the root's tag name.
-std::string withRootAttribute(std::string text, const std::string& attribute)
-{
-    size_t at = text.find('<');
-    while (at != std::string::npos && (text.compare(at, 2, "<?") == 0 || text.compare(at, 4, "<!--") == 0))
-        at = text.find('<', at + 1);
-    at = text.find_first_of(" />", at);
-    return text.insert(at, " " + attribute);
-}
-
-std::string stateText(AyTumboProcessor& p)
-{
-    const auto block = stateOf(p);
-    return std::string(static_cast<const char*>(block.getData()) + 8, block.getSize() - 9);
-}
-
-juce::MemoryBlock stateBlock(const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt(0x21324356);
-    out.writeInt(int(text.size()));
-    out.write(text.data(), text.size());
-    out.writeByte(0);
-    return out.getMemoryBlock();
-}
 
 juce::File writeFile(const juce::File& file, const std::string& text)
 {
@@ -106,8 +75,8 @@ TEST_F(DocumentReferences, AStateKitOrPresetFullOfReferencesLoadsAsOneWithAFew)
         long few = 0, many = 0;
 
         // The project: unknown root attributes are dropped, the rest comes back whole.
-        const auto fewState = stateBlock(withRootAttribute(stateText(made), extra.few));
-        const auto manyState = stateBlock(withRootAttribute(stateText(made), extra.many));
+        const auto fewState = stateBlockOf(withRootAttribute(documentOf(stateOf(made)), extra.few));
+        const auto manyState = stateBlockOf(withRootAttribute(documentOf(stateOf(made)), extra.many));
         loaded.setStateInformation(fewState.getData(), int(fewState.getSize()));
         few = allocationsOf([&] { loaded.setStateInformation(fewState.getData(), int(fewState.getSize())); });
         many =

@@ -4,6 +4,7 @@
 // with the number of references in one attribute.
 
 #include "common/AllocCounter.h"
+#include "common/DocumentEdits.h"
 #include "library/files/XmlFile.h"
 #include "library/files/XmlGuard.h"
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace aytumbo;
+using documentedits::repeated;
 
 namespace
 {
@@ -158,12 +160,6 @@ private:
     }
 };
 
-std::string repeated(const char* piece, int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i) s += piece;
-    return s;
-}
 } // namespace
 
 TEST(XmlTree, ReadsEveryTextAsJuceReadsIt)
