@@ -75,11 +75,12 @@ void NameAsk::show(const juce::String& newTitle, const juce::String& newPrompt, 
 
 void NameAsk::takeKeyboard()
 {
-    // A popup menu's window takes the window system's input focus on the click that chooses an
-    // item, and when it closes the focus falls back to the root window (X11 without a window
-    // manager; a window manager may not hand it back either). JUCE may still count the field as
-    // focused then, and grabbing the field alone asks the window system for nothing: ask for the
-    // window's input focus first.
+    // Grabbing the field asks the window system for the window's input focus only when JUCE
+    // does not count the field as focused already. That count goes stale when the window gets
+    // the input focus and loses it again (a window manager or another program taking it back)
+    // before it has read the news: JUCE then ignores both focus events, and keys go elsewhere
+    // while the field looks focused. So ask for the window's input focus whenever the window
+    // system says it is not there.
     if (auto* peer = getPeer(); peer != nullptr && !peer->isFocused()) peer->grabFocus();
     nameField.grabKeyboardFocus();
 }

@@ -2,6 +2,9 @@
 // Cancel, its place over the panel, its paint, and the focus and clicks it keeps from the panel.
 
 #include "LibraryTestSupport.h"
+#include "OtherClientWindow.h"
+
+#include "tools/FakeInput.h"
 
 #include <vector>
 
@@ -255,6 +258,94 @@ TEST_F(NameAskTest, TheFieldTakesTheFocusOnceShownInAWindow)
         dialog->hide();
     }
     EXPECT_TRUE(checked) << "the window never kept the focus";
+    window.clearContentComponent();
+}
+
+// JUCE asks the window system for the window's input focus when a control takes the keyboard,
+// but not when the control it counts as focused takes it again. That count goes stale when the
+// window gets the input focus and loses it to another client (a window manager, another
+// program) before it has read the news: it then ignores both focus events, and the field stays
+// "focused" while keys go to the other client. Shown again then, the dialog must ask for the
+// window's input focus itself, or what the user types next is lost.
+TEST_F(NameAskTest, ShownAgainItTakesBackTheInputFocusTheWindowLostUnnoticed)
+{
+    AyTumboProcessor processor;
+    AyTumboPanel panel(processor);
+    juce::DocumentWindow window("test", juce::Colours::black, 0);
+    window.setContentNonOwned(&panel, true);
+    window.setVisible(true);
+    auto* dialog = nameAskOf(panel);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(window.getPeer(), nullptr);
+    void* const handle = window.getPeer()->getNativeHandle();
+    OtherClientWindow other;
+    ASSERT_TRUE(other.isOpen());
+    struct Keyboard
+    {
+        Keyboard() { opened = aytumbo::host::openFakeInput(); }
+        ~Keyboard() { aytumbo::host::closeFakeInput(); }
+        bool opened = false;
+    } keyboard;
+    ASSERT_TRUE(keyboard.opened);
+    // Counts JUCE's focus changes: one follows when the window reads that it has the focus.
+    struct FocusChanges : juce::FocusChangeListener
+    {
+        FocusChanges() { juce::Desktop::getInstance().addFocusChangeListener(this); }
+        ~FocusChanges() override { juce::Desktop::getInstance().removeFocusChangeListener(this); }
+        void globalFocusChanged(juce::Component*) override { ++count; }
+        int count = 0;
+    } changes;
+    auto& field = dialog->field();
+    const auto focused = [] { return juce::Component::getCurrentlyFocusedComponent(); };
+    Asked asked;
+
+    // The tests share one X display, and another test's window may take the focus at any moment:
+    // each step checks that the focus is where the step left it, and a loss means another attempt,
+    // for as long as a test waits for an event. Keys are typed only while the focus is on one of
+    // this test's two windows.
+    bool typedIn = false;
+    const double giveUp = juce::Time::getMillisecondCounterHiRes() + kPatienceMs;
+    juce::Random random;
+    for (int attempt = 0; !typedIn && juce::Time::getMillisecondCounterHiRes() < giveUp; ++attempt)
+    {
+        // A pause of a random length after a loss: two tests that keep taking the focus from
+        // each other fall out of step.
+        if (attempt > 0) runTimersFor(random.nextInt({10, 100}));
+        // The other client has the focus; the window has read that it lost it, if it had it.
+        dialog->hide();
+        other.takeFocus();
+        runPendingMessages();
+
+        // The field takes the keyboard (and the window the input focus), and the other client
+        // takes the focus straight back, in one run of the message queue: the window reads its
+        // focus events only after both.
+        showOn(*dialog, asked);
+        juce::MessageManager::callAsync([&other] { other.takeFocus(); });
+        runPendingMessages();
+        // Not stale (the window had read an earlier focus event late) or lost to a third window.
+        if (focused() != &field || !other.hasFocus()) continue;
+
+        const int changesBefore = changes.count;
+        showOn(*dialog, asked);
+        runPendingMessages();
+        // Asking JUCE whether the window has the focus sends the window's waiting requests to the
+        // server first. Once the window has read that it has the focus (JUCE then hands the
+        // keyboard round and back to the field), the user types.
+        if (window.getPeer()->isFocused())
+            runMessagesUntil(
+                [&] {
+                    return (changes.count > changesBefore && focused() == &field) || !other.focusIsIn(handle);
+                });
+        if (!other.hasFocus() && !other.focusIsIn(handle)) continue;
+        ASSERT_TRUE(aytumbo::host::fakeType("snap"));
+        // The server has delivered the keys: to the window, or to the other client.
+        runMessagesUntil([&] { return field.getText() == "snap" || !other.focusIsIn(handle); });
+        typedIn = field.getText() == "snap";
+        ASSERT_FALSE(!typedIn && other.hasFocus())
+            << "the keys went to the other client: the window never asked for the input focus";
+    }
+    EXPECT_TRUE(typedIn) << "the window never kept the focus; the field shows " << field.getText();
+    dialog->hide();
     window.clearContentComponent();
 }
 
