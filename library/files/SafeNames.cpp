@@ -1,5 +1,7 @@
 #include "library/files/SafeNames.h"
 
+#include "library/files/Utf8.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -44,19 +46,6 @@ void decodeUtf8(const char* text, Emit&& emit)
         emit(wellFormed ? code : kReplacement);
         p += taken;
     }
-}
-
-void appendUtf8(std::string& out, std::uint32_t c)
-{
-    if (c < 0x80)
-        out += char(c);
-    else if (c < 0x800)
-        out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
-    else if (c < 0x10000)
-        out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
-    else
-        out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3F)),
-            out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
 }
 
 bool isXmlChar(std::uint32_t c)

@@ -1,5 +1,7 @@
 #include "library/files/XmlGuard.h"
 
+#include "library/files/Utf8.h"
+
 #include <cstring>
 #include <string>
 
@@ -49,31 +51,6 @@ bool isWellFormedUtf8(const void* bytes, std::size_t length) noexcept
 
 namespace
 {
-
-// Appends the UTF-8 form of a code point below U+110000.
-void appendUtf8(std::string& out, unsigned long code)
-{
-    if (code < 0x80)
-        out += static_cast<char>(code);
-    else if (code < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    else if (code < 0x10000)
-    {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 juce::String utf8String(const char* bytes, std::size_t length)
 {
@@ -285,7 +262,7 @@ private:
         pos += 1 + i + 1;
         const bool noCharacter = code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF);
         if (tree == nullptr) return !noCharacter;
-        appendUtf8(tree->value, noCharacter ? 0xFFFDul : static_cast<unsigned long>(code));
+        appendUtf8(tree->value, noCharacter ? 0xFFFDu : static_cast<std::uint32_t>(code));
         return true;
     }
 

@@ -30,6 +30,21 @@ void showOn(NameAsk& dialog, Asked& asked, bool withCheck = true, const juce::St
                 [&asked](const juce::String& n) { asked.confirmed.add(n); });
 }
 
+// A fresh processor's panel as the whole content of a window on screen.
+struct PanelWindow
+{
+    PanelWindow()
+    {
+        window.setContentNonOwned(&panel, true);
+        window.setVisible(true);
+    }
+    ~PanelWindow() { window.clearContentComponent(); }
+
+    AyTumboProcessor processor;
+    AyTumboPanel panel{processor};
+    juce::DocumentWindow window{"test", juce::Colours::black, 0};
+};
+
 } // namespace
 
 using NameAskTest = LibraryFixture;
@@ -195,11 +210,9 @@ TEST_F(NameAskTest, CoversThePanelForClicksAndTab)
 
 TEST_F(NameAskTest, TheFieldTakesTheFocusOnceShownInAWindow)
 {
-    AyTumboProcessor processor;
-    AyTumboPanel panel(processor);
-    juce::DocumentWindow window("test", juce::Colours::black, 0);
-    window.setContentNonOwned(&panel, true);
-    window.setVisible(true);
+    PanelWindow shown;
+    auto& panel = shown.panel;
+    auto& window = shown.window;
     auto* dialog = nameAskOf(panel);
     ASSERT_NE(dialog, nullptr);
     Asked asked;
@@ -258,7 +271,6 @@ TEST_F(NameAskTest, TheFieldTakesTheFocusOnceShownInAWindow)
         dialog->hide();
     }
     EXPECT_TRUE(checked) << "the window never kept the focus";
-    window.clearContentComponent();
 }
 
 // JUCE asks the window system for the window's input focus when a control takes the keyboard,
@@ -269,11 +281,9 @@ TEST_F(NameAskTest, TheFieldTakesTheFocusOnceShownInAWindow)
 // window's input focus itself, or what the user types next is lost.
 TEST_F(NameAskTest, ShownAgainItTakesBackTheInputFocusTheWindowLostUnnoticed)
 {
-    AyTumboProcessor processor;
-    AyTumboPanel panel(processor);
-    juce::DocumentWindow window("test", juce::Colours::black, 0);
-    window.setContentNonOwned(&panel, true);
-    window.setVisible(true);
+    PanelWindow shown;
+    auto& panel = shown.panel;
+    auto& window = shown.window;
     auto* dialog = nameAskOf(panel);
     ASSERT_NE(dialog, nullptr);
     ASSERT_NE(window.getPeer(), nullptr);
@@ -346,7 +356,6 @@ TEST_F(NameAskTest, ShownAgainItTakesBackTheInputFocusTheWindowLostUnnoticed)
     }
     EXPECT_TRUE(typedIn) << "the window never kept the focus; the field shows " << field.getText();
     dialog->hide();
-    window.clearContentComponent();
 }
 
 TEST_F(NameAskTest, PaintsTheDimmedPanelTheBoxAndTheWarning)
