@@ -90,16 +90,16 @@ struct Pcm
         return channels > 0 ? (real ? reals.size() : ints.size()) / size_t(channels) : 0;
     }
     // The bytes one sample takes in a WAV or AIFF file: 12 bits in 2, 20 in 3.
-    int sampleBytes() const { return (bits + 7) / 8; }
+    int containerBytes() const { return (bits + 7) / 8; }
 };
 
-// The samples' bytes in file order: an integer left-justified in sampleBytes() bytes (its lowest
+// The samples' bytes in file order: an integer left-justified in containerBytes() bytes (its lowest
 // bits zero, as 12- and 20-bit WAV and AIFF files hold them), 8-bit ones stored as unsigned (value
 // + 128) when `unsigned8` (WAV's 8-bit samples are); floats as their IEEE bits.
 inline Bytes sampleBytes(const Pcm& pcm, Order order, bool unsigned8 = false)
 {
     Bytes b;
-    const int width = pcm.sampleBytes();
+    const int width = pcm.containerBytes();
     if (pcm.real)
         for (double x : pcm.reals)
         {
@@ -141,12 +141,12 @@ struct WavExtras
 inline Bytes wavFormat(const Pcm& pcm, uint32_t rate, WavHeader header)
 {
     const int format = pcm.real ? 3 : 1;
-    const auto blockAlign = uint32_t(pcm.channels * pcm.sampleBytes());
+    const auto blockAlign = uint32_t(pcm.channels * pcm.containerBytes());
     Bytes fmt;
     fmt.le(header == WavHeader::extensible ? 0xFFFE : uint64_t(format), 2).le(uint64_t(pcm.channels), 2);
     fmt.le(rate, 4).le(uint32_t(rate * blockAlign), 4).le(blockAlign, 2);
     if (header != WavHeader::extensible) return fmt.le(uint64_t(pcm.bits), 2);
-    fmt.le(uint64_t(8 * pcm.sampleBytes()), 2).le(22, 2).le(uint64_t(pcm.bits), 2);
+    fmt.le(uint64_t(8 * pcm.containerBytes()), 2).le(22, 2).le(uint64_t(pcm.bits), 2);
     fmt.le(pcm.channels == 2 ? 3 : 4, 4); // front left and right, or front centre
     // KSDATAFORMAT_SUBTYPE_PCM or _IEEE_FLOAT: the format code, then a fixed tail.
     fmt.le(uint64_t(format), 4).le(0x0000, 2).le(0x0010, 2).be(0x800000AA00389B71, 8);

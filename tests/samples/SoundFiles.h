@@ -267,8 +267,8 @@ inline uint32_t oggSerial(const juce::MemoryBlock& stream)
 
 // The streams' bytes one after another in one file (`name` with its extension): a chained Ogg, as
 // stream captures write them. A reader sees a new link at every join only where the serial number
-// changes: libsndfile draws each stream's from a generator of full period, so no two streams of a
-// process share one, and a chain whose links would is not written (an empty File).
+// changes: libsndfile draws a new one for each stream it writes, and a chain whose links would
+// share one is not written (an empty File).
 inline juce::File writeChain(const juce::String& name, const std::vector<juce::MemoryBlock>& links)
 {
     std::set<uint32_t> serials;
