@@ -1,12 +1,21 @@
 #pragma once
 
-// Sound files the lane-sample tests write for themselves into the test's private HOME: through
-// JUCE's own writers, or byte by byte where a header must say what no writer would.
+// Sound files the lane-sample tests write for themselves into the test's private HOME: WAV and
+// AIFF through JUCE's own writers, FLAC and Ogg FLAC through libFLAC, Ogg Vorbis through
+// libsndfile, or byte by byte (SoundBytes.h) where a header must say what no writer would.
 
+#include "SoundBytes.h"
+
+#include <FLAC/stream_encoder.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace soundfiles
@@ -33,15 +42,85 @@ inline const char* extensionOf(Kind kind)
     return kind == Kind::wav ? ".wav" : kind == Kind::aiff ? ".aiff" : ".flac";
 }
 
-// Writes the channels (all of one length) with JUCE's writer of that kind, 24-bit.
+// Writes a file of these bytes (`name` with its extension).
+inline juce::File writeBytes(const juce::String& name, const Bytes& bytes)
+{
+    const auto file = scratch(name);
+    return saveBytes(file, bytes) ? file : juce::File();
+}
+
+enum class FlacWrap
+{
+    native, // a FLAC stream: "fLaC", STREAMINFO, frames
+    ogg     // the same frames in Ogg pages (one stream)
+};
+
+// FLAC of the integer samples at their own bits (12 to 32) through libFLAC's encoder, at its
+// default compression (level 5: blocks of 4096 frames), STREAMINFO holding the length.
+inline bool encodeFlac(const juce::File& file, const Pcm& pcm, uint32_t rate,
+                       FlacWrap wrap = FlacWrap::native)
+{
+    if (pcm.real || pcm.channels <= 0) return false;
+    const std::unique_ptr<FLAC__StreamEncoder, decltype(&FLAC__stream_encoder_delete)> owner(
+        FLAC__stream_encoder_new(), &FLAC__stream_encoder_delete);
+    FLAC__StreamEncoder* e = owner.get();
+    if (e == nullptr) return false;
+    const bool set = FLAC__stream_encoder_set_channels(e, unsigned(pcm.channels)) &&
+                     FLAC__stream_encoder_set_bits_per_sample(e, unsigned(pcm.bits)) &&
+                     FLAC__stream_encoder_set_sample_rate(e, rate) &&
+                     FLAC__stream_encoder_set_compression_level(e, 5) &&
+                     // 32-bit samples lie outside FLAC's streamable subset
+                     FLAC__stream_encoder_set_streamable_subset(e, pcm.bits <= 24) &&
+                     FLAC__stream_encoder_set_total_samples_estimate(e, pcm.frames()) &&
+                     FLAC__stream_encoder_set_ogg_serial_number(e, 1); // any: the file holds one stream
+    if (!set) return false;
+    const std::string path = file.getFullPathName().toStdString();
+    const auto status = wrap == FlacWrap::native
+                            ? FLAC__stream_encoder_init_file(e, path.c_str(), nullptr, nullptr)
+                            : FLAC__stream_encoder_init_ogg_file(e, path.c_str(), nullptr, nullptr);
+    if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK) return false;
+    const bool encoded = FLAC__stream_encoder_process_interleaved(e, pcm.ints.data(), unsigned(pcm.frames()));
+    return FLAC__stream_encoder_finish(e) && encoded;
+}
+
+// A FLAC file (stem + ".flac") of the integer samples at their own bits.
+inline juce::File writeFlac(const juce::String& stem, const Pcm& pcm, uint32_t rate)
+{
+    const auto file = scratch(stem + ".flac");
+    return encodeFlac(file, pcm, rate) ? file : juce::File();
+}
+
+// An Ogg FLAC file (`name` with its extension) of the integer samples at their own bits.
+inline juce::File writeOggFlac(const juce::String& name, const Pcm& pcm, uint32_t rate)
+{
+    const auto file = scratch(name);
+    return encodeFlac(file, pcm, rate, FlacWrap::ogg) ? file : juce::File();
+}
+
+// The channels (all of one length) as interleaved 24-bit integers: each float rounded to the
+// nearest step of 2^-23 and clipped to full scale.
+inline Pcm pcm24(const Channels& channels)
+{
+    Pcm pcm;
+    pcm.channels = int(channels.size());
+    pcm.bits = 24;
+    for (size_t i = 0; i < channels[0].size(); ++i)
+        for (const auto& c : channels)
+            pcm.ints.push_back(
+                int32_t(std::clamp(std::lround(double(c[i]) * 8388608.0), -8388608L, 8388607L)));
+    return pcm;
+}
+
+// Writes the channels (all of one length) as 24-bit samples: WAV and AIFF with JUCE's writers,
+// FLAC with libFLAC (pcm24).
 inline juce::File write(const juce::String& stem, Kind kind, double rate, const Channels& channels)
 {
     const auto file = scratch(stem + extensionOf(kind));
     file.deleteFile();
+    if (kind == Kind::flac) return encodeFlac(file, pcm24(channels), uint32_t(rate)) ? file : juce::File();
     std::unique_ptr<juce::AudioFormat> format;
     if (kind == Kind::wav) format = std::make_unique<juce::WavAudioFormat>();
     if (kind == Kind::aiff) format = std::make_unique<juce::AiffAudioFormat>();
-    if (kind == Kind::flac) format = std::make_unique<juce::FlacAudioFormat>();
     auto stream = std::make_unique<juce::FileOutputStream>(file);
     std::unique_ptr<juce::AudioFormatWriter> writer(
         format->createWriterFor(stream.get(), rate, unsigned(channels.size()), 24, {}, 0));
@@ -58,29 +137,22 @@ inline juce::File writeMono(const juce::String& stem, Kind kind, double rate, co
     return write(stem, kind, rate, Channels{x});
 }
 
+// 16-bit samples, `channels` to a frame.
+inline Pcm pcm16(int channels, const std::vector<int16_t>& frames)
+{
+    Pcm pcm;
+    pcm.channels = channels;
+    pcm.ints.assign(frames.begin(), frames.end());
+    return pcm;
+}
+
 // A 16-bit PCM WAV written byte by byte: `frames` interleaved frames of `channels` values,
 // with the data chunk claiming `claimedBytes` (the true size when 0).
-inline juce::File writeRawWav(const juce::String& stem, int channels, uint32_t rate, const std::vector<int16_t>& frames,
-                              uint32_t claimedBytes = 0)
+inline juce::File writeRawWav(const juce::String& stem, int channels, uint32_t rate,
+                              const std::vector<int16_t>& frames, uint32_t claimedBytes = 0)
 {
-    const auto file = scratch(stem + ".wav");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    const auto dataBytes = uint32_t(frames.size() * 2);
-    out.write("RIFF", 4);
-    out.writeInt(int(36 + dataBytes));
-    out.write("WAVEfmt ", 8);
-    out.writeInt(16);
-    out.writeShort(1); // PCM
-    out.writeShort(short(channels));
-    out.writeInt(int(rate));
-    out.writeInt(int(rate * uint32_t(channels) * 2));
-    out.writeShort(short(channels * 2));
-    out.writeShort(16);
-    out.write("data", 4);
-    out.writeInt(int(claimedBytes != 0 ? claimedBytes : dataBytes));
-    for (int16_t v : frames) out.writeShort(v);
-    return file;
+    return writeBytes(stem + ".wav", wavFile(pcm16(channels, frames), rate, WavHeader::plain, {},
+                                             claimedBytes != 0 ? int64_t(claimedBytes) : -1));
 }
 
 // A 16-bit AIFF written byte by byte: `frames` interleaved frames of `channels` values; COMM
@@ -89,29 +161,9 @@ inline juce::File writeRawAiff(const juce::String& stem, int channels, uint32_t 
                                const std::vector<int16_t>& frames, uint32_t claimedFrames = 0,
                                uint32_t claimedBytes = 0)
 {
-    const auto file = scratch(stem + ".aiff");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    const auto dataBytes = uint32_t(frames.size() * 2);
-    out.write("FORM", 4);
-    out.writeIntBigEndian(int(4 + 26 + 16 + dataBytes));
-    out.write("AIFFCOMM", 8);
-    out.writeIntBigEndian(18);
-    out.writeShortBigEndian(short(channels));
-    out.writeIntBigEndian(
-        int(claimedFrames != 0 ? claimedFrames : uint32_t(frames.size()) / uint32_t(channels)));
-    out.writeShortBigEndian(16);
-    // The rate as an 80-bit extended float: exponent, then the 64-bit mantissa with its top bit set.
-    int e = 0;
-    while ((uint64_t(rate) >> (e + 1)) != 0) ++e;
-    out.writeShortBigEndian(short(16383 + e));
-    out.writeInt64BigEndian(juce::int64(uint64_t(rate) << (63 - e)));
-    out.write("SSND", 4);
-    out.writeIntBigEndian(int(8 + (claimedBytes != 0 ? claimedBytes : dataBytes)));
-    out.writeIntBigEndian(0); // offset
-    out.writeIntBigEndian(0); // block size
-    for (int16_t v : frames) out.writeShortBigEndian(v);
-    return file;
+    return writeBytes(stem + ".aiff", aiffFile(pcm16(channels, frames), rate, AiffCoding::aiff,
+                                               claimedFrames != 0 ? int64_t(claimedFrames) : -1,
+                                               claimedBytes != 0 ? int64_t(claimedBytes) : -1));
 }
 
 // Makes a FLAC file's STREAMINFO claim `total` frames (36 bits; no ID3 tag in front).
@@ -133,29 +185,95 @@ inline void truncate(const juce::File& file, size_t bytes)
     file.replaceWithData(data.getData(), std::min(bytes, data.getSize()));
 }
 
-// One Ogg Vorbis stream of the channels (all of one length) from JUCE's own writer, at its lowest
-// quality: a file by itself, or one link of a chain.
+namespace detail
+{
+// A file in memory that libsndfile writes through its virtual I/O: `at` is the position.
+struct MemoryFile
+{
+    juce::MemoryBlock& bytes;
+    sf_count_t at = 0;
+};
+
+inline MemoryFile& memoryFile(void* user)
+{
+    return *static_cast<MemoryFile*>(user);
+}
+
+inline SF_VIRTUAL_IO memoryIo()
+{
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void* user) { return sf_count_t(memoryFile(user).bytes.getSize()); };
+    io.seek = [](sf_count_t offset, int whence, void* user)
+    {
+        auto& m = memoryFile(user);
+        const sf_count_t base = whence == SEEK_CUR   ? m.at
+                                : whence == SEEK_END ? sf_count_t(m.bytes.getSize())
+                                                     : 0;
+        return m.at = std::max<sf_count_t>(0, base + offset);
+    };
+    io.read = [](void* dest, sf_count_t count, void* user)
+    {
+        auto& m = memoryFile(user);
+        const sf_count_t n = std::clamp<sf_count_t>(sf_count_t(m.bytes.getSize()) - m.at, 0, count);
+        if (n > 0) std::memcpy(dest, static_cast<const char*>(m.bytes.getData()) + m.at, size_t(n));
+        m.at += n;
+        return n;
+    };
+    io.write = [](const void* source, sf_count_t count, void* user)
+    {
+        auto& m = memoryFile(user);
+        if (count <= 0) return sf_count_t(0);
+        if (size_t(m.at + count) > m.bytes.getSize()) m.bytes.setSize(size_t(m.at + count), true);
+        std::memcpy(static_cast<char*>(m.bytes.getData()) + m.at, source, size_t(count));
+        m.at += count;
+        return count;
+    };
+    io.tell = [](void* user) { return memoryFile(user).at; };
+    return io;
+}
+} // namespace detail
+
+// One Ogg Vorbis stream of the channels (all of one length) from libsndfile, at its lowest
+// quality: a file by itself, or one link of a chain. Empty when libsndfile refuses.
 inline juce::MemoryBlock oggStream(double rate, const Channels& channels)
 {
     juce::MemoryBlock bytes;
-    juce::OggVorbisAudioFormat ogg;
-    auto stream = std::make_unique<juce::MemoryOutputStream>(bytes, false);
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        ogg.createWriterFor(stream.get(), rate, unsigned(channels.size()), 16, {}, 0));
-    if (writer == nullptr) return {};
-    stream.release(); // the writer owns it now; the stream is complete once the writer is gone
-    std::vector<const float*> pointers;
-    for (const auto& c : channels) pointers.push_back(c.data());
-    writer->writeFromFloatArrays(pointers.data(), int(pointers.size()), int(channels[0].size()));
-    writer.reset();
-    return bytes;
+    detail::MemoryFile memory{bytes};
+    SF_VIRTUAL_IO io = detail::memoryIo();
+    SF_INFO info{};
+    info.samplerate = int(rate);
+    info.channels = int(channels.size());
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    SNDFILE* sound = sf_open_virtual(&io, SFM_WRITE, &info, &memory);
+    if (sound == nullptr) return {};
+    double quality = 0.0; // the lowest
+    sf_command(sound, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+    std::vector<float> frames;
+    for (size_t i = 0; i < channels[0].size(); ++i)
+        for (const auto& c : channels) frames.push_back(c[i]);
+    const auto count = sf_count_t(channels[0].size());
+    const bool written = sf_writef_float(sound, frames.data(), count) == count;
+    return sf_close(sound) == 0 && written ? bytes : juce::MemoryBlock();
+}
+
+// The serial number in an Ogg stream's first page (bytes 14 to 17, little-endian); 0 when the
+// bytes are no Ogg page.
+inline uint32_t oggSerial(const juce::MemoryBlock& stream)
+{
+    const auto* b = static_cast<const uint8_t*>(stream.getData());
+    if (stream.getSize() < 27 || std::memcmp(b, "OggS", 4) != 0) return 0;
+    return uint32_t(b[14]) | uint32_t(b[15]) << 8 | uint32_t(b[16]) << 16 | uint32_t(b[17]) << 24;
 }
 
 // The streams' bytes one after another in one file (`name` with its extension): a chained Ogg, as
-// stream captures write them. Each stream has a serial number of its own (JUCE's writer draws one
-// at random), so a reader sees a new link at every join.
+// stream captures write them. A reader sees a new link at every join only where the serial number
+// changes: libsndfile draws a new one for each stream it writes, and a chain whose links would
+// share one is not written (an empty File).
 inline juce::File writeChain(const juce::String& name, const std::vector<juce::MemoryBlock>& links)
 {
+    std::set<uint32_t> serials;
+    for (const auto& link : links)
+        if (!serials.insert(oggSerial(link)).second) return {};
     const auto file = scratch(name);
     file.deleteFile();
     juce::FileOutputStream out(file);

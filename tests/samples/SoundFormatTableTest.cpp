@@ -1,0 +1,278 @@
+// Every format the reader takes, written from known samples and read back bit for bit: an n-bit
+// integer v reads as float(v) * 2^-(n-1) (an 8-bit WAV byte u as (u - 128) / 128), a float as
+// itself rounded to float, values beyond +-1 kept, and the channels are averaged as the reader
+// averages them (sum += x / float(channels), channel by channel). Each row is a test of its own,
+// so a format read wrongly shows by name.
+
+#include "SoundFiles.h"
+#include "library/samples/SoundFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iomanip>
+#include <ostream>
+#include <string>
+
+using namespace aytumbo;
+using namespace soundfiles;
+
+namespace
+{
+enum class Container
+{
+    wav,
+    wavExtensible,
+    rf64,
+    wavWithMetadata, // bext and cue before the data chunk, LIST (adtl) and smpl after it
+    aiff,
+    aifcNone,
+    sowt,
+    fl32,
+    fl64,
+    flac
+};
+
+struct Row
+{
+    const char* name; // the test's name
+    Container container;
+    int bits; // significant bits of an integer, or 32 / 64 for a float
+    bool real;
+    int channels; // mono and stereo, and six where the mean of more than two matters
+    uint32_t rate;
+};
+
+// clang-format off
+const Row kRows[] = {
+    {"Wav8Mono", Container::wav, 8, false, 1, 8000},
+    {"Wav8Stereo", Container::wav, 8, false, 2, 22050},
+    {"Wav12Mono", Container::wav, 12, false, 1, 44100},
+    {"Wav12Stereo", Container::wav, 12, false, 2, 48000},
+    {"Wav16Mono", Container::wav, 16, false, 1, 44100},
+    {"Wav16Stereo", Container::wav, 16, false, 2, 48000},
+    {"Wav20Mono", Container::wav, 20, false, 1, 48000},
+    {"Wav20Stereo", Container::wav, 20, false, 2, 96000},
+    {"Wav24Mono", Container::wav, 24, false, 1, 96000},
+    {"Wav24Stereo", Container::wav, 24, false, 2, 44100},
+    {"Wav32Mono", Container::wav, 32, false, 1, 48000},
+    {"Wav32Stereo", Container::wav, 32, false, 2, 192000},
+    {"Wav24SixChannels", Container::wav, 24, false, 6, 48000},
+    {"WavFloat32Mono", Container::wav, 32, true, 1, 44100},
+    {"WavFloat32Stereo", Container::wav, 32, true, 2, 48000},
+    {"WavFloat64Mono", Container::wav, 64, true, 1, 48000},
+    {"WavFloat64Stereo", Container::wav, 64, true, 2, 44100},
+    {"WavExtensible16Mono", Container::wavExtensible, 16, false, 1, 22050},
+    {"WavExtensible20In24Stereo", Container::wavExtensible, 20, false, 2, 48000},
+    {"WavExtensible24Stereo", Container::wavExtensible, 24, false, 2, 96000},
+    {"WavExtensibleFloat32Stereo", Container::wavExtensible, 32, true, 2, 44100},
+    {"Rf64_16Stereo", Container::rf64, 16, false, 2, 44100},
+    {"Rf64_24Mono", Container::rf64, 24, false, 1, 48000},
+    {"WavWithMetadata24Stereo", Container::wavWithMetadata, 24, false, 2, 48000},
+    {"Aiff8Mono", Container::aiff, 8, false, 1, 22050},
+    {"Aiff12Mono", Container::aiff, 12, false, 1, 44100},
+    {"Aiff12Stereo", Container::aiff, 12, false, 2, 48000},
+    {"Aiff16Stereo", Container::aiff, 16, false, 2, 44100},
+    {"Aiff20Mono", Container::aiff, 20, false, 1, 48000},
+    {"Aiff20Stereo", Container::aiff, 20, false, 2, 96000},
+    {"Aiff24Mono", Container::aiff, 24, false, 1, 48000},
+    {"Aiff24Stereo", Container::aiff, 24, false, 2, 96000},
+    {"Aiff32Stereo", Container::aiff, 32, false, 2, 48000},
+    {"AifcNone24Stereo", Container::aifcNone, 24, false, 2, 44100},
+    {"AifcSowt16Stereo", Container::sowt, 16, false, 2, 48000},
+    {"AifcSowt24Mono", Container::sowt, 24, false, 1, 44100},
+    {"AifcFl32Mono", Container::fl32, 32, true, 1, 48000},
+    {"AifcFl32Stereo", Container::fl32, 32, true, 2, 44100},
+    {"AifcFl64Mono", Container::fl64, 64, true, 1, 96000},
+    {"AifcFl64Stereo", Container::fl64, 64, true, 2, 48000},
+    {"Flac12Mono", Container::flac, 12, false, 1, 44100},
+    {"Flac12Stereo", Container::flac, 12, false, 2, 48000},
+    {"Flac16Mono", Container::flac, 16, false, 1, 48000},
+    {"Flac16Stereo", Container::flac, 16, false, 2, 44100},
+    {"Flac20Mono", Container::flac, 20, false, 1, 96000},
+    {"Flac20Stereo", Container::flac, 20, false, 2, 48000},
+    {"Flac24Mono", Container::flac, 24, false, 1, 44100},
+    {"Flac24Stereo", Container::flac, 24, false, 2, 96000},
+    {"Flac32Mono", Container::flac, 32, false, 1, 48000},
+    {"Flac32Stereo", Container::flac, 32, false, 2, 44100},
+};
+// clang-format on
+
+// Frames in every file: more than one block of the reader and of the FLAC encoder (4096 each).
+constexpr size_t kFrames = 4500;
+
+// The same pseudo-random numbers on every run and compiler (a 64-bit LCG's top half).
+struct Random
+{
+    uint64_t state;
+    uint32_t next()
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(state >> 32);
+    }
+};
+
+// Integers of `bits` bits: first each channel meets the extremes and the values next to zero
+// (the channels at different ones in a frame), then one frame all most negative and one all most
+// positive, then values drawn from the whole range.
+std::vector<int32_t> knownIntegers(int bits, int channels, Random& random)
+{
+    const int64_t lo = -(int64_t(1) << (bits - 1));
+    const int64_t hi = -lo - 1;
+    const int64_t special[] = {lo, hi, 0, -1, 1, lo + 1, hi - 1};
+    std::vector<int32_t> x;
+    for (size_t f = 0; f < kFrames; ++f)
+        for (int c = 0; c < channels; ++c)
+        {
+            int64_t v = lo + int64_t(uint64_t(random.next()) % uint64_t(hi - lo + 1));
+            if (f < 7) v = special[(f + 3 * size_t(c)) % 7];
+            if (f == 7 || f == 8) v = f == 7 ? lo : hi;
+            x.push_back(int32_t(v));
+        }
+    return x;
+}
+
+// Floats: full scale, values beyond it up to near the largest float, small and subnormal ones,
+// values no float holds (a 64-bit file reads them as the nearest float), then one frame all near
+// the largest float and one all near the most negative (their sum overflows, their mean does
+// not), then values drawn from -4 to 4 at full double precision.
+std::vector<double> knownReals(int channels, Random& random)
+{
+    const double special[] = {-1.0,    1.0,  0.0,    1.5,   -2.75, 1000.25,   -65536.5,  3.0e38,
+                              -3.0e38, 1e-3, -1e-30, 1e-40, 0.1,   1.0 / 3.0, 1.0 + 1e-9};
+    constexpr size_t kSpecial = sizeof(special) / sizeof(special[0]);
+    std::vector<double> x;
+    for (size_t f = 0; f < kFrames; ++f)
+        for (int c = 0; c < channels; ++c)
+        {
+            double v = (double(random.next()) * 0x1p32 + double(random.next())) * 0x1p-61 - 4.0;
+            if (f < kSpecial) v = special[(f + 5 * size_t(c)) % kSpecial];
+            if (f == kSpecial || f == kSpecial + 1) v = f == kSpecial ? 3.0e38 : -3.0e38;
+            x.push_back(v);
+        }
+    return x;
+}
+
+Pcm knownSamples(const Row& row)
+{
+    Pcm pcm;
+    pcm.channels = row.channels;
+    pcm.bits = row.bits;
+    pcm.real = row.real;
+    Random random{uint64_t(row.bits * 16 + row.channels)};
+    if (row.real)
+        pcm.reals = knownReals(row.channels, random);
+    else
+        pcm.ints = knownIntegers(row.bits, row.channels, random);
+    return pcm;
+}
+
+// Cue points, their labels and a loop inside the audio, as a recorder or sampler leaves them.
+WavExtras metadata(uint32_t rate)
+{
+    WavExtras extras;
+    extras.before.append(bextChunk("known samples", "A=PCM,F=48000,W=24,M=stereo,T=tests\r\n"));
+    extras.before.append(cueChunk({0, 1000, 4000}));
+    extras.after.append(adtlListChunk({"attack", "body", "tail"}, 1000));
+    extras.after.append(smplChunk(rate, 1000, 4000));
+    return extras;
+}
+
+juce::File writeRow(const Row& row, const Pcm& pcm)
+{
+    const juce::String stem(row.name);
+    switch (row.container)
+    {
+    case Container::wav:
+        return writeBytes(stem + ".wav", wavFile(pcm, row.rate));
+    case Container::wavExtensible:
+        return writeBytes(stem + ".wav", wavFile(pcm, row.rate, WavHeader::extensible));
+    case Container::rf64:
+        return writeBytes(stem + ".wav", wavFile(pcm, row.rate, WavHeader::rf64));
+    case Container::wavWithMetadata:
+        return writeBytes(stem + ".bwf", wavFile(pcm, row.rate, WavHeader::plain, metadata(row.rate)));
+    case Container::aiff:
+        return writeBytes(stem + ".aiff", aiffFile(pcm, row.rate));
+    case Container::aifcNone:
+        return writeBytes(stem + ".aif", aiffFile(pcm, row.rate, AiffCoding::aifcNone));
+    case Container::sowt:
+        return writeBytes(stem + ".aif", aiffFile(pcm, row.rate, AiffCoding::sowt));
+    case Container::fl32:
+        return writeBytes(stem + ".aif", aiffFile(pcm, row.rate, AiffCoding::fl32));
+    case Container::fl64:
+        return writeBytes(stem + ".aif", aiffFile(pcm, row.rate, AiffCoding::fl64));
+    case Container::flac:
+        return writeFlac(stem, pcm, row.rate);
+    }
+    return {};
+}
+
+// What the reader must give for sample k of the file: the rule above.
+float expectedSample(const Pcm& pcm, size_t k)
+{
+    return pcm.real ? float(pcm.reals[k]) : std::ldexp(float(pcm.ints[k]), 1 - pcm.bits);
+}
+
+std::vector<float> expectedMono(const Pcm& pcm)
+{
+    std::vector<float> mono;
+    for (size_t f = 0; f < pcm.frames(); ++f)
+    {
+        float sum = 0.0f;
+        for (int c = 0; c < pcm.channels; ++c)
+            sum += expectedSample(pcm, f * size_t(pcm.channels) + size_t(c)) / float(pcm.channels);
+        mono.push_back(sum);
+    }
+    return mono;
+}
+
+uint32_t bitsOf(float x)
+{
+    uint32_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// A failing row is named by its name, not its bytes.
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class SoundFormatTable : public testing::TestWithParam<Row>
+{
+};
+} // namespace
+
+TEST_P(SoundFormatTable, ReadsBackBitForBit)
+{
+    const Row& row = GetParam();
+    const Pcm pcm = knownSamples(row);
+    const juce::File file = writeRow(row, pcm);
+    ASSERT_TRUE(file.existsAsFile());
+
+    const SoundFile sound = readSoundFile(file, 20.0);
+    ASSERT_TRUE(sound.ok) << sound.error;
+    EXPECT_EQ(sound.sampleRate, double(row.rate));
+    EXPECT_EQ(sound.fileLength, juce::int64(kFrames));
+    EXPECT_EQ(sound.samples.size(), kFrames);
+
+    // Compared as far as both go, so a wrong length still shows whether the values are right.
+    const std::vector<float> expected = expectedMono(pcm);
+    size_t wrong = 0, first = 0;
+    float largest = 0.0f; // the largest difference
+    for (size_t i = 0; i < std::min(kFrames, sound.samples.size()); ++i)
+        if (bitsOf(sound.samples[i]) != bitsOf(expected[i]))
+        {
+            if (wrong++ == 0) first = i;
+            largest = std::max(largest, std::abs(sound.samples[i] - expected[i]));
+        }
+    EXPECT_EQ(wrong, 0u) << std::setprecision(9) << "the first at frame " << first << ": read "
+                         << sound.samples[first] << ", written " << expected[first]
+                         << "; the largest difference " << largest;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SoundFormatTable, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
