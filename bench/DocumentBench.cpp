@@ -1,8 +1,9 @@
 // Speed of reading documents someone else wrote: a project state (setStateInformation), a kit
 // (loadKit) and a lane preset (loadLanePreset) of the instrument's own, each with one more
 // attribute on its root of n "&amp;" references; a state with one attribute of 16 M plain
-// characters ending in 1000 references; and the guarded parse alone of texts at the 64 MiB cap.
-// The time column is the cost of one load; it should grow in proportion to n.
+// characters ending in 1000 references; the guarded parse alone of the dearest texts at the caps;
+// and a kit of 58 MB of long attribute names. The time column is the cost of one load; it should
+// grow in proportion to n.
 
 #include "library/files/XmlGuard.h"
 #include "plugin/AyTumboProcessor.h"
@@ -80,8 +81,9 @@ void BM_LoadLanePresetWithReferences(benchmark::State& state)
     preset.deleteFile();
 }
 
-// Texts just under the cap, each as dear as its kind gets: references in one attribute, the most
-// attributes there may be (each with a reference), one long run of CRs in text.
+// Texts just under the caps, each as dear as its kind gets: references in one attribute, the most
+// attributes there may be (each with a reference), one long run of CRs in text, the most
+// attributes with names at the longest, alike but for their ends.
 void BM_ParseAtTheCap(benchmark::State& state)
 {
     std::string text;
@@ -101,12 +103,49 @@ void BM_ParseAtTheCap(benchmark::State& state)
         }
         text += "</R>";
         break;
-    default:
+    case 2:
         text = "<A>" + std::string(60000000, '\r') + "x</A>";
+        break;
+    default:
+        text = "<R>";
+        for (int e = 0; e < aytumbo::kMaxXmlAttributes / aytumbo::kMaxXmlElementAttributes; ++e)
+        {
+            text += "<e";
+            for (int i = 0; i < aytumbo::kMaxXmlElementAttributes; ++i)
+            {
+                const std::string number = std::to_string(e * aytumbo::kMaxXmlElementAttributes + i);
+                text += " " + std::string(aytumbo::kMaxXmlNameLength - number.size(), 'n') + number + "=\"\"";
+            }
+            text += "/>";
+        }
+        text += "</R>";
         break;
     }
     for (auto _ : state) benchmark::DoNotOptimize(aytumbo::parseXmlChecked(text.data(), text.size()));
     state.counters["MB"] = double(text.size()) / 1e6;
+}
+
+// A kit of 250 elements, each with 256 attributes whose names are 898 characters long, unique, and
+// alike but for their last digits (58 MB).
+void BM_LoadKitWithLongNames(benchmark::State& state)
+{
+    AyTumboProcessor proc;
+    std::string text = "<AYTUMBO>";
+    for (int e = 0; e < 250; ++e)
+    {
+        text += "<e";
+        for (int i = 0; i < 256; ++i)
+        {
+            const std::string number = std::to_string(e * 256 + i);
+            text += " " + std::string(898 - number.size(), 'n') + number + "=\"\"";
+        }
+        text += "/>";
+    }
+    text += "</AYTUMBO>";
+    const juce::File kit = writeTemp(text, ".atkit");
+    for (auto _ : state) benchmark::DoNotOptimize(proc.loadKit(kit));
+    state.counters["MB"] = double(text.size()) / 1e6;
+    kit.deleteFile();
 }
 } // namespace
 
@@ -119,4 +158,5 @@ BENCHMARK(BM_LoadStateWithReferences)
 BENCHMARK(BM_LoadStateLongAttributeEndingInReferences)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadKitWithReferences)->Arg(100000)->Arg(800000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLanePresetWithReferences)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseAtTheCap)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAtTheCap)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadKitWithLongNames)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "PluginLoader.h"
 
+#include "library/state/StateBlock.h"
+
 namespace aytumbo::host
 {
 
@@ -72,9 +74,11 @@ bool loadStateFile(juce::AudioPluginInstance& instance, const juce::File& file, 
         error = "cannot read state file " + file.getFullPathName();
         return false;
     }
-    // JUCE's hosting silently ignores a block it cannot parse; a test must hear about it.
-    const auto xml =
-        juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+    // JUCE's hosting silently ignores a block it cannot parse; a test must hear about it. Read as
+    // the instrument reads a state block: the header juce::AudioProcessor writes, its count within
+    // the file, then the guarded parse. JUCE's hosting then parses the block again with its own
+    // parser, as a DAW built on JUCE does.
+    const auto xml = xmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
     if (xml == nullptr || !xml->hasTagName("VST3PluginState"))
     {
         error = "not a host state block: " + file.getFullPathName();

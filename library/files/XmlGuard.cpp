@@ -77,13 +77,13 @@ struct TreeBuilder
         open[depth] = element;
     }
 
-    // A repeated name keeps its first value, the one every reader takes.
-    void addAttribute(int depth, const char* name, std::size_t length)
+    // The value just read goes to the innermost open element under this name, unless the name
+    // repeats one before it: a repeated name keeps its first value, the one every reader takes.
+    void addAttribute(int depth, const char* name, std::size_t length, bool repeated)
     {
-        juce::XmlElement& element = *open[depth - 1];
-        const juce::String attributeName = utf8String(name, length);
-        if (!element.hasAttribute(attributeName))
-            element.setAttribute(juce::Identifier(attributeName), utf8String(value.data(), value.size()));
+        if (!repeated)
+            open[depth - 1]->setAttribute(juce::Identifier(utf8String(name, length)),
+                                          utf8String(value.data(), value.size()));
         value.clear();
     }
 
@@ -134,6 +134,9 @@ private:
     const char* nameStart[kMaxXmlDepth] = {};
     std::size_t nameLength[kMaxXmlDepth] = {};
     int depth = 0;
+    // Names of the attributes read so far in the opening tag being read, for finding repeats.
+    const char* attributeStart[kMaxXmlElementAttributes] = {};
+    std::size_t attributeLength[kMaxXmlElementAttributes] = {};
 
     bool at(char c) const noexcept { return pos < size && text[pos] == c; }
 
@@ -174,6 +177,19 @@ private:
     {
         while (from < size && isNameChar(text[from])) ++from;
         return from;
+    }
+
+    // Records the name of the element's attribute number `count` (from 1); true when one before
+    // it has the same name. Names are ASCII and compared exactly, as JUCE compares them, so equal
+    // bytes are equal names.
+    bool repeatsAnEarlierName(int count, const char* name, std::size_t length) noexcept
+    {
+        attributeStart[count - 1] = name;
+        attributeLength[count - 1] = length;
+        for (int i = 0; i < count - 1; ++i)
+            if (attributeLength[i] == length && std::memcmp(attributeStart[i], name, length) == 0)
+                return true;
+        return false;
     }
 
     // White space, comments and processing instructions before the root element.
@@ -310,7 +326,7 @@ private:
             ++pos;
             const std::size_t start = pos;
             pos = nameEnd(pos);
-            if (pos == start) return false;
+            if (pos == start || pos - start > kMaxXmlNameLength) return false;
             if (depth == kMaxXmlDepth || ++elements > kMaxXmlElements) return false;
             nameStart[depth] = text + start;
             nameLength[depth] = pos - start;
@@ -335,7 +351,7 @@ private:
                 }
                 const std::size_t attStart = pos;
                 pos = nameEnd(pos);
-                if (pos == attStart) return false;
+                if (pos == attStart || pos - attStart > kMaxXmlNameLength) return false;
                 const std::size_t attEnd = pos;
                 skipSpace();
                 if (!at('=')) return false;
@@ -345,7 +361,10 @@ private:
                 if (++attributes > kMaxXmlAttributes || ++ownAttributes > kMaxXmlElementAttributes)
                     return false;
                 if (!quotedValue()) return false;
-                if (tree != nullptr) tree->addAttribute(depth, text + attStart, attEnd - attStart);
+                if (tree != nullptr)
+                    tree->addAttribute(
+                        depth, text + attStart, attEnd - attStart,
+                        repeatsAnEarlierName(ownAttributes, text + attStart, attEnd - attStart));
             }
 
             if (empty)

@@ -21,9 +21,18 @@ constexpr int kMaxXmlDepth = 16;
 // a="" from costing a gigabyte of parsed nodes.
 constexpr int kMaxXmlElements = 4096;
 constexpr int kMaxXmlAttributes = 65536;
+// Longest tag or attribute name accepted, in characters. Ours are at most 15 long
+// ("VST3PluginState" and "IEditController", in the block JUCE's VST3 hosting keeps; the
+// instrument's own longest is "AYTUMBO_PRESET"), and every name it writes is one of a fixed set:
+// 64 leaves room for longer names to come. JUCE keeps every distinct attribute name in a global
+// pool, sorted, and finds each new one there by comparing names: unbounded, a 58 MB text of names
+// 900 characters long and alike but for their ends took 1.5 s to read and filled the pool with as
+// many megabytes.
+constexpr std::size_t kMaxXmlNameLength = 64;
 // Most attributes on one element. Our widest element (a loaded sound's) holds 42; each attribute
-// added to an element looks through those before it, so the cap keeps that work linear in the
-// text (a text at kMaxXmlAttributes reads in a few tenths of a second).
+// added to an element is compared by name with those before it, so the cap keeps that work linear
+// in the text (a text at kMaxXmlAttributes, its names at kMaxXmlNameLength and alike but for their
+// ends, reads in about 0.2 s).
 constexpr int kMaxXmlElementAttributes = 256;
 
 // True when the bytes are well-formed UTF-8 by the Unicode table of well-formed sequences
@@ -33,11 +42,11 @@ bool isWellFormedUtf8(const void* bytes, std::size_t length) noexcept;
 // True when the text is a single XML element (after an optional header, comments and
 // processing instructions) whose structure JUCE's parser reads the way this scan does:
 // no DOCTYPE or other "<!" declarations, no processing instruction inside an element, every
-// "&" a predefined or numeric character reference of a valid character, tag names of ASCII
-// identifier characters, closing tags matching their opening tags, nesting at most
-// kMaxXmlDepth, at most kMaxXmlElements / kMaxXmlAttributes, at most kMaxXmlElementAttributes on
-// one element. Text after the root element is not looked at (the parser never reads it). Needs
-// no NUL inside [text, text + length).
+// "&" a predefined or numeric character reference of a valid character, tag and attribute names
+// of ASCII identifier characters at most kMaxXmlNameLength long, closing tags matching their
+// opening tags, nesting at most kMaxXmlDepth, at most kMaxXmlElements / kMaxXmlAttributes, at
+// most kMaxXmlElementAttributes on one element. Text after the root element is not looked at
+// (the parser never reads it). Needs no NUL inside [text, text + length).
 bool isSafeXmlStructure(const char* text, std::size_t length) noexcept;
 
 // The guarded parse: null for a null pointer, a length above kMaxXmlTextBytes, a text that is

@@ -1,11 +1,13 @@
 // `aytumbo-host render` on the built bundle: the WAV it writes, its errors, where MIDI notes land,
 // the transport it reports, and the state and parameter options.
 
+#include "common/DocumentEdits.h"
 #include "common/HostRun.h"
 #include "common/Signal.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <vector>
 
@@ -262,6 +264,81 @@ TEST(Render, ParameterAndStateOptionsReachThePlugin)
     EXPECT_NE(stateOf("plain.state"), stateOf("bypassed.state"));
     EXPECT_EQ(stateOf("reloaded.state"), stateOf("bypassed.state"));
     EXPECT_EQ(stateOf("undone.state"), stateOf("plain.state"));
+}
+
+// --state-in reads its file as the instrument reads a state. A state full of character references,
+// in the instrument's document and around it, plays and comes back as the same state without
+// them; a file the instrument's reader refuses is refused, though JUCE's own parser would read it.
+TEST(Render, StateInReadsItsFileAsTheInstrumentReadsAState)
+{
+    using namespace documentedits;
+    hostrun::ScratchDir scratch;
+    const auto path = [&](const char* name) { return scratch.file(name).getFullPathName(); };
+    const auto run = [&](const char* state, const char* wav, const char* stateOut)
+    {
+        auto args = renderArgs(scratch.file(wav), "1");
+        args.addArray({"--play", "--state-in", path(state), "--state-out", path(stateOut)});
+        return hostrun::runHost(args);
+    };
+    const auto write = [&](const char* name, const juce::MemoryBlock& block)
+    { ASSERT_TRUE(scratch.file(name).replaceWithData(block.getData(), block.getSize())); };
+
+    auto made = renderArgs(scratch.file("made.wav"), "0.05");
+    made.addArray({"--param", "b_decay=0.3", "--param", "m_tune=0.7", "--state-out", path("made.state")});
+    const auto madeRun = hostrun::runHost(made);
+    ASSERT_EQ(madeRun.exitCode, 0) << madeRun.output;
+    const juce::MemoryBlock component = hostrun::componentState(scratch.file("made.state"));
+    ASSERT_GT(component.getSize(), 9u);
+
+    const auto hostState = [](const std::string& prolog, const std::string& root, const std::string& content)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + prolog + "<VST3PluginState" + root +
+               ">\n  <IComponent>" + content + "</IComponent>\n</VST3PluginState>";
+    };
+    const std::string base64 = component.toBase64Encoding().toStdString();
+    // The component's state is the instrument's block followed by the VST3 wrapper's own data.
+    const auto* bytes = static_cast<const char*>(component.getData());
+    const size_t count = juce::ByteOrder::littleEndianInt(bytes + 4);
+    ASSERT_LE(count + 9, component.getSize());
+    juce::MemoryBlock withReferences = stateBlockOf(
+        withRootAttribute(std::string(bytes + 8, count), "junk=\"" + repeated("&amp;", 300000) + "\""));
+    withReferences.append(bytes + count + 9, component.getSize() - count - 9);
+    write("references.state", stateBlockOf(hostState("", " from=\"R&amp;B &lt;live&gt; &#233;&#x20AC;\"",
+                                                     withReferences.toBase64Encoding().toStdString())));
+
+    const auto plain = run("made.state", "plain.wav", "plain-out.state");
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    const auto references = run("references.state", "references.wav", "references-out.state");
+    ASSERT_EQ(references.exitCode, 0) << references.output;
+    const auto plainSound = hostrun::readWavLeft(scratch.file("plain.wav"));
+    ASSERT_EQ(plainSound.size(), 48000u);
+    EXPECT_GT(testsig::rms(plainSound, 0, plainSound.size()), 0.01);
+    EXPECT_TRUE(hostrun::readWavLeft(scratch.file("references.wav")) == plainSound);
+    const juce::MemoryBlock back = hostrun::componentState(scratch.file("references-out.state"));
+    EXPECT_GT(back.getSize(), 9u);
+    EXPECT_TRUE(back == hostrun::componentState(scratch.file("plain-out.state")));
+
+    // Refused: the component's text from an entity of a DOCTYPE, and a count beyond the file's end.
+    const juce::MemoryBlock fromEntity =
+        stateBlockOf(hostState("<!DOCTYPE VST3PluginState [<!ENTITY c \"" + base64 + "\">]>\n", "", "&c;"));
+    juce::MemoryBlock countBeyond = stateBlockOf(hostState("", "", base64));
+    const auto beyond = juce::ByteOrder::swapIfBigEndian(juce::uint32(countBeyond.getSize() - 8 + 100));
+    countBeyond.copyFrom(&beyond, 4, 4);
+    const juce::MemoryBlock* const refusedBlocks[] = {&fromEntity, &countBeyond};
+    for (const juce::MemoryBlock* block : refusedBlocks)
+    {
+        const auto juceReads =
+            juce::AudioProcessor::getXmlFromBinary(block->getData(), static_cast<int>(block->getSize()));
+        ASSERT_NE(juceReads, nullptr);
+        ASSERT_NE(juceReads->getChildByName("IComponent"), nullptr);
+        EXPECT_EQ(juceReads->getChildByName("IComponent")->getAllSubText().toStdString(), base64);
+
+        write("refused.state", *block);
+        const auto refused = run("refused.state", "refused.wav", "refused-out.state");
+        EXPECT_NE(refused.exitCode, 0) << refused.output;
+        EXPECT_NE(refused.output.find("not a host state block"), std::string::npos) << refused.output;
+        EXPECT_FALSE(scratch.file("refused.wav").exists());
+    }
 }
 
 } // namespace

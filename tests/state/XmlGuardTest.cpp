@@ -1,5 +1,6 @@
 #include "library/files/XmlGuard.h"
 #include "StateFixture.h"
+#include "common/AllocCounter.h"
 #include "library/state/StateBlock.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,8 @@ TEST(GuardedParse, RefusesBadTextAsAWhole)
         {"unclosed", "<A><B/>"},
         {"closing tag of another name", "<A></B>"},
         {"DOCTYPE", "<!DOCTYPE A [<!ENTITY e \"<B/>\">]><A>&e;</A>"},
+        {"DOCTYPE without entities", "<!DOCTYPE A><A/>"},
+        {"DOCTYPE declaring an element", "<!DOCTYPE A [<!ELEMENT A EMPTY>]><A/>"},
         {"unknown entity", "<A n=\"&e;\"/>"},
         {"entity parsed as markup", "<A>&<B><B><B>;</A>"},
         {"reference without digits", "<A n=\"&#;\"/>"},
@@ -158,11 +161,44 @@ TEST(GuardedParse, NestingAndSizeLimitsSitAtTheirEdges)
     EXPECT_NE(parse(attributes(kMaxXmlElementAttributes, kMaxXmlElementAttributes + 1)), nullptr);
     EXPECT_EQ(parse(attributes(kMaxXmlElementAttributes + 1, kMaxXmlElementAttributes + 1)), nullptr);
 
+    // Tag and attribute names, of the root or of an element inside it.
+    const std::string name(kMaxXmlNameLength, 'n'), longer(kMaxXmlNameLength + 1, 'n');
+    EXPECT_NE(parse("<" + name + " " + name + "=\"1\"><" + name + "/></" + name + ">"), nullptr);
+    EXPECT_EQ(parse("<" + longer + "/>"), nullptr);
+    EXPECT_EQ(parse("<A><" + longer + "/></A>"), nullptr);
+    EXPECT_EQ(parse("<A " + longer + "=\"1\"/>"), nullptr);
+    EXPECT_EQ(parse("<A><B a=\"1\" " + longer + "=\"1\"/></A>"), nullptr);
+
     // The length limit counts the bytes passed in, trailing NULs included.
     std::vector<char> big(kMaxXmlTextBytes + 1, '\0');
     std::memcpy(big.data(), "<A/>", 4);
     EXPECT_EQ(parseXmlChecked(big.data(), big.size()), nullptr);
     EXPECT_NE(parseXmlChecked(big.data(), big.size() - 1), nullptr);
+}
+
+// 250 elements of 256 attributes whose names are 898 characters long and alike but for their
+// ends (58 MB): refused at the first name, before the tree holds anything of them. Read, every
+// name would have gone to JUCE's pool of names and been compared with the names before it.
+TEST(GuardedParse, AKitOfLongNamesIsRefusedAtItsFirstName)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AYTUMBO>";
+    for (int e = 0; e < 250; ++e)
+    {
+        text += "<e";
+        for (int i = 0; i < 256; ++i)
+        {
+            const std::string number = std::to_string(e * 256 + i);
+            text += " " + std::string(898 - number.size(), 'n') + number + "=\"\"";
+        }
+        text += "/>";
+    }
+    text += "</AYTUMBO>";
+    ASSERT_GT(text.size(), 57000000u);
+    ASSERT_LT(text.size(), kMaxXmlTextBytes);
+
+    testalloc::ScopedAllocationCounter counter;
+    EXPECT_EQ(parse(text), nullptr);
+    EXPECT_LT(counter.count(), 20);
 }
 
 TEST(GuardedParse, RootTagComparisonIsExact)

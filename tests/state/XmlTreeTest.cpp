@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <random>
 #include <string>
 #include <vector>
@@ -227,6 +228,84 @@ TEST(XmlTree, ARepeatedAttributeKeepsItsFirstValue)
     EXPECT_EQ(xml->getStringAttribute("n"), "1");
     EXPECT_EQ(xml->getStringAttribute("m"), "&");
     EXPECT_EQ(xml->getStringAttribute("n"), parseWithJuce("<A n=\"1\" n=\"2\"/>")->getStringAttribute("n"));
+}
+
+// A repeated attribute is left out of the tree, and its value with it: the tree is the one JUCE
+// makes of the same text without the repeats.
+TEST(XmlTree, RepeatedAttributesReadAsTheTextWithoutThem)
+{
+    // Names at the cap, alike but for their last characters; and an element of the most
+    // attributes, its last one repeating its first.
+    const std::string name(kMaxXmlNameLength - 1, 'n');
+    std::string wide = "<W", wideOnce;
+    for (int i = 0; i < kMaxXmlElementAttributes - 1; ++i)
+        wide += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    wideOnce = wide + ">z</W>";
+    wide += " a0=\"again\">z</W>";
+
+    const struct
+    {
+        std::string with, without;
+    } cases[] = {
+        {"<A n=\"1\" n=\"2\" m=\"3\"><B k=\"4\" k=\"5\"/>x</A>", "<A n=\"1\" m=\"3\"><B k=\"4\"/>x</A>"},
+        {"<A l=\"\"><M id=\"\" id=\"6\" z=\"\"/></A>", "<A l=\"\"><M id=\"\" z=\"\"/></A>"},
+        // A repeat's references and line ends go with it.
+        {"<A n='&amp;' n='&#65;&lt;\r\n' m=\"\"><B/>&gt;</A>", "<A n='&amp;' m=\"\"><B/>&gt;</A>"},
+        // Each element's names are its own.
+        {"<A n=\"1\"><B n=\"2\" n=\"3\">y</B><C n=\"4\"/></A>",
+         "<A n=\"1\"><B n=\"2\">y</B><C n=\"4\"/></A>"},
+        {"<A " + name + "a=\"1\" " + name + "b=\"2\" " + name + "a=\"3\" n=\"4\"/>",
+         "<A " + name + "a=\"1\" " + name + "b=\"2\" n=\"4\"/>"},
+        {wide, wideOnce},
+    };
+    for (const auto& c : cases)
+    {
+        const auto ours = parse(c.with);
+        ASSERT_NE(ours, nullptr) << c.with;
+        const auto theirs = parseWithJuce(c.without);
+        ASSERT_NE(theirs, nullptr) << c.without;
+        EXPECT_EQ(firstDifference(*ours, *theirs, ""), "") << c.with;
+    }
+}
+
+// JUCE judges white space character by character with the C library's iswspace, so in a UTF-8
+// locale a text block of U+3000, U+2028 or U+1680 is white space, and dropped. Read here, too,
+// raw or as references.
+TEST(XmlTree, ReadsWhiteSpaceBeyondAsciiAsJuceDoesInAUtf8Locale)
+{
+    struct LocaleKept
+    {
+        const std::string previous = std::setlocale(LC_ALL, nullptr);
+        ~LocaleKept() { std::setlocale(LC_ALL, previous.c_str()); }
+    } kept;
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    for (const juce::juce_wchar c : {0x3000, 0x2028, 0x1680})
+        ASSERT_TRUE(juce::CharacterFunctions::isWhitespace(c)) << c;
+    ASSERT_EQ(parseWithJuce("<A>\xE3\x80\x80</A>")->getNumChildElements(), 0);
+
+    const char* const blocks[] = {"\xE3\x80\x80",
+                                  "\xE2\x80\xA8",
+                                  "\xE1\x9A\x80",
+                                  "&#x3000;",
+                                  "&#8232;",
+                                  "&#x1680;",
+                                  "\xE3\x80\x80&#x2028; \xE1\x9A\x80\t&#12288;\r\n"};
+    for (const std::string b : blocks)
+    {
+        expectReadAsJuceReadsIt("<A>" + b + "</A>");
+        expectReadAsJuceReadsIt("<A>" + b + "<B>" + b + b + "</B>" + b + "<!-- c -->" + b + "<C/>" + b +
+                                "</A>");
+        expectReadAsJuceReadsIt("<A><B/>" + b + "<![CDATA[" + b + "]]>" + b + "</A>");
+        expectReadAsJuceReadsIt("<A>" + b + "x" + b + "<B/>" + b + "&amp;</A>");
+        expectReadAsJuceReadsIt("<A n=\"" + b + "\">" + b + "</A>");
+    }
+
+    // And the random documents, whose text holds white space of ASCII and beyond.
+    for (unsigned seed = 1; seed <= 1000 && !HasFailure(); ++seed)
+    {
+        const std::string text = DocumentMaker(seed).document();
+        if (parse(text) != nullptr) expectReadAsJuceReadsIt(text);
+    }
 }
 
 // JUCE's own parser reallocates an attribute's value for every few references it appends (and walks
