@@ -8,11 +8,16 @@
 //     "frames", "data"); reading it publishes frames only and leaves "m_wave" and the corners
 //     the preset set alone.
 // A reader finds its element with firstChildWithTag and keeps the current content when the
-// element is missing or refused. Elements no reader knows are ignored. Message thread.
+// element is missing. When it is there, each kind takes it its own way:
+//   SAMPLE: an invalid one empties the slot;
+//   SOUND: always replaces the loaded sound, keeping no excerpt when neither its "pcm" nor the
+//     file its "path" names can be read;
+//   MWAVE: one whose frames do not fit is refused and the frames stay as they were.
+// Elements no reader knows are ignored. Message thread.
 
+#include "library/files/XmlGuard.h"
 #include "library/state/MaterialXml.h"
 #include "library/state/NumberText.h"
-#include "library/files/XmlGuard.h"
 #include "plugin/AyTumboProcessor.h"
 
 using namespace aytumbo;

@@ -1,13 +1,10 @@
 #include "library/samples/SoundFile.h"
 
 #include "engine/dsp/Finite.h"
-#include "library/files/RegularFile.h"
-#include "library/samples/SoundFileExtent.h"
-#include "library/samples/SoundFileFormats.h"
+#include "library/samples/SoundFileContainer.h"
+#include "library/samples/SoundFileDecoder.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
-#include <cmath>
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -25,86 +22,71 @@ SoundFile failure(const juce::String& why)
     return f;
 }
 
-// The channels are read block by block into a small buffer and averaged into the result, so
-// a file with many channels never needs channels x length floats at once.
+// Frames are read block by block into a small buffer and averaged into the result, so a file
+// with many channels never needs channels x length floats at once.
 constexpr int kReadBlock = 4096;
 
-// The frames the file holds, whatever its header claims: WAV and AIFF from the bytes of their data
-// chunk the file has, FLAC by decoding to the end of the stream once the reader has read the whole
-// file (a file longer than what is read is never counted). -1 while not known.
-class FramesHeld
+std::unique_ptr<SoundFileDecoder> openDecoder(SoundFileInput& input)
 {
-public:
-    FramesHeld(const juce::File& f, const WatchedFileInput& watched, const juce::AudioFormatReader& reader)
-        : file(f), input(watched)
+    switch (soundContainerOf(input))
     {
-        juce::FileInputStream in(file);
-        if (!in.openedOk()) return;
-        flacMarker = flacStreamStart(in);
-        if (flacMarker < 0)
-            known =
-                pcmFramesHeld(in, juce::int64(reader.numChannels) * juce::int64(reader.bitsPerSample) / 8);
+    case SoundContainer::wav:
+    case SoundContainer::aiff:
+        return openSndfileDecoder(input);
+    case SoundContainer::flac:
+        return openFlacDecoder(input, flacStreamStart(input));
+    case SoundContainer::none:
+        break;
     }
+    return nullptr;
+}
 
-    juce::int64 get()
-    {
-        if (flacMarker >= 0 && input.reachedEnd())
-        {
-            known = flacFramesHeld(file, flacMarker);
-            flacMarker = -1; // counted once
-        }
-        return known;
-    }
-
-private:
-    const juce::File& file;
-    const WatchedFileInput& input;
-    juce::int64 flacMarker = -1; // a FLAC stream not counted yet: where its marker stands
-    juce::int64 known = -1;
-};
-
-SoundFile readWith(juce::AudioFormatReader& reader, double maxSeconds, FramesHeld& held)
+// At most `cap` frames, cut at the end of what the file holds; the answer's fileLength as
+// SoundFile.h says.
+SoundFile readFrames(SoundFileDecoder& decoder, int64_t cap)
 {
-    const double rate = reader.sampleRate;
-    const auto channels = int(reader.numChannels);
-    if (reader.lengthInSamples <= 0) return failure("The file is empty.");
-    if (channels <= 0 || channels > kMaxSoundFileChannels) return failure("The file has too many channels.");
-    if (!isPositiveFinite(rate) || rate > kMaxSoundFileRate)
-        return failure("The file's sample rate is not supported.");
-
-    const auto cap = juce::int64(rate * maxSeconds);
-    juce::int64 n = std::min(reader.lengthInSamples, cap);
-    const auto bound = [&n, &held]
-    {
-        const juce::int64 frames = held.get();
-        if (frames >= 0) n = std::min(n, frames);
-    };
-    bound();
-    if (n <= 0) return failure("The file is empty.");
+    const int64_t want = decoder.headerFrames >= 0 ? std::min(decoder.headerFrames, cap) : cap;
+    if (want <= 0) return failure("The file is empty.");
+    const auto channels = size_t(decoder.channels);
 
     SoundFile f;
     // Grown block by block: what a header claims is never allocated before the file shows it.
-    f.samples.reserve(size_t(std::min<juce::int64>(n, juce::int64(kReadBlock) * 64)));
-    juce::AudioBuffer<float> block(channels, kReadBlock);
-    for (juce::int64 start = 0; start < n; start += kReadBlock)
+    f.samples.reserve(size_t(std::min<int64_t>(want, int64_t(kReadBlock) * 64)));
+    std::vector<float> block(size_t(kReadBlock) * channels);
+    bool reachedEnd = false;
+    for (int64_t done = 0; done < want && !reachedEnd;)
     {
-        const int count = int(std::min<juce::int64>(kReadBlock, n - start));
-        if (!reader.read(block.getArrayOfWritePointers(), channels, start, count))
-            return failure("The file could not be read.");
-        bound(); // a FLAC reader may have come to the end of the file: what lies past it is not kept
-        for (int j = 0; j < count && start + j < n; ++j)
+        const int count = int(std::min<int64_t>(kReadBlock, want - done));
+        const int64_t got = decoder.read(block.data(), count);
+        if (got < 0) return failure(kUnreadable);
+        for (int64_t j = 0; j < got; ++j)
         {
+            // Channel by channel, each divided by the count: the mean as it has always been taken.
             float sum = 0.0f;
-            for (int c = 0; c < channels; ++c) sum += block.getSample(c, j) / float(channels);
+            for (size_t c = 0; c < channels; ++c) sum += block[size_t(j) * channels + c] / float(channels);
             f.samples.push_back(finiteOrZero(sum));
         }
+        done += got;
+        reachedEnd = got < count;
     }
     if (f.samples.empty()) return failure("The file is empty.");
     f.ok = true;
-    f.sampleRate = rate;
-    const juce::int64 frames = held.get();
-    f.fileLength = frames >= 0 ? std::min(reader.lengthInSamples, frames) : reader.lengthInSamples;
+    f.sampleRate = decoder.sampleRate;
+    f.fileLength = reachedEnd ? int64_t(f.samples.size()) : decoder.headerFrames;
     return f;
+}
+
+SoundFile readDecoded(SoundFileDecoder& decoder, double maxSeconds)
+{
+    const double rate = decoder.sampleRate;
+    if (decoder.headerFrames == 0) return failure("The file is empty.");
+    if (decoder.channels <= 0 || decoder.channels > kMaxSoundFileChannels)
+        return failure("The file has too many channels.");
+    if (!isPositiveFinite(rate) || rate > kMaxSoundFileRate)
+        return failure("The file's sample rate is not supported.");
+    // At most 768 kHz x the caller's seconds; the bound keeps a huge cap within int64.
+    const double cap = std::min(rate * maxSeconds, 0x1p62);
+    return readFrames(decoder, int64_t(cap));
 }
 } // namespace
 
@@ -112,20 +94,15 @@ SoundFile readSoundFile(const juce::File& file, double maxSeconds)
 {
     if (!isPositiveFinite(maxSeconds)) return failure("Nothing to read.");
     if (!file.existsAsFile()) return failure("The file does not exist.");
-    // A FIFO, a device or a socket is refused before it is opened (opening a FIFO waits for a
-    // writer), with the same answer as a file no format can read.
-    if (!isRegularFile(file)) return failure(kUnreadable);
     try
     {
-        juce::AudioFormatManager formats;
-        registerSoundFileFormats(formats); // the content decides which of them reads the file
-        auto input = std::make_unique<WatchedFileInput>(file);
-        if (!input->openedOk()) return failure(kUnreadable);
-        const WatchedFileInput& watched = *input;
-        std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(std::move(input)));
-        if (reader == nullptr) return failure(kUnreadable);
-        FramesHeld held(file, watched, *reader);
-        return readWith(*reader, maxSeconds, held);
+        // A FIFO, a device or a socket is refused once opened, before anything is read from it,
+        // with the same answer as a file of no format the instrument reads.
+        SoundFileInput input(file);
+        if (!input.isOpen()) return failure(kUnreadable);
+        const std::unique_ptr<SoundFileDecoder> decoder = openDecoder(input);
+        if (decoder == nullptr) return failure(kUnreadable);
+        return readDecoded(*decoder, maxSeconds);
     }
     catch (const std::bad_alloc&)
     {

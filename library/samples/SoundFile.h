@@ -1,8 +1,9 @@
 #pragma once
 
-// The one reader of user sound files (WAV, AIFF and FLAC only: SoundFileFormats.h) for lane
-// samples, the METAL loaded sound and the MACHINE wave frames. Message thread. Never throws; a
-// failure changes nothing and says why. Every size is bounded before anything is allocated.
+// The one reader of user sound files for lane samples, the METAL loaded sound and the MACHINE wave
+// frames: WAV and AIFF through libsndfile, FLAC through libFLAC, nothing else. Message thread (or
+// a host thread for a state). Never throws; a failure changes nothing and says why. Every size is
+// bounded before anything is allocated.
 
 #include <juce_core/juce_core.h>
 
@@ -23,16 +24,30 @@ struct SoundFile
     juce::String error;         // when !ok: a short sentence, e.g. "The file is empty."
     std::vector<float> samples; // mono: at each index the mean of the file's channels
     double sampleRate = 0.0;    // the file's own rate (no conversion)
-    juce::int64 fileLength = 0; // the file's length in samples, before the cap (what it holds)
+    // The file's length in frames, before the cap: the frames read when the read reached the end
+    // of what the file holds; otherwise the count its header states (a WAV's or AIFF's, or a FLAC
+    // STREAMINFO's total), or -1 for a FLAC stream that states none and was cut at the cap.
+    juce::int64 fileLength = 0;
 };
 
 // Reads at most maxSeconds of the file from its start, every channel averaged to mono, and never
-// more than the file holds, whatever its header claims (SoundFileExtent.h): a WAV or AIFF whose
-// data chunk is cut short, or a FLAC stream that ends early, gives what it has. Fails for
-// a missing or unreadable file (a file of any other format, Ogg Vorbis included, whatever its
-// name), no samples, no channels or more than kMaxSoundFileChannels, a rate that is not finite,
-// at most 0 or above kMaxSoundFileRate, a maxSeconds that is not finite and positive, and when
-// memory runs out.
+// more than the file holds, whatever its header claims: a WAV or AIFF whose data is cut short, or
+// a FLAC stream that ends early, gives what it has, and a FLAC stream without a stated length is
+// decoded only as far as the cap.
+//
+// Only these are read, told by the file's first bytes whatever its name: WAV ("RIFF" or "RF64"
+// with "WAVE"; PCM, WAVE_FORMAT_EXTENSIBLE, RF64) and AIFF/AIFC of 8-, 16-, 24- or 32-bit integer
+// or 32- or 64-bit float samples (8 to 32 bits of any width stored in those), and native FLAC of
+// 4 to 32 bits, after an ID3v2 tag or not. An n-bit integer v reads as v x 2^-(n-1), an unsigned
+// 8-bit byte u as (u - 128) / 128 and a float as its own value; a sample that is not finite reads
+// as 0.
+//
+// Fails with "The file is not a sound file that can be read." for a missing or unreadable path, a
+// FIFO, device or socket, any other format or encoding (Ogg, MPEG, A-law, mu-law, ADPCM, Ogg FLAC,
+// and the like, also inside a WAV), and a FLAC stream whose frames contradict its STREAMINFO;
+// and with its own sentence for no samples, no channels or more than kMaxSoundFileChannels, a rate
+// that is not finite, at most 0 or above kMaxSoundFileRate, a maxSeconds that is not finite and
+// positive, and when memory runs out.
 SoundFile readSoundFile(const juce::File& file, double maxSeconds);
 
 } // namespace aytumbo

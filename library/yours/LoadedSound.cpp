@@ -1,9 +1,8 @@
 #include "library/yours/LoadedSound.h"
 
 #include "engine/dsp/Finite.h"
-#include "library/files/RegularFile.h"
 #include "library/analysis/SoundSamples.h"
-#include "library/samples/SoundFileFormats.h"
+#include "library/files/RegularFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,9 +39,10 @@ std::vector<float> cutExcerpt(const std::vector<float>& samples, double rate)
 bool isSoundFilePath(const juce::File& file)
 {
     if (!isRegularFile(file)) return false;
-    juce::AudioFormatManager formats;
-    registerSoundFileFormats(formats);
-    return formats.findFormatForFileExtension(file.getFileExtension()) != nullptr;
+    const juce::String extension = file.getFileExtension();
+    for (const char* known : {".wav", ".bwf", ".aif", ".aiff", ".flac"})
+        if (extension.equalsIgnoreCase(known)) return true;
+    return false;
 }
 
 } // namespace aytumbo

@@ -45,9 +45,10 @@ std::size_t excerptLimit(double rate) noexcept;
 // kMinExcerptRate (or not finite). Non-finite samples count as silence.
 std::vector<float> cutExcerpt(const std::vector<float>& samples, double rate);
 
-// True for a regular file (after following links) whose extension names one of the formats the
-// instrument reads (WAV, AIFF, FLAC: SoundFileFormats.h): the only kind of path a stored SOUND
-// element may make us open. A FIFO or a device would block or never end.
+// True for a regular file (after following links) whose extension, in any case, is one of the
+// sound files the instrument reads: .wav, .bwf, .aif, .aiff or .flac. The only kind of path a
+// stored SOUND element may make us open (the content still decides whether it is read). A FIFO or
+// a device would block or never end.
 bool isSoundFilePath(const juce::File& file);
 
 } // namespace aytumbo

@@ -247,6 +247,11 @@ TEST(YoursSound, OnlyRegularFilesWithASoundExtensionMayBeOpenedFromAStoredPath)
         {named("a.aif"), true},
         {named("a.aiff"), true},
         {named("a.flac"), true},
+        {named("b.bwf"), true},
+        {named("B.WAV"), true}, // the extension in any case
+        {named("c.Aif"), true},
+        {named("d.FLAC"), true},
+        {named("a.wave"), false},
         {dir.getChildFile("A.WAV"), false},
         {text, false},
         {named("a.ogg"), false}, // a format the instrument does not read

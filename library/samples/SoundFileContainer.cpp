@@ -1,0 +1,50 @@
+#include "library/samples/SoundFileContainer.h"
+
+#include <algorithm>
+
+namespace aytumbo
+{
+
+namespace
+{
+bool sameId(const uint8_t* b, const char* id)
+{
+    return std::equal(b, b + 4, reinterpret_cast<const uint8_t*>(id));
+}
+
+bool readExactly(SoundFileInput& in, int64_t at, uint8_t* dest, int64_t count)
+{
+    return in.readAt(at, dest, count) == count;
+}
+} // namespace
+
+int64_t flacStreamStart(SoundFileInput& in)
+{
+    uint8_t head[10] = {};
+    if (!readExactly(in, 0, head, 10)) return -1;
+    int64_t at = 0;
+    if (head[0] == 'I' && head[1] == 'D' && head[2] == '3')
+    {
+        // A synchsafe size (7 bits a byte) after the ten header bytes, and a footer when flagged.
+        const int64_t size = int64_t(head[6] & 0x7f) << 21 | int64_t(head[7] & 0x7f) << 14 |
+                             int64_t(head[8] & 0x7f) << 7 | int64_t(head[9] & 0x7f);
+        at = 10 + size + ((head[5] & 0x10) != 0 ? 10 : 0);
+    }
+    uint8_t marker[4] = {};
+    return readExactly(in, at, marker, 4) && sameId(marker, "fLaC") ? at : -1;
+}
+
+SoundContainer soundContainerOf(SoundFileInput& in)
+{
+    uint8_t head[12] = {};
+    if (readExactly(in, 0, head, 12))
+    {
+        if ((sameId(head, "RIFF") || sameId(head, "RF64")) && sameId(head + 8, "WAVE"))
+            return SoundContainer::wav;
+        if (sameId(head, "FORM") && (sameId(head + 8, "AIFF") || sameId(head + 8, "AIFC")))
+            return SoundContainer::aiff;
+    }
+    return flacStreamStart(in) >= 0 ? SoundContainer::flac : SoundContainer::none;
+}
+
+} // namespace aytumbo
