@@ -51,7 +51,11 @@ public:
         state = juce::AudioProcessor::getXmlFromBinary(block.getData(), int(block.getSize()));
         if (state == nullptr) return;
         if (auto* yours = state->getChildByName("YOURS"))
-            if ((sound = yours->getChildByName("SOUND")) != nullptr) sound->removeAttribute("pcm");
+            if (auto* element = yours->getChildByName("SOUND"))
+            {
+                element->removeAttribute("pcm");
+                sound = element;
+            }
     }
 
     bool ok() const { return sound != nullptr; }
@@ -65,9 +69,10 @@ public:
 
     juce::MemoryBlock stateNaming(const juce::File& file) const
     {
-        sound->setAttribute("path", file.getFullPathName());
+        juce::XmlElement named(*state);
+        named.getChildByName("YOURS")->getChildByName("SOUND")->setAttribute("path", file.getFullPathName());
         juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary(*state, block);
+        juce::AudioProcessor::copyXmlToBinary(named, block);
         return block;
     }
 
@@ -75,7 +80,7 @@ public:
 
 private:
     std::unique_ptr<juce::XmlElement> state;
-    juce::XmlElement* sound = nullptr; // inside state
+    const juce::XmlElement* sound = nullptr; // inside state
 };
 
 // The loaded sound a SOUND element whose file was refused leaves: loaded, its material, no

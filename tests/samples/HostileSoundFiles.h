@@ -9,6 +9,7 @@
 #include "SoundFiles.h"
 #include "yours/YoursFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -119,7 +120,7 @@ inline std::vector<HostileFile> oggInsideWav()
 }
 
 // XML metadata chunks an XML parser of the header would recurse through, loop in or spend the
-// square of their size on; the audio before them is plain.
+// square of their size on; the audio after them is plain.
 inline std::vector<HostileFile> xmlMetadata()
 {
     const auto values = bellValues(48000.0, 0.5, 1, 16);
@@ -281,7 +282,41 @@ inline HostileFile flacWithSecondStreamInfo()
     return refusedRow("FLAC with a second STREAMINFO claiming 3 channels", file);
 }
 
-// An Ogg FLAC stream of 24,000 samples, named .flac.
+// Real FLAC files (one channel of 16 bits, frames of 4,096 samples) whose only STREAMINFO says
+// otherwise in one field: more channels, fewer bits, or a largest block smaller than the frames.
+// A reader that sizes or scales by STREAMINFO and trusts the frames to match reads missing
+// channels, wrong values, or writes past a block buffer.
+inline std::vector<HostileFile> flacFramesAgainstStreamInfo()
+{
+    const struct
+    {
+        const char* what;
+        const char* name;
+        size_t at;                           // in STREAMINFO's body, after "fLaC" and the block header
+        uint8_t (*change)(uint8_t original); // of that byte
+    } cases[] = {
+        {"FLAC whose STREAMINFO claims 3 channels over frames of 1", "streamInfoChannels.flac", 12,
+         [](uint8_t b) { return uint8_t((b & 0xf1) | 2 << 1); }},
+        {"FLAC whose STREAMINFO claims 8 bits over frames of 16", "streamInfoBits.flac", 13,
+         [](uint8_t b) { return uint8_t((b & 0x0f) | 7 << 4); }},
+        {"FLAC whose STREAMINFO claims blocks of at most 1,024 over frames of 4,096", "streamInfoBlock.flac",
+         2, [](uint8_t) { return uint8_t(0x04); }},
+    };
+    std::vector<HostileFile> rows;
+    for (const auto& c : cases)
+    {
+        const auto file = writeFlac(c.name, false, 48000, 1, 16, bellValues(48000.0, 0.5, 1, 16), 4096);
+        juce::MemoryBlock bytes;
+        file.loadFileAsData(bytes);
+        auto* b = static_cast<uint8_t*>(bytes.getData()) + 8 + c.at;
+        *b = c.change(*b);
+        file.replaceWithData(bytes.getData(), bytes.getSize());
+        rows.push_back(refusedRow(c.what, file));
+    }
+    return rows;
+}
+
+// An Ogg FLAC stream of 0.6 s (28,800 samples), named .flac.
 inline HostileFile oggFlacNamedFlac()
 {
     return refusedRow("Ogg FLAC named .flac",
@@ -296,6 +331,7 @@ inline std::vector<HostileFile> hostileFiles()
         rows.insert(rows.end(), group.begin(), group.end());
     rows.push_back(markedWavCutInList());
     rows.push_back(flacWithSecondStreamInfo());
+    for (auto& row : flacFramesAgainstStreamInfo()) rows.push_back(row);
     rows.push_back(oggFlacNamedFlac());
     return rows;
 }
