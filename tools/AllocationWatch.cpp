@@ -185,7 +185,7 @@ juce::String firstPluginAllocationStack()
 // The C allocator of the whole process: glibc's, after a look at the caller.
 #include "MallocHooks.h"
 
-void aytumboNoteMalloc() noexcept
+void aytumboNoteMalloc(std::size_t) noexcept
 {
     aytumbo::host::allocwatch::noteAllocation();
 }

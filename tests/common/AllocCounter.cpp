@@ -16,31 +16,34 @@ namespace
 {
 thread_local bool counting = false;
 thread_local long allocations = 0;
+thread_local std::size_t bytesRequested = 0;
 
-inline void noteAllocation() noexcept
+inline void noteAllocation(std::size_t bytes) noexcept
 {
-    if (counting) ++allocations;
+    if (!counting) return;
+    ++allocations;
+    bytesRequested += bytes;
 }
 
 #if AYTUMBO_COUNT_MALLOC
-inline void noteAllocationInNew() noexcept {}
+inline void noteAllocationInNew(std::size_t) noexcept {}
 #else
-inline void noteAllocationInNew() noexcept
+inline void noteAllocationInNew(std::size_t bytes) noexcept
 {
-    noteAllocation();
+    noteAllocation(bytes);
 }
 #endif
 
 void* allocate(std::size_t size)
 {
-    noteAllocationInNew();
+    noteAllocationInNew(size);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
 
 void* allocateAligned(std::size_t size, std::align_val_t align)
 {
-    noteAllocationInNew();
+    noteAllocationInNew(size);
     const std::size_t a = static_cast<std::size_t>(align);
     const std::size_t rounded = ((size == 0 ? 1 : size) + a - 1) / a * a;
     if (void* p = std::aligned_alloc(a, rounded)) return p;
@@ -51,9 +54,9 @@ void* allocateAligned(std::size_t size, std::align_val_t align)
 #if AYTUMBO_COUNT_MALLOC
 #include "tools/MallocHooks.h"
 
-void aytumboNoteMalloc() noexcept
+void aytumboNoteMalloc(std::size_t bytes) noexcept
 {
-    noteAllocation();
+    noteAllocation(bytes);
 }
 #endif
 
@@ -67,12 +70,12 @@ void* operator new[](std::size_t size)
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    noteAllocationInNew();
+    noteAllocationInNew(size);
     return std::malloc(size == 0 ? 1 : size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
-    noteAllocationInNew();
+    noteAllocationInNew(size);
     return std::malloc(size == 0 ? 1 : size);
 }
 void* operator new(std::size_t size, std::align_val_t align)
@@ -118,7 +121,13 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
 
 namespace testalloc
 {
-ScopedAllocationCounter::ScopedAllocationCounter() : start(allocations), wasCounting(counting)
+bool countsCAllocator() noexcept
+{
+    return AYTUMBO_COUNT_MALLOC != 0;
+}
+
+ScopedAllocationCounter::ScopedAllocationCounter()
+    : start(allocations), startBytes(bytesRequested), wasCounting(counting)
 {
     counting = true;
 }
@@ -129,5 +138,9 @@ ScopedAllocationCounter::~ScopedAllocationCounter()
 long ScopedAllocationCounter::count() const
 {
     return allocations - start;
+}
+std::size_t ScopedAllocationCounter::bytes() const
+{
+    return bytesRequested - startBytes;
 }
 } // namespace testalloc

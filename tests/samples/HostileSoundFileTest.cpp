@@ -1,0 +1,297 @@
+// Damaged and unusual sound files (HostileSoundFiles.h) reach the reader through every way a
+// user's file does: the reader itself at each loader's length, the three loaders, a preset's
+// SOUND element and a project state that name the file by path. Each is refused, changing
+// nothing, or read exactly as a plain file of the same samples; none crashes, hangs or costs more
+// than a few megabytes.
+
+#include "HeldContent.h"
+#include "HostileSoundFiles.h"
+#include "common/AllocCounter.h"
+#include "library/samples/SoundFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+using namespace aytumbo;
+using namespace soundfiles;
+
+namespace
+{
+constexpr double kReadSeconds[] = {6.0, 10.0, 20.0}; // what a lane sample, METAL and MACHINE read
+
+// Samples compared bit for bit; a difference is reported by its first index, not by printing
+// every sample.
+void expectSameSamples(const std::vector<float>& got, const std::vector<float>& expected, const char* what)
+{
+    EXPECT_EQ(got.size(), expected.size()) << what;
+    const size_t n = std::min(got.size(), expected.size());
+    size_t differ = 0, first = n;
+    for (size_t i = 0; i < n; ++i)
+        if (std::memcmp(&got[i], &expected[i], sizeof(float)) != 0 && differ++ == 0) first = i;
+    EXPECT_EQ(differ, 0u) << what << ": " << differ << " of " << n << " differ, the first at " << first
+                          << " (" << (first < n ? got[first] : 0.0f) << " against "
+                          << (first < n ? expected[first] : 0.0f) << ")";
+}
+
+// A SOUND element that has lost its samples ("pcm"), as a METAL preset or a project state may
+// hold it: its material stays, and its file is read again from `path`.
+class StoredSound
+{
+public:
+    StoredSound()
+    {
+        testproc::ProcessorHarness donor;
+        EXPECT_TRUE(donor.processor().loadSound(yourstest::bell(), 48000.0, "bell", {}));
+        material = donor.processor().loadedSound().material;
+        juce::MemoryBlock block;
+        donor.processor().getStateInformation(block);
+        state = juce::AudioProcessor::getXmlFromBinary(block.getData(), int(block.getSize()));
+        if (state == nullptr) return;
+        if (auto* yours = state->getChildByName("YOURS"))
+            if (auto* element = yours->getChildByName("SOUND"))
+            {
+                element->removeAttribute("pcm");
+                sound = element;
+            }
+    }
+
+    bool ok() const { return sound != nullptr; }
+
+    juce::XmlElement elementNaming(const juce::File& file) const
+    {
+        juce::XmlElement e(*sound);
+        e.setAttribute("path", file.getFullPathName());
+        return e;
+    }
+
+    juce::MemoryBlock stateNaming(const juce::File& file) const
+    {
+        juce::XmlElement named(*state);
+        named.getChildByName("YOURS")->getChildByName("SOUND")->setAttribute("path", file.getFullPathName());
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary(named, block);
+        return block;
+    }
+
+    MetalMaterial material;
+
+private:
+    std::unique_ptr<juce::XmlElement> state;
+    const juce::XmlElement* sound = nullptr; // inside state
+};
+
+// The loaded sound a SOUND element whose file was refused leaves: loaded, its material, no
+// excerpt to play.
+void expectNoExcerpt(AyTumboProcessor& p, const StoredSound& stored, const juce::File& file)
+{
+    const auto s = p.loadedSound();
+    EXPECT_TRUE(s.loaded);
+    EXPECT_EQ(s.path, file.getFullPathName());
+    EXPECT_TRUE(yourstest::sameMaterial(s.material, stored.material));
+    EXPECT_TRUE(s.excerpt.empty());
+    EXPECT_EQ(p.playableSoundLength(), 0u);
+}
+
+// What every way in made of a file, by value: each loader's answer and content, and the excerpt
+// a SOUND element and a state naming the file left.
+struct Taken
+{
+    std::vector<bool> loaded;
+    std::vector<float> bodySample;
+    juce::String bodyName;
+    std::vector<float> excerpt;
+    double excerptRate = 0.0;
+    MetalMaterial material{};
+    std::vector<float> waveFrames;
+    juce::String waveText;
+    std::vector<float> parameters;
+    std::vector<float> elementExcerpt, stateExcerpt;
+};
+
+Taken takeThrough(const juce::File& file, const StoredSound& stored)
+{
+    testproc::ProcessorHarness h;
+    auto& p = h.processor();
+    Taken t;
+    for (const auto& loader : fileLoaders()) t.loaded.push_back(loader.load(p, file));
+    if (const auto* sample = p.laneSample(0)) t.bodySample = sample->samples;
+    t.bodyName = p.laneSampleName(0);
+    const auto sound = p.loadedSound();
+    t.excerpt = sound.excerpt;
+    t.excerptRate = sound.excerptRate;
+    t.material = sound.material;
+    int frames = 0;
+    t.waveFrames = p.materialFrames(kMachineFromFile, frames);
+    t.waveText = p.waveFileText();
+    for (auto* parameter : p.getParameters()) t.parameters.push_back(parameter->getValue());
+    p.readSoundXml(stored.elementNaming(file));
+    t.elementExcerpt = p.loadedSound().excerpt;
+    const auto state = stored.stateNaming(file);
+    p.setStateInformation(state.getData(), int(state.getSize()));
+    t.stateExcerpt = p.loadedSound().excerpt;
+    return t;
+}
+
+void expectSameTaken(const Taken& got, const Taken& expected)
+{
+    EXPECT_EQ(got.loaded, expected.loaded);
+    expectSameSamples(got.bodySample, expected.bodySample, "BODY's sample");
+    EXPECT_EQ(got.bodyName, expected.bodyName);
+    expectSameSamples(got.excerpt, expected.excerpt, "METAL's excerpt");
+    EXPECT_EQ(got.excerptRate, expected.excerptRate);
+    EXPECT_TRUE(yourstest::sameMaterial(got.material, expected.material));
+    expectSameSamples(got.waveFrames, expected.waveFrames, "MACHINE's frames");
+    EXPECT_EQ(got.waveText, expected.waveText);
+    expectSameSamples(got.parameters, expected.parameters, "parameters");
+    expectSameSamples(got.elementExcerpt, expected.elementExcerpt, "a SOUND element's excerpt");
+    expectSameSamples(got.stateExcerpt, expected.stateExcerpt, "a state's excerpt");
+}
+
+// A plain 32-bit float mono WAV of `samples` at `rate`: what a read row's file must load as.
+Bytes floatWav(double rate, const std::vector<float>& samples)
+{
+    Bytes data;
+    for (float x : samples)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &x, 4);
+        data.le(bits, 4);
+    }
+    const auto r = uint32_t(rate);
+    return wavBytes({riffChunk("fmt ", fmtBody(3, 1, r, r * 4, 4, 32)), riffChunk("data", data)});
+}
+
+// Bytes the process has read through read() and its kind since it started.
+long long bytesReadByProcess()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+} // namespace
+
+TEST(HostileSoundFiles, TheReaderRefusesEachOrReadsExactlyTheFramesItHolds)
+{
+    for (const auto& row : hostileFiles())
+    {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(row.file.existsAsFile());
+        for (double seconds : kReadSeconds)
+        {
+            SCOPED_TRACE(testing::Message() << seconds << " s");
+            const SoundFile sound = readSoundFile(row.file, seconds);
+            if (row.outcome == Outcome::refused)
+            {
+                EXPECT_FALSE(sound.ok);
+                EXPECT_EQ(sound.error, row.error);
+                EXPECT_TRUE(sound.samples.empty());
+                continue;
+            }
+            ASSERT_TRUE(sound.ok) << sound.error;
+            EXPECT_EQ(sound.sampleRate, row.rate);
+            expectSameSamples(sound.samples, row.samples, "samples"); // v * 2^-(n-1), channels averaged
+            EXPECT_EQ(sound.fileLength, juce::int64(row.samples.size()));
+        }
+    }
+}
+
+TEST(HostileSoundFiles, ARefusedFileChangesNothingThroughAnyLoaderPresetOrState)
+{
+    const StoredSound stored;
+    ASSERT_TRUE(stored.ok());
+    for (const auto& row : hostileFiles())
+    {
+        if (row.outcome != Outcome::refused) continue;
+        SCOPED_TRACE(row.what);
+        testproc::ProcessorHarness h;
+        auto& p = h.processor();
+        holdABell(h);
+        const Held before = heldBy(p);
+        for (const auto& loader : fileLoaders())
+        {
+            SCOPED_TRACE(loader.what);
+            EXPECT_FALSE(loader.load(p, row.file));
+            expectSame(heldBy(p), before);
+        }
+        p.readSoundXml(stored.elementNaming(row.file));
+        expectNoExcerpt(p, stored, row.file);
+        const auto state = stored.stateNaming(row.file);
+        p.setStateInformation(state.getData(), int(state.getSize()));
+        expectNoExcerpt(p, stored, row.file);
+    }
+}
+
+TEST(HostileSoundFiles, AReadFileLoadsEverywhereAsAPlainFileOfItsSamples)
+{
+    const StoredSound stored;
+    ASSERT_TRUE(stored.ok());
+    for (const auto& row : hostileFiles())
+    {
+        if (row.outcome != Outcome::read) continue;
+        SCOPED_TRACE(row.what);
+        // The plain file takes the hostile one's path in turn, so names and paths are the same.
+        juce::MemoryBlock hostile;
+        ASSERT_TRUE(row.file.loadFileAsData(hostile));
+        const auto plain = floatWav(row.rate, row.samples);
+        ASSERT_TRUE(row.file.replaceWithData(plain.data.data(), plain.size()));
+        const Taken expected = takeThrough(row.file, stored);
+        ASSERT_TRUE(row.file.replaceWithData(hostile.getData(), hostile.getSize()));
+        EXPECT_TRUE(expected.loaded[0]); // the whole audio reaches BODY at least
+        expectSameTaken(takeThrough(row.file, stored), expected);
+    }
+}
+
+TEST(HostileSoundFiles, EachCostsAtMost16MegabytesThroughEveryWayIn)
+{
+    if (!testalloc::countsCAllocator()) GTEST_SKIP() << "the sanitizer's allocator is not counted";
+    constexpr std::size_t kMostBytes = std::size_t(16) << 20;
+    const StoredSound stored;
+    ASSERT_TRUE(stored.ok());
+    for (const auto& row : hostileFiles())
+    {
+        SCOPED_TRACE(row.what);
+        testproc::ProcessorHarness h;
+        auto& p = h.processor();
+        holdABell(h);
+        const auto element = stored.elementNaming(row.file);
+        const auto state = stored.stateNaming(row.file);
+        std::size_t bytes = 0;
+        {
+            testalloc::ScopedAllocationCounter counter;
+            for (double seconds : kReadSeconds) readSoundFile(row.file, seconds);
+            for (const auto& loader : fileLoaders()) loader.load(p, row.file);
+            p.readSoundXml(element);
+            p.setStateInformation(state.getData(), int(state.getSize()));
+            bytes = counter.bytes();
+        }
+        EXPECT_LE(bytes, kMostBytes) << bytes << " bytes asked for";
+    }
+}
+
+TEST(HostileSoundFiles, AFlacWithoutALengthIsReadOnlyAsFarAsTheCap)
+{
+    // 60 s of full-scale noise (it hardly compresses) whose STREAMINFO gives no total.
+    constexpr uint32_t kRate = 48000;
+    std::vector<int32_t> noise(size_t(60) * kRate);
+    uint32_t seed = 1;
+    for (auto& v : noise) v = int32_t(int16_t((seed = seed * 1664525u + 1013904223u) >> 16));
+    const auto file = writeFlac("noLength.flac", false, kRate, 1, 16, noise);
+    ASSERT_TRUE(file.existsAsFile());
+    claimFlacFrames(file, 0);
+
+    const long long before = bytesReadByProcess();
+    const SoundFile sound = readSoundFile(file, 6.0);
+    const long long read = bytesReadByProcess() - before;
+    ASSERT_GE(before, 0);
+    ASSERT_TRUE(sound.ok) << sound.error;
+    EXPECT_LT(read, file.getSize() / 2);
+    EXPECT_EQ(sound.fileLength, -1); // cut at the cap: its length is not known
+    expectSameSamples(sound.samples, expectedMono({noise.begin(), noise.begin() + 6 * kRate}, 1, 16),
+                      "samples");
+}
