@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -153,15 +152,11 @@ void expectSameTaken(const Taken& got, const Taken& expected)
 // A plain 32-bit float mono WAV of `samples` at `rate`: what a read row's file must load as.
 Bytes floatWav(double rate, const std::vector<float>& samples)
 {
-    Bytes data;
-    for (float x : samples)
-    {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &x, 4);
-        data.le(bits, 4);
-    }
-    const auto r = uint32_t(rate);
-    return wavBytes({riffChunk("fmt ", fmtBody(3, 1, r, r * 4, 4, 32)), riffChunk("data", data)});
+    Pcm pcm;
+    pcm.bits = 32;
+    pcm.real = true;
+    pcm.reals.assign(samples.begin(), samples.end());
+    return wavFile(pcm, uint32_t(rate));
 }
 
 // Bytes the process has read through read() and its kind since it started.
@@ -239,7 +234,7 @@ TEST(HostileSoundFiles, AReadFileLoadsEverywhereAsAPlainFileOfItsSamples)
         juce::MemoryBlock hostile;
         ASSERT_TRUE(row.file.loadFileAsData(hostile));
         const auto plain = floatWav(row.rate, row.samples);
-        ASSERT_TRUE(row.file.replaceWithData(plain.data.data(), plain.size()));
+        ASSERT_TRUE(saveBytes(row.file, plain));
         const Taken expected = takeThrough(row.file, stored);
         ASSERT_TRUE(row.file.replaceWithData(hostile.getData(), hostile.getSize()));
         EXPECT_TRUE(expected.loaded[0]); // the whole audio reaches BODY at least
@@ -281,7 +276,7 @@ TEST(HostileSoundFiles, AFlacWithoutALengthIsReadOnlyAsFarAsTheCap)
     std::vector<int32_t> noise(size_t(60) * kRate);
     uint32_t seed = 1;
     for (auto& v : noise) v = int32_t(int16_t((seed = seed * 1664525u + 1013904223u) >> 16));
-    const auto file = writeFlac("noLength.flac", false, kRate, 1, 16, noise);
+    const auto file = monoFlac("noLength.flac", FlacWrap::native, noise); // at 48 kHz
     ASSERT_TRUE(file.existsAsFile());
     claimFlacFrames(file, 0);
 

@@ -4,8 +4,6 @@
 // one way (a crash, a loop that never ends, memory without bound, or wrong samples), with what
 // the instrument's reader must make of it: refuse it, or read exactly the frames it holds.
 
-#include "ByteBuilder.h"
-#include "FlacStreams.h"
 #include "SoundFiles.h"
 #include "yours/YoursFixture.h"
 
@@ -65,6 +63,87 @@ inline std::vector<float> expectedMono(const std::vector<int32_t>& values, int c
     return mono;
 }
 
+// RIFF and IFF chunks, little- and big-endian.
+inline Bytes riffChunk(const char* id, const Bytes& body, int64_t claimed = -1)
+{
+    return chunk(id, body, Order::little, claimed);
+}
+
+inline Bytes iffChunk(const char* id, const Bytes& body, int64_t claimed = -1)
+{
+    return chunk(id, body, Order::big, claimed);
+}
+
+// A WAV fmt chunk's body: every field as given, none derived.
+inline Bytes fmtBody(uint16_t tag, uint16_t channels, uint32_t rate, uint32_t bytesPerSecond,
+                     uint16_t blockAlign, uint16_t bits)
+{
+    return Bytes().le(tag, 2).le(channels, 2).le(rate, 4).le(bytesPerSecond, 4).le(blockAlign, 2).le(bits, 2);
+}
+
+// A plain PCM fmt chunk's body whose samples of `bits` sit in whole bytes (12 bits in 2, 20 in 3).
+inline Bytes pcmFmtBody(uint16_t channels, uint32_t rate, uint16_t bits)
+{
+    const auto align = uint16_t(channels * ((bits + 7) / 8));
+    return fmtBody(1, channels, rate, rate * align, align, bits);
+}
+
+inline Bytes commBody(uint16_t channels, uint32_t frames, uint16_t bits, uint32_t rate)
+{
+    return Bytes().be(channels, 2).be(frames, 4).be(bits, 2).append(extendedRate(rate));
+}
+
+// An SSND chunk's body: offset and block size 0, then the sample bytes.
+inline Bytes ssndBody(const Bytes& samples)
+{
+    return Bytes().be(0, 4).be(0, 4).append(samples);
+}
+
+// Interleaved integers of `bits` as WAV (little-endian) or AIFF (big-endian) keeps them.
+inline Bytes intSamples(const std::vector<int32_t>& values, int bits, Order order)
+{
+    Pcm pcm;
+    pcm.bits = bits;
+    pcm.ints = values;
+    return sampleBytes(pcm, order);
+}
+
+// A native FLAC stream's metadata block (no ID3 tag in front): where its 4-byte header starts,
+// its type (0 STREAMINFO, 1 PADDING, 4 VORBIS_COMMENT, ...) and the size of its body.
+struct FlacBlock
+{
+    size_t header = 0;
+    int type = 0;
+    size_t size = 0;
+};
+
+inline std::vector<FlacBlock> flacBlocks(const juce::MemoryBlock& bytes)
+{
+    std::vector<FlacBlock> blocks;
+    const auto* b = static_cast<const uint8_t*>(bytes.getData());
+    size_t at = 4; // after "fLaC"
+    bool last = false;
+    while (!last && at + 4 <= bytes.getSize())
+    {
+        last = (b[at] & 0x80) != 0;
+        const FlacBlock block{at, b[at] & 0x7f, size_t(b[at + 1]) << 16 | size_t(b[at + 2]) << 8 | b[at + 3]};
+        blocks.push_back(block);
+        at += 4 + block.size;
+    }
+    return blocks;
+}
+
+// A FLAC file (`name` with its extension) of one channel of 16-bit `values` at 48 kHz, native or
+// Ogg FLAC, its frames of `blockSize` samples (0: the encoder's choice).
+inline juce::File monoFlac(const juce::String& name, FlacWrap wrap, const std::vector<int32_t>& values,
+                           uint32_t blockSize = 0)
+{
+    Pcm pcm;
+    pcm.ints = values;
+    const auto file = scratch(name);
+    return encodeFlac(file, pcm, 48000, wrap, blockSize) ? file : juce::File();
+}
+
 // A plain 16-bit mono WAV of `values` at `rate` whose data chunk stands before `after` (chunks
 // that follow it) and after `before`.
 inline Bytes wav16(uint32_t rate, const std::vector<int32_t>& values, const std::vector<Bytes>& before,
@@ -72,9 +151,9 @@ inline Bytes wav16(uint32_t rate, const std::vector<int32_t>& values, const std:
 {
     std::vector<Bytes> chunks{riffChunk("fmt ", pcmFmtBody(1, rate, 16))};
     chunks.insert(chunks.end(), before.begin(), before.end());
-    chunks.push_back(riffChunk("data", pcmSamples(values, 16, false)));
+    chunks.push_back(riffChunk("data", intSamples(values, 16, Order::little)));
     chunks.insert(chunks.end(), after.begin(), after.end());
-    return wavBytes(chunks);
+    return riffWave(chunks);
 }
 
 inline HostileFile readRow(std::string what, const Bytes& bytes, const juce::String& name, uint32_t rate,
@@ -104,7 +183,7 @@ inline std::vector<HostileFile> oggInsideWav()
     {
         Bytes data;
         for (const auto& link : links) data.raw(link.getData(), link.getSize());
-        return wavBytes(
+        return riffWave(
             {riffChunk("fmt ", fmtBody(tag, 2, 48000, 48000 * 4, 4, 16)), riffChunk("data", data)});
     };
     std::vector<HostileFile> rows;
@@ -155,21 +234,18 @@ inline std::vector<HostileFile> xmlMetadata()
 // to a frame than a reader's block buffer holds.
 inline std::vector<HostileFile> aiffFrameSizes()
 {
-    Bytes silence;
-    silence.zeros(64);
-    Bytes wide;
-    wide.zeros(20000);
+    const Bytes silence = Bytes().zeros(64);
+    const Bytes wide = Bytes().zeros(20000);
     return {
         refusedRow(
             "AIFF of 0-bit samples without SSND (38 B)",
-            writeBytes("zeroBitsNoSsnd.aiff", aiffBytes({iffChunk("COMM", commBody(1, 1000, 0, 44100))}))),
-        refusedRow(
-            "AIFF of 0-bit samples, SSND before COMM",
-            writeBytes("ssndBeforeComm.aiff", aiffBytes({iffChunk("SSND", ssndBody(silence)),
-                                                         iffChunk("COMM", commBody(1, 32, 0, 44100))}))),
+            writeBytes("zeroBitsNoSsnd.aiff", iffForm({iffChunk("COMM", commBody(1, 1000, 0, 44100))}))),
+        refusedRow("AIFF of 0-bit samples, SSND before COMM",
+                   writeBytes("ssndBeforeComm.aiff", iffForm({iffChunk("SSND", ssndBody(silence)),
+                                                              iffChunk("COMM", commBody(1, 32, 0, 44100))}))),
         refusedRow("AIFF of 6,000 bytes to a frame (2 channels of 24,000 bits)",
-                   writeBytes("wideFrames.aiff", aiffBytes({iffChunk("COMM", commBody(2, 100, 24000, 44100)),
-                                                            iffChunk("SSND", ssndBody(wide))}))),
+                   writeBytes("wideFrames.aiff", iffForm({iffChunk("COMM", commBody(2, 100, 24000, 44100)),
+                                                          iffChunk("SSND", ssndBody(wide))}))),
     };
 }
 
@@ -180,11 +256,11 @@ inline std::vector<HostileFile> wavChunkClaims()
     std::vector<int32_t> few; // 32 frames: two periods of a 2,756 Hz tone
     for (int i = 0; i < 32; ++i)
         few.push_back(int32_t(std::lround(20000.0 * std::sin(2.0 * M_PI * i / 16.0))));
-    Bytes fewBytes = pcmSamples(few, 16, false);
+    const Bytes fewBytes = intSamples(few, 16, Order::little);
     Bytes adtl;
-    adtl.id("adtl");
+    adtl.tag("adtl");
     Bytes cue; // a count of 2^31 - 1 cue points, one of them there
-    cue.le(0x7fffffff, 4).le(1, 4).le(0, 4).id("data").le(0, 4).le(0, 4).le(0, 4);
+    cue.le(0x7fffffff, 4).le(1, 4).le(0, 4).tag("data").le(0, 4).le(0, 4).le(0, 4);
     Bytes smpl; // 2^31 - 1 sample loops, one of them there
     smpl.le(0, 4).le(0, 4).le(22676, 4).le(60, 4).le(0, 4).le(0, 4).le(0, 4).le(0x7fffffff, 4).le(0, 4);
     smpl.le(0, 4).le(0, 4).le(0, 4).le(31, 4).le(0, 4).le(0, 4);
@@ -195,7 +271,7 @@ inline std::vector<HostileFile> wavChunkClaims()
     return {
         refusedRow("WAV whose fmt claims rate 0xFFFFFFFF, 0x80000000 bytes a second and 65 bits (108 B)",
                    writeBytes("overflowingFmt.wav",
-                              wavBytes({riffChunk("fmt ", fmtBody(1, 1, 0xffffffffu, 0x80000000u, 1, 65)),
+                              riffWave({riffChunk("fmt ", fmtBody(1, 1, 0xffffffffu, 0x80000000u, 1, 65)),
                                         riffChunk("data", fewBytes)}))),
         readRow("WAV whose LIST/adtl chunk runs past the end of the file (120 B)",
                 wav16(44100, few, {}, {riffChunk("LIST", adtl, 100)}), "listPastEnd.wav", 44100, few, 1, 16),
@@ -215,18 +291,19 @@ inline HostileFile markedWavCutInList()
     const auto values = bellValues(48000.0, 1.0, 1, 16);
     Bytes cue;
     cue.le(2, 4);
-    for (uint32_t id : {1u, 2u}) cue.le(id, 4).le(id * 1000, 4).id("data").le(0, 4).le(0, 4).le(id * 1000, 4);
+    for (uint32_t id : {1u, 2u})
+        cue.le(id, 4).le(id * 1000, 4).tag("data").le(0, 4).le(0, 4).le(id * 1000, 4);
     Bytes adtl;
-    adtl.id("adtl");
+    adtl.tag("adtl");
     for (uint32_t id : {1u, 2u})
     {
         Bytes label;
         label.le(id, 4).text(id == 1 ? "the first marker" : "the second marker").zeros(1);
-        adtl.add(riffChunk("labl", label));
+        adtl.append(riffChunk("labl", label));
     }
     Bytes bytes = wav16(48000, values, {}, {riffChunk("cue ", cue), riffChunk("LIST", adtl)});
     const size_t firstLabelText = bytes.size() - adtl.size() + 4 + 8 + 4; // LIST body, "labl" head, id
-    bytes.data.resize(firstLabelText + 6);
+    bytes.cut(firstLabelText + 6);
     return readRow("marked WAV cut short inside its trailing LIST", bytes, "cutList.wav", 48000, values, 1,
                    16);
 }
@@ -244,17 +321,17 @@ inline std::vector<HostileFile> oddBitDepths()
     for (const auto& c : cases)
     {
         const auto values = bellValues(48000.0, 1.0, c.channels, c.bits);
-        const auto samples = pcmSamples(values, c.bits, c.aiff);
+        const auto samples = intSamples(values, c.bits, c.aiff ? Order::big : Order::little);
         const auto frames = uint32_t(values.size()) / uint32_t(c.channels);
         const auto what = std::string(c.aiff ? "AIFF" : "WAV") + ", " + std::to_string(c.bits) + "-bit, " +
                           std::to_string(c.channels) + " channel(s)";
         const auto name = juce::String(c.bits) + "bit" + (c.aiff ? ".aiff" : ".wav");
         const auto bytes =
-            c.aiff ? aiffBytes(
-                         {iffChunk("COMM", commBody(uint16_t(c.channels), frames, uint16_t(c.bits), 48000)),
-                          iffChunk("SSND", ssndBody(samples))})
-                   : wavBytes({riffChunk("fmt ", pcmFmtBody(uint16_t(c.channels), 48000, uint16_t(c.bits))),
-                               riffChunk("data", samples)});
+            c.aiff
+                ? iffForm({iffChunk("COMM", commBody(uint16_t(c.channels), frames, uint16_t(c.bits), 48000)),
+                           iffChunk("SSND", ssndBody(samples))})
+                : riffWave({riffChunk("fmt ", pcmFmtBody(uint16_t(c.channels), 48000, uint16_t(c.bits))),
+                            riffChunk("data", samples)});
         rows.push_back(readRow(what, bytes, name, 48000, values, c.channels, c.bits));
     }
     return rows;
@@ -268,7 +345,7 @@ inline std::vector<HostileFile> oddBitDepths()
 inline HostileFile flacWithSecondStreamInfo()
 {
     const auto file =
-        writeFlac("secondStreamInfo.flac", false, 48000, 1, 16, bellValues(48000.0, 0.5, 1, 16), 4608);
+        monoFlac("secondStreamInfo.flac", FlacWrap::native, bellValues(48000.0, 0.5, 1, 16), 4608);
     juce::MemoryBlock bytes;
     file.loadFileAsData(bytes);
     auto* b = static_cast<uint8_t*>(bytes.getData());
@@ -305,7 +382,7 @@ inline std::vector<HostileFile> flacFramesAgainstStreamInfo()
     std::vector<HostileFile> rows;
     for (const auto& c : cases)
     {
-        const auto file = writeFlac(c.name, false, 48000, 1, 16, bellValues(48000.0, 0.5, 1, 16), 4096);
+        const auto file = monoFlac(c.name, FlacWrap::native, bellValues(48000.0, 0.5, 1, 16), 4096);
         juce::MemoryBlock bytes;
         file.loadFileAsData(bytes);
         auto* b = static_cast<uint8_t*>(bytes.getData()) + 8 + c.at;
@@ -320,7 +397,7 @@ inline std::vector<HostileFile> flacFramesAgainstStreamInfo()
 inline HostileFile oggFlacNamedFlac()
 {
     return refusedRow("Ogg FLAC named .flac",
-                      writeFlac("oggFlac.flac", true, 48000, 1, 16, bellValues(48000.0, 0.5, 1, 16)));
+                      monoFlac("oggFlac.flac", FlacWrap::ogg, bellValues(48000.0, 0.5, 1, 16)));
 }
 
 // Every hostile file, written afresh into the scratch folder.

@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -52,6 +53,23 @@ public:
         bytes.insert(bytes.end(), other.bytes.begin(), other.bytes.end());
         return *this;
     }
+    Bytes& raw(const void* data, size_t count)
+    {
+        const auto* b = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), b, b + count);
+        return *this;
+    }
+    Bytes& zeros(size_t count)
+    {
+        bytes.resize(bytes.size() + count, 0);
+        return *this;
+    }
+    // Keeps the first `count` bytes: a file cut short.
+    Bytes& cut(size_t count)
+    {
+        bytes.resize(std::min(count, bytes.size()));
+        return *this;
+    }
 
     size_t size() const { return bytes.size(); }
     const uint8_t* data() const { return bytes.data(); }
@@ -68,6 +86,24 @@ inline Bytes chunk(const char* id, const Bytes& body, Order order, int64_t claim
     c.tag(id).number(uint64_t(claimed >= 0 ? claimed : int64_t(body.size())), 4, order).append(body);
     if (body.size() % 2 != 0) c.le(0, 1);
     return c;
+}
+
+// A whole RIFF WAVE or FORM AIFF / AIFC file of these chunks in this order, its outer size the
+// true one: for headers put together chunk by chunk.
+inline Bytes riffWave(const std::vector<Bytes>& chunks)
+{
+    Bytes body;
+    body.tag("WAVE");
+    for (const auto& c : chunks) body.append(c);
+    return chunk("RIFF", body, Order::little);
+}
+
+inline Bytes iffForm(const std::vector<Bytes>& chunks, const char* form = "AIFF")
+{
+    Bytes body;
+    body.tag(form);
+    for (const auto& c : chunks) body.append(c);
+    return chunk("FORM", body, Order::big);
 }
 
 inline bool saveBytes(const juce::File& file, const Bytes& bytes)

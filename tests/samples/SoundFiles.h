@@ -56,9 +56,11 @@ enum class FlacWrap
 };
 
 // FLAC of the integer samples at their own bits (12 to 32) through libFLAC's encoder, at its
-// default compression (level 5: blocks of 4096 frames), STREAMINFO holding the length.
+// default compression (level 5: blocks of 4096 frames, or `blockSize` when not 0), STREAMINFO
+// holding the length; its metadata is STREAMINFO, then the encoder's VORBIS_COMMENT (its vendor
+// string alone).
 inline bool encodeFlac(const juce::File& file, const Pcm& pcm, uint32_t rate,
-                       FlacWrap wrap = FlacWrap::native)
+                       FlacWrap wrap = FlacWrap::native, uint32_t blockSize = 0)
 {
     if (pcm.real || pcm.channels <= 0) return false;
     const std::unique_ptr<FLAC__StreamEncoder, decltype(&FLAC__stream_encoder_delete)> owner(
@@ -73,7 +75,7 @@ inline bool encodeFlac(const juce::File& file, const Pcm& pcm, uint32_t rate,
                      FLAC__stream_encoder_set_streamable_subset(e, pcm.bits <= 24) &&
                      FLAC__stream_encoder_set_total_samples_estimate(e, pcm.frames()) &&
                      FLAC__stream_encoder_set_ogg_serial_number(e, 1); // any: the file holds one stream
-    if (!set) return false;
+    if (!set || (blockSize != 0 && !FLAC__stream_encoder_set_blocksize(e, blockSize))) return false;
     const std::string path = file.getFullPathName().toStdString();
     const auto status = wrap == FlacWrap::native
                             ? FLAC__stream_encoder_init_file(e, path.c_str(), nullptr, nullptr)
@@ -84,10 +86,10 @@ inline bool encodeFlac(const juce::File& file, const Pcm& pcm, uint32_t rate,
 }
 
 // A FLAC file (stem + ".flac") of the integer samples at their own bits.
-inline juce::File writeFlac(const juce::String& stem, const Pcm& pcm, uint32_t rate)
+inline juce::File writeFlac(const juce::String& stem, const Pcm& pcm, uint32_t rate, uint32_t blockSize = 0)
 {
     const auto file = scratch(stem + ".flac");
-    return encodeFlac(file, pcm, rate) ? file : juce::File();
+    return encodeFlac(file, pcm, rate, FlacWrap::native, blockSize) ? file : juce::File();
 }
 
 // An Ogg FLAC file (`name` with its extension) of the integer samples at their own bits.

@@ -2,8 +2,8 @@
 
 #include "YoursFixture.h"
 #include "common/AllocCounter.h"
-#include "library/yours/LoadedSound.h"
 #include "library/analysis/SoundAnalysis.h"
+#include "library/yours/LoadedSound.h"
 
 #include <sys/stat.h>
 
@@ -177,8 +177,7 @@ TEST(YoursSound, TheExcerptPassesStraightOutFromTheNoteOnwardToTheSample)
     // The same note later, across block edges of odd sizes, is the same note shifted.
     const long k = 1037;
     const auto later = bellNote(1.0, k, {61, 512, 7, 300});
-    for (size_t i = 0; i < withDry.size(); ++i)
-        ASSERT_NEAR(later[i + size_t(k)], withDry[i], 1e-6) << i;
+    for (size_t i = 0; i < withDry.size(); ++i) ASSERT_NEAR(later[i + size_t(k)], withDry[i], 1e-6) << i;
 }
 
 TEST(YoursSound, PlayingThroughTheSoundAllocatesNothing)
@@ -261,7 +260,8 @@ TEST(YoursSound, OnlyRegularFilesWithASoundExtensionMayBeOpenedFromAStoredPath)
         {juce::File(), false},
         {dir.getChildFile("missing.flac"), false},
     };
-    for (const auto& c : cases) EXPECT_EQ(aytumbo::isSoundFilePath(c.file), c.allowed) << c.file.getFullPathName();
+    for (const auto& c : cases)
+        EXPECT_EQ(aytumbo::isSoundFilePath(c.file), c.allowed) << c.file.getFullPathName();
     dir.deleteRecursively();
 }
 
