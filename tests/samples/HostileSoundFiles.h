@@ -393,6 +393,20 @@ inline std::vector<HostileFile> flacFramesAgainstStreamInfo()
     return rows;
 }
 
+// A real FLAC file with a SEEKTABLE block after its STREAMINFO that claims the most a block can
+// hold, 16 MB, in a file of a few kilobytes: a decoder that sizes the table by the claim before
+// reading it asks for 22 MB.
+inline HostileFile flacWithHugeSeekTable()
+{
+    const auto file = monoFlac("hugeSeekTable.flac", FlacWrap::native, bellValues(48000.0, 0.5, 1, 16));
+    juce::MemoryBlock bytes;
+    file.loadFileAsData(bytes);
+    const uint8_t seekTable[] = {3, 0xff, 0xff, 0xff};      // not the last block
+    bytes.insert(seekTable, sizeof(seekTable), 4 + 4 + 34); // after "fLaC" and STREAMINFO
+    file.replaceWithData(bytes.getData(), bytes.getSize());
+    return refusedRow("FLAC with a SEEKTABLE claiming 16 MB", file);
+}
+
 // An Ogg FLAC stream of 0.6 s (28,800 samples), named .flac.
 inline HostileFile oggFlacNamedFlac()
 {
@@ -409,6 +423,7 @@ inline std::vector<HostileFile> hostileFiles()
     rows.push_back(markedWavCutInList());
     rows.push_back(flacWithSecondStreamInfo());
     for (auto& row : flacFramesAgainstStreamInfo()) rows.push_back(row);
+    rows.push_back(flacWithHugeSeekTable());
     rows.push_back(oggFlacNamedFlac());
     return rows;
 }
