@@ -125,23 +125,11 @@ void BM_ParseAtTheCap(benchmark::State& state)
     state.counters["MB"] = double(text.size()) / 1e6;
 }
 
-// A kit of 250 elements, each with 256 attributes whose names are 898 characters long, unique, and
-// alike but for their last digits (58 MB).
+// A kit of 250 elements of 256 long names (58 MB).
 void BM_LoadKitWithLongNames(benchmark::State& state)
 {
     AyTumboProcessor proc;
-    std::string text = "<AYTUMBO>";
-    for (int e = 0; e < 250; ++e)
-    {
-        text += "<e";
-        for (int i = 0; i < 256; ++i)
-        {
-            const std::string number = std::to_string(e * 256 + i);
-            text += " " + std::string(898 - number.size(), 'n') + number + "=\"\"";
-        }
-        text += "/>";
-    }
-    text += "</AYTUMBO>";
+    const std::string text = kitOfLongNames();
     const juce::File kit = writeTemp(text, ".atkit");
     for (auto _ : state) benchmark::DoNotOptimize(proc.loadKit(kit));
     state.counters["MB"] = double(text.size()) / 1e6;

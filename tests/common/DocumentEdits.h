@@ -47,4 +47,23 @@ inline juce::MemoryBlock stateBlockOf(const std::string& text)
     return out.getMemoryBlock();
 }
 
+// A kit's text of 250 elements, each with 256 attributes whose names are 898 characters long,
+// unique, and alike but for their last digits (58 MB): what makes a reader that compares each new
+// name with those before it spend seconds.
+inline std::string kitOfLongNames()
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AYTUMBO>";
+    for (int e = 0; e < 250; ++e)
+    {
+        text += "<e";
+        for (int i = 0; i < 256; ++i)
+        {
+            const std::string number = std::to_string(e * 256 + i);
+            text += " " + std::string(898 - number.size(), 'n') + number + "=\"\"";
+        }
+        text += "/>";
+    }
+    return text + "</AYTUMBO>";
+}
+
 } // namespace documentedits

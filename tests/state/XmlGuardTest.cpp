@@ -1,6 +1,7 @@
 #include "library/files/XmlGuard.h"
 #include "StateFixture.h"
 #include "common/AllocCounter.h"
+#include "common/DocumentEdits.h"
 #include "library/state/StateBlock.h"
 
 #include <gtest/gtest.h>
@@ -181,18 +182,7 @@ TEST(GuardedParse, NestingAndSizeLimitsSitAtTheirEdges)
 // name would have gone to JUCE's pool of names and been compared with the names before it.
 TEST(GuardedParse, AKitOfLongNamesIsRefusedAtItsFirstName)
 {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AYTUMBO>";
-    for (int e = 0; e < 250; ++e)
-    {
-        text += "<e";
-        for (int i = 0; i < 256; ++i)
-        {
-            const std::string number = std::to_string(e * 256 + i);
-            text += " " + std::string(898 - number.size(), 'n') + number + "=\"\"";
-        }
-        text += "/>";
-    }
-    text += "</AYTUMBO>";
+    const std::string text = documentedits::kitOfLongNames();
     ASSERT_GT(text.size(), 57000000u);
     ASSERT_LT(text.size(), kMaxXmlTextBytes);
 
