@@ -28,13 +28,14 @@ constexpr int kReadBlock = 4096;
 
 std::unique_ptr<SoundFileDecoder> openDecoder(SoundFileInput& input)
 {
-    switch (soundContainerOf(input))
+    const SoundFileStart start = soundFileStartOf(input);
+    switch (start.container)
     {
     case SoundContainer::wav:
     case SoundContainer::aiff:
         return openSndfileDecoder(input);
     case SoundContainer::flac:
-        return openFlacDecoder(input, flacStreamStart(input));
+        return openFlacDecoder(input, start.flacMarker);
     case SoundContainer::none:
         break;
     }

@@ -34,17 +34,18 @@ int64_t flacStreamStart(SoundFileInput& in)
     return readExactly(in, at, marker, 4) && sameId(marker, "fLaC") ? at : -1;
 }
 
-SoundContainer soundContainerOf(SoundFileInput& in)
+SoundFileStart soundFileStartOf(SoundFileInput& in)
 {
     uint8_t head[12] = {};
     if (readExactly(in, 0, head, 12))
     {
         if ((sameId(head, "RIFF") || sameId(head, "RF64")) && sameId(head + 8, "WAVE"))
-            return SoundContainer::wav;
+            return {SoundContainer::wav, -1};
         if (sameId(head, "FORM") && (sameId(head + 8, "AIFF") || sameId(head + 8, "AIFC")))
-            return SoundContainer::aiff;
+            return {SoundContainer::aiff, -1};
     }
-    return flacStreamStart(in) >= 0 ? SoundContainer::flac : SoundContainer::none;
+    const int64_t marker = flacStreamStart(in);
+    return {marker >= 0 ? SoundContainer::flac : SoundContainer::none, marker};
 }
 
 } // namespace aytumbo

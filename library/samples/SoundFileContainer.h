@@ -19,11 +19,17 @@ enum class SoundContainer
     flac  // "fLaC" at the start or right after an ID3v2 tag
 };
 
+struct SoundFileStart
+{
+    SoundContainer container = SoundContainer::none;
+    int64_t flacMarker = -1; // a FLAC stream's: where its "fLaC" stands (0, or after an ID3v2 tag)
+};
+
 // Where a FLAC stream's "fLaC" marker stands in the file: 0, or just after an ID3v2 tag (its
 // footer included); -1 when the file holds no FLAC stream there.
 int64_t flacStreamStart(SoundFileInput& in);
 
 // The file's container, from its first bytes.
-SoundContainer soundContainerOf(SoundFileInput& in);
+SoundFileStart soundFileStartOf(SoundFileInput& in);
 
 } // namespace aytumbo

@@ -30,7 +30,7 @@ void showOn(NameAsk& dialog, Asked& asked, bool withCheck = true, const juce::St
                 [&asked](const juce::String& n) { asked.confirmed.add(n); });
 }
 
-// A fresh processor's panel as the whole content of a window on screen.
+// A fresh processor's panel as the whole content of a window on screen, and its name dialog.
 struct PanelWindow
 {
     PanelWindow()
@@ -43,6 +43,7 @@ struct PanelWindow
     AyTumboProcessor processor;
     AyTumboPanel panel{processor};
     juce::DocumentWindow window{"test", juce::Colours::black, 0};
+    NameAsk* const dialog = nameAskOf(panel);
 };
 
 } // namespace
@@ -213,7 +214,7 @@ TEST_F(NameAskTest, TheFieldTakesTheFocusOnceShownInAWindow)
     PanelWindow shown;
     auto& panel = shown.panel;
     auto& window = shown.window;
-    auto* dialog = nameAskOf(panel);
+    NameAsk* const dialog = shown.dialog;
     ASSERT_NE(dialog, nullptr);
     Asked asked;
 
@@ -282,9 +283,8 @@ TEST_F(NameAskTest, TheFieldTakesTheFocusOnceShownInAWindow)
 TEST_F(NameAskTest, ShownAgainItTakesBackTheInputFocusTheWindowLostUnnoticed)
 {
     PanelWindow shown;
-    auto& panel = shown.panel;
     auto& window = shown.window;
-    auto* dialog = nameAskOf(panel);
+    NameAsk* const dialog = shown.dialog;
     ASSERT_NE(dialog, nullptr);
     ASSERT_NE(window.getPeer(), nullptr);
     void* const handle = window.getPeer()->getNativeHandle();

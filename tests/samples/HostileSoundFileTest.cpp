@@ -6,6 +6,7 @@
 
 #include "HeldContent.h"
 #include "HostileSoundFiles.h"
+#include "SameSamples.h"
 #include "common/AllocCounter.h"
 #include "library/samples/SoundFile.h"
 
@@ -20,20 +21,6 @@ using namespace soundfiles;
 namespace
 {
 constexpr double kReadSeconds[] = {6.0, 10.0, 20.0}; // what a lane sample, METAL and MACHINE read
-
-// Samples compared bit for bit; a difference is reported by its first index, not by printing
-// every sample.
-void expectSameSamples(const std::vector<float>& got, const std::vector<float>& expected, const char* what)
-{
-    EXPECT_EQ(got.size(), expected.size()) << what;
-    const size_t n = std::min(got.size(), expected.size());
-    size_t differ = 0, first = n;
-    for (size_t i = 0; i < n; ++i)
-        if (std::memcmp(&got[i], &expected[i], sizeof(float)) != 0 && differ++ == 0) first = i;
-    EXPECT_EQ(differ, 0u) << what << ": " << differ << " of " << n << " differ, the first at " << first
-                          << " (" << (first < n ? got[first] : 0.0f) << " against "
-                          << (first < n ? expected[first] : 0.0f) << ")";
-}
 
 // A SOUND element that has lost its samples ("pcm"), as a METAL preset or a project state may
 // hold it: its material stays, and its file is read again from `path`.
@@ -276,7 +263,7 @@ TEST(HostileSoundFiles, AFlacWithoutALengthIsReadOnlyAsFarAsTheCap)
     std::vector<int32_t> noise(size_t(60) * kRate);
     uint32_t seed = 1;
     for (auto& v : noise) v = int32_t(int16_t((seed = seed * 1664525u + 1013904223u) >> 16));
-    const auto file = monoFlac("noLength.flac", FlacWrap::native, noise); // at 48 kHz
+    const auto file = writeFlac("noLength", integerPcm(noise, 16), kRate);
     ASSERT_TRUE(file.existsAsFile());
     claimFlacFrames(file, 0);
 
@@ -287,6 +274,6 @@ TEST(HostileSoundFiles, AFlacWithoutALengthIsReadOnlyAsFarAsTheCap)
     ASSERT_TRUE(sound.ok) << sound.error;
     EXPECT_LT(read, file.getSize() / 2);
     EXPECT_EQ(sound.fileLength, -1); // cut at the cap: its length is not known
-    expectSameSamples(sound.samples, expectedMono({noise.begin(), noise.begin() + 6 * kRate}, 1, 16),
+    expectSameSamples(sound.samples, expectedMono(integerPcm({noise.begin(), noise.begin() + 6 * kRate}, 16)),
                       "samples");
 }

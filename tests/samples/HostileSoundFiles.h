@@ -48,21 +48,6 @@ inline std::vector<int32_t> bellValues(double rate, double seconds, int channels
     return values;
 }
 
-// What the reader must give for interleaved integers of `bits`: v * 2^-(bits-1), the channels of
-// each frame averaged in the reader's order (sum += x / channels, channel by channel).
-inline std::vector<float> expectedMono(const std::vector<int32_t>& values, int channels, int bits)
-{
-    std::vector<float> mono;
-    for (size_t i = 0; i + size_t(channels) <= values.size(); i += size_t(channels))
-    {
-        float sum = 0.0f;
-        for (int c = 0; c < channels; ++c)
-            sum += std::ldexp(float(values[i + size_t(c)]), 1 - bits) / float(channels);
-        mono.push_back(sum);
-    }
-    return mono;
-}
-
 // RIFF and IFF chunks, little- and big-endian.
 inline Bytes riffChunk(const char* id, const Bytes& body, int64_t claimed = -1)
 {
@@ -79,33 +64,6 @@ inline Bytes fmtBody(uint16_t tag, uint16_t channels, uint32_t rate, uint32_t by
                      uint16_t blockAlign, uint16_t bits)
 {
     return Bytes().le(tag, 2).le(channels, 2).le(rate, 4).le(bytesPerSecond, 4).le(blockAlign, 2).le(bits, 2);
-}
-
-// A plain PCM fmt chunk's body whose samples of `bits` sit in whole bytes (12 bits in 2, 20 in 3).
-inline Bytes pcmFmtBody(uint16_t channels, uint32_t rate, uint16_t bits)
-{
-    const auto align = uint16_t(channels * ((bits + 7) / 8));
-    return fmtBody(1, channels, rate, rate * align, align, bits);
-}
-
-inline Bytes commBody(uint16_t channels, uint32_t frames, uint16_t bits, uint32_t rate)
-{
-    return Bytes().be(channels, 2).be(frames, 4).be(bits, 2).append(extendedRate(rate));
-}
-
-// An SSND chunk's body: offset and block size 0, then the sample bytes.
-inline Bytes ssndBody(const Bytes& samples)
-{
-    return Bytes().be(0, 4).be(0, 4).append(samples);
-}
-
-// Interleaved integers of `bits` as WAV (little-endian) or AIFF (big-endian) keeps them.
-inline Bytes intSamples(const std::vector<int32_t>& values, int bits, Order order)
-{
-    Pcm pcm;
-    pcm.bits = bits;
-    pcm.ints = values;
-    return sampleBytes(pcm, order);
 }
 
 // A native FLAC stream's metadata block (no ID3 tag in front): where its 4-byte header starts,
@@ -133,25 +91,14 @@ inline std::vector<FlacBlock> flacBlocks(const juce::MemoryBlock& bytes)
     return blocks;
 }
 
-// A FLAC file (`name` with its extension) of one channel of 16-bit `values` at 48 kHz, native or
-// Ogg FLAC, its frames of `blockSize` samples (0: the encoder's choice).
-inline juce::File monoFlac(const juce::String& name, FlacWrap wrap, const std::vector<int32_t>& values,
-                           uint32_t blockSize = 0)
-{
-    Pcm pcm;
-    pcm.ints = values;
-    const auto file = scratch(name);
-    return encodeFlac(file, pcm, 48000, wrap, blockSize) ? file : juce::File();
-}
-
 // A plain 16-bit mono WAV of `values` at `rate` whose data chunk stands before `after` (chunks
 // that follow it) and after `before`.
 inline Bytes wav16(uint32_t rate, const std::vector<int32_t>& values, const std::vector<Bytes>& before,
                    const std::vector<Bytes>& after)
 {
-    std::vector<Bytes> chunks{riffChunk("fmt ", pcmFmtBody(1, rate, 16))};
+    std::vector<Bytes> chunks{riffChunk("fmt ", wavFormat(integerPcm(values, 16), rate, WavHeader::plain))};
     chunks.insert(chunks.end(), before.begin(), before.end());
-    chunks.push_back(riffChunk("data", intSamples(values, 16, Order::little)));
+    chunks.push_back(riffChunk("data", sampleBytes(integerPcm(values, 16), Order::little)));
     chunks.insert(chunks.end(), after.begin(), after.end());
     return riffWave(chunks);
 }
@@ -161,7 +108,7 @@ inline HostileFile readRow(std::string what, const Bytes& bytes, const juce::Str
 {
     return {std::move(what), writeBytes(name, bytes),
             Outcome::read,   kUnreadable,
-            double(rate),    expectedMono(values, channels, bits)};
+            double(rate),    expectedMono(integerPcm(values, bits, channels))};
 }
 
 inline HostileFile refusedRow(std::string what, const juce::File& file)
@@ -256,7 +203,7 @@ inline std::vector<HostileFile> wavChunkClaims()
     std::vector<int32_t> few; // 32 frames: two periods of a 2,756 Hz tone
     for (int i = 0; i < 32; ++i)
         few.push_back(int32_t(std::lround(20000.0 * std::sin(2.0 * M_PI * i / 16.0))));
-    const Bytes fewBytes = intSamples(few, 16, Order::little);
+    const Bytes fewBytes = sampleBytes(integerPcm(few, 16), Order::little);
     Bytes adtl;
     adtl.tag("adtl");
     Bytes cue; // a count of 2^31 - 1 cue points, one of them there
@@ -321,17 +268,11 @@ inline std::vector<HostileFile> oddBitDepths()
     for (const auto& c : cases)
     {
         const auto values = bellValues(48000.0, 1.0, c.channels, c.bits);
-        const auto samples = intSamples(values, c.bits, c.aiff ? Order::big : Order::little);
-        const auto frames = uint32_t(values.size()) / uint32_t(c.channels);
+        const Pcm pcm = integerPcm(values, c.bits, c.channels);
         const auto what = std::string(c.aiff ? "AIFF" : "WAV") + ", " + std::to_string(c.bits) + "-bit, " +
                           std::to_string(c.channels) + " channel(s)";
         const auto name = juce::String(c.bits) + "bit" + (c.aiff ? ".aiff" : ".wav");
-        const auto bytes =
-            c.aiff
-                ? iffForm({iffChunk("COMM", commBody(uint16_t(c.channels), frames, uint16_t(c.bits), 48000)),
-                           iffChunk("SSND", ssndBody(samples))})
-                : riffWave({riffChunk("fmt ", pcmFmtBody(uint16_t(c.channels), 48000, uint16_t(c.bits))),
-                            riffChunk("data", samples)});
+        const auto bytes = c.aiff ? aiffFile(pcm, 48000) : wavFile(pcm, 48000);
         rows.push_back(readRow(what, bytes, name, 48000, values, c.channels, c.bits));
     }
     return rows;
@@ -345,7 +286,7 @@ inline std::vector<HostileFile> oddBitDepths()
 inline HostileFile flacWithSecondStreamInfo()
 {
     const auto file =
-        monoFlac("secondStreamInfo.flac", FlacWrap::native, bellValues(48000.0, 0.5, 1, 16), 4608);
+        writeFlac("secondStreamInfo", integerPcm(bellValues(48000.0, 0.5, 1, 16), 16), 48000, 4608);
     juce::MemoryBlock bytes;
     file.loadFileAsData(bytes);
     auto* b = static_cast<uint8_t*>(bytes.getData());
@@ -368,21 +309,21 @@ inline std::vector<HostileFile> flacFramesAgainstStreamInfo()
     const struct
     {
         const char* what;
-        const char* name;
+        const char* stem;
         size_t at;                           // in STREAMINFO's body, after "fLaC" and the block header
         uint8_t (*change)(uint8_t original); // of that byte
     } cases[] = {
-        {"FLAC whose STREAMINFO claims 3 channels over frames of 1", "streamInfoChannels.flac", 12,
+        {"FLAC whose STREAMINFO claims 3 channels over frames of 1", "streamInfoChannels", 12,
          [](uint8_t b) { return uint8_t((b & 0xf1) | 2 << 1); }},
-        {"FLAC whose STREAMINFO claims 8 bits over frames of 16", "streamInfoBits.flac", 13,
+        {"FLAC whose STREAMINFO claims 8 bits over frames of 16", "streamInfoBits", 13,
          [](uint8_t b) { return uint8_t((b & 0x0f) | 7 << 4); }},
-        {"FLAC whose STREAMINFO claims blocks of at most 1,024 over frames of 4,096", "streamInfoBlock.flac",
-         2, [](uint8_t) { return uint8_t(0x04); }},
+        {"FLAC whose STREAMINFO claims blocks of at most 1,024 over frames of 4,096", "streamInfoBlock", 2,
+         [](uint8_t) { return uint8_t(0x04); }},
     };
     std::vector<HostileFile> rows;
     for (const auto& c : cases)
     {
-        const auto file = monoFlac(c.name, FlacWrap::native, bellValues(48000.0, 0.5, 1, 16), 4096);
+        const auto file = writeFlac(c.stem, integerPcm(bellValues(48000.0, 0.5, 1, 16), 16), 48000, 4096);
         juce::MemoryBlock bytes;
         file.loadFileAsData(bytes);
         auto* b = static_cast<uint8_t*>(bytes.getData()) + 8 + c.at;
@@ -398,7 +339,7 @@ inline std::vector<HostileFile> flacFramesAgainstStreamInfo()
 // reading it asks for 22 MB.
 inline HostileFile flacWithHugeSeekTable()
 {
-    const auto file = monoFlac("hugeSeekTable.flac", FlacWrap::native, bellValues(48000.0, 0.5, 1, 16));
+    const auto file = writeFlac("hugeSeekTable", integerPcm(bellValues(48000.0, 0.5, 1, 16), 16), 48000);
     juce::MemoryBlock bytes;
     file.loadFileAsData(bytes);
     const uint8_t seekTable[] = {3, 0xff, 0xff, 0xff};      // not the last block
@@ -411,7 +352,7 @@ inline HostileFile flacWithHugeSeekTable()
 inline HostileFile oggFlacNamedFlac()
 {
     return refusedRow("Ogg FLAC named .flac",
-                      monoFlac("oggFlac.flac", FlacWrap::ogg, bellValues(48000.0, 0.5, 1, 16)));
+                      writeOggFlac("oggFlac.flac", integerPcm(bellValues(48000.0, 0.5, 1, 16), 16), 48000));
 }
 
 // Every hostile file, written afresh into the scratch folder.

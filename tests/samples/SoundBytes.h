@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -129,6 +130,35 @@ struct Pcm
     int containerBytes() const { return (bits + 7) / 8; }
 };
 
+// Interleaved integers of `bits`, `channels` to a frame.
+inline Pcm integerPcm(const std::vector<int32_t>& values, int bits, int channels = 1)
+{
+    Pcm pcm;
+    pcm.channels = channels;
+    pcm.bits = bits;
+    pcm.ints = values;
+    return pcm;
+}
+
+// What the instrument's reader gives for the samples: an n-bit integer v as float(v) * 2^-(n-1)
+// (a WAV's unsigned 8-bit byte reads as the same), a float as itself rounded to float, and each
+// frame's channels averaged as the reader averages them (sum += x / float(channels), channel by
+// channel).
+inline std::vector<float> expectedMono(const Pcm& pcm)
+{
+    const auto sample = [&pcm](size_t k)
+    { return pcm.real ? float(pcm.reals[k]) : std::ldexp(float(pcm.ints[k]), 1 - pcm.bits); };
+    std::vector<float> mono;
+    for (size_t f = 0; f < pcm.frames(); ++f)
+    {
+        float sum = 0.0f;
+        for (int c = 0; c < pcm.channels; ++c)
+            sum += sample(f * size_t(pcm.channels) + size_t(c)) / float(pcm.channels);
+        mono.push_back(sum);
+    }
+    return mono;
+}
+
 // The samples' bytes in file order: an integer left-justified in containerBytes() bytes (its lowest
 // bits zero, as 12- and 20-bit WAV and AIFF files hold them), 8-bit ones stored as unsigned (value
 // + 128) when `unsigned8` (WAV's 8-bit samples are); floats as their IEEE bits.
@@ -221,6 +251,18 @@ inline Bytes extendedRate(uint32_t rate)
     return b.be(uint64_t(16383 + e), 2).be(uint64_t(rate) << (63 - e), 8);
 }
 
+// An AIFF COMM chunk's body: every field as given.
+inline Bytes commBody(uint16_t channels, uint32_t frames, uint16_t bits, uint32_t rate)
+{
+    return Bytes().be(channels, 2).be(frames, 4).be(bits, 2).append(extendedRate(rate));
+}
+
+// An SSND chunk's body: offset and block size 0, then the sample bytes.
+inline Bytes ssndBody(const Bytes& samples)
+{
+    return Bytes().be(0, 4).be(0, 4).append(samples);
+}
+
 enum class AiffCoding
 {
     aiff,     // FORM AIFF: big-endian integers
@@ -237,20 +279,15 @@ inline Bytes aiffFile(const Pcm& pcm, uint32_t rate, AiffCoding coding = AiffCod
 {
     static const char* const codes[] = {"", "NONE", "sowt", "fl32", "fl64"};
     const bool aifc = coding != AiffCoding::aiff;
-    Bytes comm;
-    comm.be(uint64_t(pcm.channels), 2)
-        .be(uint64_t(claimedFrames >= 0 ? claimedFrames : int64_t(pcm.frames())), 4);
-    comm.be(uint64_t(pcm.bits), 2).append(extendedRate(rate));
+    const auto frames = uint32_t(claimedFrames >= 0 ? claimedFrames : int64_t(pcm.frames()));
+    Bytes comm = commBody(uint16_t(pcm.channels), frames, uint16_t(pcm.bits), rate);
     if (aifc) comm.tag(codes[int(coding)]).le(0, 2); // an empty name: its length byte and a pad
     const Bytes data = sampleBytes(pcm, coding == AiffCoding::sowt ? Order::little : Order::big);
-    Bytes ssnd;
-    ssnd.be(0, 4).be(0, 4).append(data); // offset and block size
-    Bytes body;
-    body.tag(aifc ? "AIFC" : "AIFF");
-    if (aifc) body.append(chunk("FVER", Bytes().be(0xA2805140, 4), Order::big)); // AIFC version 1
-    body.append(chunk("COMM", comm, Order::big));
-    body.append(chunk("SSND", ssnd, Order::big, claimedData >= 0 ? 8 + claimedData : -1));
-    return chunk("FORM", body, Order::big);
+    std::vector<Bytes> chunks;
+    if (aifc) chunks.push_back(chunk("FVER", Bytes().be(0xA2805140, 4), Order::big)); // AIFC version 1
+    chunks.push_back(chunk("COMM", comm, Order::big));
+    chunks.push_back(chunk("SSND", ssndBody(data), Order::big, claimedData >= 0 ? 8 + claimedData : -1));
+    return iffForm(chunks, aifc ? "AIFC" : "AIFF");
 }
 
 // Metadata chunks of a WAV, as recorders and samplers write them (for WavExtras).

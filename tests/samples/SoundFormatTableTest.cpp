@@ -4,15 +4,12 @@
 // averages them (sum += x / float(channels), channel by channel). Each row is a test of its own,
 // so a format read wrongly shows by name.
 
+#include "SameSamples.h"
 #include "SoundFiles.h"
 #include "library/samples/SoundFile.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <iomanip>
 #include <ostream>
 #include <string>
 
@@ -209,32 +206,6 @@ juce::File writeRow(const Row& row, const Pcm& pcm)
     return {};
 }
 
-// What the reader must give for sample k of the file: the rule above.
-float expectedSample(const Pcm& pcm, size_t k)
-{
-    return pcm.real ? float(pcm.reals[k]) : std::ldexp(float(pcm.ints[k]), 1 - pcm.bits);
-}
-
-std::vector<float> expectedMono(const Pcm& pcm)
-{
-    std::vector<float> mono;
-    for (size_t f = 0; f < pcm.frames(); ++f)
-    {
-        float sum = 0.0f;
-        for (int c = 0; c < pcm.channels; ++c)
-            sum += expectedSample(pcm, f * size_t(pcm.channels) + size_t(c)) / float(pcm.channels);
-        mono.push_back(sum);
-    }
-    return mono;
-}
-
-uint32_t bitsOf(float x)
-{
-    uint32_t b = 0;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
 // A failing row is named by its name, not its bytes.
 void PrintTo(const Row& row, std::ostream* out)
 {
@@ -257,21 +228,7 @@ TEST_P(SoundFormatTable, ReadsBackBitForBit)
     ASSERT_TRUE(sound.ok) << sound.error;
     EXPECT_EQ(sound.sampleRate, double(row.rate));
     EXPECT_EQ(sound.fileLength, juce::int64(kFrames));
-    EXPECT_EQ(sound.samples.size(), kFrames);
-
-    // Compared as far as both go, so a wrong length still shows whether the values are right.
-    const std::vector<float> expected = expectedMono(pcm);
-    size_t wrong = 0, first = 0;
-    float largest = 0.0f; // the largest difference
-    for (size_t i = 0; i < std::min(kFrames, sound.samples.size()); ++i)
-        if (bitsOf(sound.samples[i]) != bitsOf(expected[i]))
-        {
-            if (wrong++ == 0) first = i;
-            largest = std::max(largest, std::abs(sound.samples[i] - expected[i]));
-        }
-    EXPECT_EQ(wrong, 0u) << std::setprecision(9) << "the first at frame " << first << ": read "
-                         << sound.samples[first] << ", written " << expected[first]
-                         << "; the largest difference " << largest;
+    expectSameSamples(sound.samples, expectedMono(pcm), "the mean of the channels");
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SoundFormatTable, testing::ValuesIn(kRows),
