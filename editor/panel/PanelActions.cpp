@@ -4,9 +4,10 @@
 
 #include "editor/panel/AyTumboPanel.h"
 
-#include "editor/panel/BarTexts.h"
 #include "editor/look/Palette.h"
+#include "editor/panel/BarTexts.h"
 #include "editor/platform/Platform.h"
+#include "library/samples/SoundFileNames.h"
 #include "plugin/AyTumboProcessor.h"
 #include "seq/StepScheduler.h"
 
@@ -111,7 +112,7 @@ void AyTumboPanel::chooseSoundFile(bool asWave)
     const juce::String title = asWave ? "A sound file as the oscillator's wave" : "Load a sound";
     // The chooser belongs to the desktop layer and may answer after the panel has gone.
     editorPlatform().chooseFile(
-        title, juce::File(), "*.wav;*.aif;*.aiff;*.flac", false,
+        title, juce::File(), aytumbo::soundFileChooserPatterns(), false,
         [safe = juce::Component::SafePointer<AyTumboPanel>(this), asWave](const juce::File& file)
         {
             if (auto* panel = safe.getComponent()) panel->loadChosenFile(file, asWave);

@@ -9,6 +9,7 @@
 #include "editor/widgets/WavePicker.h"
 #include "editor/widgets/WaveThumb.h"
 #include "engine/machine/MachineHit.h"
+#include "library/samples/SoundFileNames.h"
 #include "plugin/AyTumboProcessor.h"
 #include "plugin/ChoiceLists.h"
 
@@ -123,12 +124,13 @@ void LaneSource::resized()
 
 void LaneSource::chooseSample()
 {
-    editorPlatform().chooseFile("A sample for " + AyTumboProcessor::laneName(lane), juce::File(),
-                                "*.wav;*.aif;*.aiff;*.flac", false,
-                                [safe = juce::Component::SafePointer<LaneSource>(this)](const juce::File& file)
-                                {
-                                    if (auto* self = safe.getComponent()) self->sampleChosen(file);
-                                });
+    editorPlatform().chooseFile(
+        "A sample for " + AyTumboProcessor::laneName(lane), juce::File(), aytumbo::soundFileChooserPatterns(),
+        false,
+        [safe = juce::Component::SafePointer<LaneSource>(this)](const juce::File& file)
+        {
+            if (auto* self = safe.getComponent()) self->sampleChosen(file);
+        });
 }
 
 void LaneSource::sampleChosen(const juce::File& file)

@@ -3,6 +3,7 @@
 #include "engine/dsp/Finite.h"
 #include "library/analysis/SoundSamples.h"
 #include "library/files/RegularFile.h"
+#include "library/samples/SoundFileNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,7 @@ bool isSoundFilePath(const juce::File& file)
 {
     if (!isRegularFile(file)) return false;
     const juce::String extension = file.getFileExtension();
-    for (const char* known : {".wav", ".bwf", ".aif", ".aiff", ".flac"})
+    for (const char* known : kSoundFileExtensions)
         if (extension.equalsIgnoreCase(known)) return true;
     return false;
 }

@@ -116,7 +116,9 @@ TEST_F(LaneSourceView, TheSampleChooserLoadsReportsAFailureAndIgnoresCancel)
     EXPECT_EQ(processor.paramValue("s_source"), 2.0f);
     ASSERT_EQ(platform.requests.size(), 1u);
     EXPECT_EQ(platform.requests[0].title, "A sample for SNARE");
-    EXPECT_EQ(platform.requests[0].patterns, "*.wav;*.aif;*.aiff;*.flac");
+    EXPECT_EQ(platform.requests[0].patterns,
+              "*.wav;*.bwf;*.aif;*.aiff;*.flac;"
+              "*.[wW][aA][vV];*.[bB][wW][fF];*.[aA][iI][fF];*.[aA][iI][fF][fF];*.[fF][lL][aA][cC]");
     EXPECT_EQ(platform.requests[0].start, juce::File());
     EXPECT_FALSE(platform.requests[0].forSaving);
 

@@ -495,7 +495,9 @@ TEST_F(PanelActions, LoadButtonsAskForASoundFileAndLoadWhatIsChosen)
     click(*loadWav);
     ASSERT_EQ(platform.requests.size(), 1u);
     EXPECT_EQ(platform.requests[0].title, "Load a sound");
-    EXPECT_EQ(platform.requests[0].patterns, "*.wav;*.aif;*.aiff;*.flac");
+    EXPECT_EQ(platform.requests[0].patterns,
+              "*.wav;*.bwf;*.aif;*.aiff;*.flac;"
+              "*.[wW][aA][vV];*.[bB][wW][fF];*.[aA][iI][fF];*.[aA][iI][fF][fF];*.[fF][lL][aA][cC]");
     EXPECT_FALSE(platform.requests[0].forSaving);
     // A second LOAD while the chooser is open is ignored, whichever button it is.
     click(*loadWav);
