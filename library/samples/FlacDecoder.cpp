@@ -2,6 +2,9 @@
 // checked against the stream's STREAMINFO before its samples are used: a frame of other channels,
 // another bit depth or a longer block than STREAMINFO allows refuses the whole file, so nothing
 // sized by STREAMINFO is ever written past its end. Only STREAMINFO is asked for of the metadata.
+// After the metadata, libFLAC is handed only as many bytes as the next frame can take (with room
+// for its read-ahead): past that the stream ends, so junk after the last frame, however long, is
+// never read.
 
 #include "library/samples/SoundFileDecoder.h"
 
@@ -17,11 +20,17 @@ namespace aytumbo
 
 namespace
 {
-// STREAMINFO's bounds in FLAC itself: 1 to 8 channels, 4 to 32 bits, blocks of up to 65535.
+// STREAMINFO's fields hold 1 to 8 channels, 1 to 32 bits and blocks of 0 to 65535 samples; FLAC
+// itself allows no fewer than 4 bits, and a block or a rate of 0 says nothing we could read. The
+// upper bounds are checked too: they bound the frame buffer, whatever libFLAC reports.
 constexpr unsigned kFlacMaxChannels = 8;
 constexpr unsigned kFlacMinBits = 4;
 constexpr unsigned kFlacMaxBits = 32;
 constexpr unsigned kFlacMaxBlock = 65535;
+
+// What libFLAC may read past the largest frame before it hands that frame over: it reads ahead by
+// up to 8 KiB; the rest is room for a little junk between frames.
+constexpr int64_t kFlacReadAhead = int64_t(64) << 10;
 
 struct StreamInfo
 {
@@ -29,7 +38,8 @@ struct StreamInfo
     unsigned bits = 0;
     unsigned sampleRate = 0;
     unsigned maxBlock = 0;
-    uint64_t totalFrames = 0; // 0: not stated
+    uint64_t totalFrames = 0;   // 0: not stated
+    unsigned maxFrameBytes = 0; // 0: not stated; not compared (it only bounds what is read)
 
     bool operator==(const StreamInfo& o) const
     {
@@ -66,6 +76,8 @@ private:
     static void noteError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* self);
 
     bool fitsStreamInfo(const FLAC__FrameHeader& header) const;
+    int64_t largestFrameBytes() const;
+    void allowNextFrame(const FLAC__StreamDecoder* from);
     bool decodeNextFrame();
 
     SoundFileStream stream;
@@ -73,6 +85,10 @@ private:
     StreamInfo info;
     bool haveInfo = false;
     bool refused = false;
+    // Bytes libFLAC may still read before it hands over the next frame: -1 (no limit) while it
+    // reads the metadata, which must end inside the file; then largestFrameBytes() +
+    // kFlacReadAhead counted from the end of the metadata and of each frame it hands over.
+    int64_t allowance = -1;
     float scale = 0.0f;         // 2^-(bits-1)
     std::vector<float> pending; // the last decoded frame, interleaved: room for maxBlock frames
     size_t pendingFrames = 0, pendingAt = 0;
@@ -114,9 +130,12 @@ bool metadataFitsFile(SoundFileInput& in, int64_t marker)
 FLAC__StreamDecoderReadStatus FlacDecoder::readBytes(const FLAC__StreamDecoder*, FLAC__byte buffer[],
                                                      size_t* bytes, void* data)
 {
-    const int64_t got = self(data).stream.read(buffer, int64_t(*bytes));
+    FlacDecoder& d = self(data);
+    const int64_t want = d.allowance >= 0 ? std::min(int64_t(*bytes), d.allowance) : int64_t(*bytes);
+    const int64_t got = want > 0 ? d.stream.read(buffer, want) : 0;
     *bytes = got > 0 ? size_t(got) : 0;
     if (got < 0) return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+    if (d.allowance >= 0) d.allowance -= got;
     return got == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
                     : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
 }
@@ -142,7 +161,8 @@ FLAC__StreamDecoderLengthStatus FlacDecoder::length(const FLAC__StreamDecoder*, 
 
 FLAC__bool FlacDecoder::atEnd(const FLAC__StreamDecoder*, void* data)
 {
-    return self(data).stream.atEnd();
+    const FlacDecoder& d = self(data);
+    return d.stream.atEnd() || d.allowance == 0;
 }
 
 void FlacDecoder::takeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* data)
@@ -156,6 +176,7 @@ void FlacDecoder::takeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMet
     read.sampleRate = s.sample_rate;
     read.maxBlock = s.max_blocksize;
     read.totalFrames = s.total_samples;
+    read.maxFrameBytes = std::max(s.max_framesize, d.info.maxFrameBytes);
     // libFLAC decodes later frames by the last STREAMINFO it saw: a second one that says
     // something else leaves no single truth to check frames against.
     if (d.haveInfo && !(read == d.info)) d.refused = true;
@@ -165,18 +186,45 @@ void FlacDecoder::takeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMet
 
 void FlacDecoder::noteError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* data)
 {
-    // Lost sync, a bad frame header or a frame whose checksum fails: libFLAC skips to the next
-    // frame (a damaged frame reads as silence). A stream it cannot parse is not read at all.
+    // Lost sync, a bad frame header or a frame whose checksum fails: libFLAC searches on for the
+    // next good frame. When that frame matches the last good one (rate, channels, bits, a block of
+    // at least 16 samples) and its sample number leaves a gap, libFLAC fills the gap with silence,
+    // at most 5 s or 50 blocks of it; otherwise the damaged frame is dropped and what follows
+    // moves earlier. A stream it cannot parse is not read at all.
     if (status == FLAC__STREAM_DECODER_ERROR_STATUS_UNPARSEABLE_STREAM) self(data).refused = true;
 }
 
 bool FlacDecoder::fitsStreamInfo(const FLAC__FrameHeader& header) const
 {
-    return header.channels == info.channels && header.bits_per_sample == info.bits && header.blocksize >= 1 &&
+    return header.channels == info.channels && header.bits_per_sample == info.bits &&
            header.blocksize <= info.maxBlock;
 }
 
-FLAC__StreamDecoderWriteStatus FlacDecoder::takeFrame(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+// The most bytes a frame of this stream can take: a verbatim frame of maxBlock samples (a header of
+// at most 16 bytes, an 8-bit head per subframe, every sample at full width and one bit more in a
+// stereo side channel, the 2-byte CRC), or STREAMINFO's largest frame size when that is more.
+int64_t FlacDecoder::largestFrameBytes() const
+{
+    const int64_t width = info.channels;
+    const int64_t side = width == 2 ? 1 : 0;
+    const int64_t bits = 8 * width + int64_t(info.maxBlock) * (width * int64_t(info.bits) + side);
+    return std::max<int64_t>(16 + (bits + 7) / 8 + 2, info.maxFrameBytes);
+}
+
+// The allowance from where libFLAC has decoded to: what it has read beyond that, and holds
+// undecoded, counts towards the next frame.
+void FlacDecoder::allowNextFrame(const FLAC__StreamDecoder* from)
+{
+    FLAC__uint64 decoded = 0;
+    const int64_t ahead =
+        FLAC__stream_decoder_get_decode_position(from, &decoded) && decoded <= FLAC__uint64(stream.tell())
+            ? stream.tell() - int64_t(decoded)
+            : 0;
+    allowance = std::max<int64_t>(0, largestFrameBytes() + kFlacReadAhead - ahead);
+}
+
+FLAC__StreamDecoderWriteStatus FlacDecoder::takeFrame(const FLAC__StreamDecoder* from,
+                                                      const FLAC__Frame* frame,
                                                       const FLAC__int32* const channelData[], void* data)
 {
     FlacDecoder& d = self(data);
@@ -191,6 +239,7 @@ FLAC__StreamDecoderWriteStatus FlacDecoder::takeFrame(const FLAC__StreamDecoder*
         for (size_t i = 0; i < frames; ++i) d.pending[i * width + c] = float(channelData[c][i]) * d.scale;
     d.pendingFrames = frames;
     d.pendingAt = 0;
+    d.allowNextFrame(from);
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
 
@@ -215,6 +264,7 @@ bool FlacDecoder::open()
         info.totalFrames > 0 && info.totalFrames <= uint64_t(INT64_MAX) ? int64_t(info.totalFrames) : -1;
     scale = std::ldexp(1.0f, -int(info.bits - 1));
     pending.assign(size_t(info.maxBlock) * info.channels, 0.0f);
+    allowNextFrame(decoder);
     return true;
 }
 
@@ -222,7 +272,7 @@ bool FlacDecoder::decodeNextFrame()
 {
     pendingFrames = pendingAt = 0;
     // Every call moves on through the file (a metadata block, a frame, or the search for the
-    // next frame), so the loop ends at the end of the file at the latest.
+    // next frame), so the loop ends at the end of the file, or of the allowance, at the latest.
     while (pendingFrames == 0 && !refused)
     {
         if (!FLAC__stream_decoder_process_single(decoder)) return false;

@@ -49,7 +49,8 @@ sf_count_t position(void* user)
 }
 
 // The containers and encodings the instrument reads. libsndfile opens more (MPEG layer III,
-// A-law, mu-law, GSM and ADPCM inside a WAV among them), none of which loaded before.
+// A-law, mu-law, GSM and ADPCM inside a WAV among them); the chunk walk (SoundFileChunks.h) has
+// refused those before libsndfile saw the file, and this is the second guard.
 bool isPlainPcm(int format)
 {
     const int major = format & SF_FORMAT_TYPEMASK;

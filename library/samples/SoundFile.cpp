@@ -62,7 +62,8 @@ SoundFile readFrames(SoundFileDecoder& decoder, int64_t cap)
         if (got < 0) return failure(kUnreadable);
         for (int64_t j = 0; j < got; ++j)
         {
-            // Channel by channel, each divided by the count: the mean as it has always been taken.
+            // Channel by channel, each divided by the count before it is added: two of the largest
+            // floats of one sign have a finite mean.
             float sum = 0.0f;
             for (size_t c = 0; c < channels; ++c) sum += block[size_t(j) * channels + c] / float(channels);
             f.samples.push_back(finiteOrZero(sum));

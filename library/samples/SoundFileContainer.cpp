@@ -1,5 +1,7 @@
 #include "library/samples/SoundFileContainer.h"
 
+#include "library/samples/SoundFileChunks.h"
+
 #include <algorithm>
 
 namespace aytumbo
@@ -39,10 +41,17 @@ SoundFileStart soundFileStartOf(SoundFileInput& in)
     uint8_t head[12] = {};
     if (readExactly(in, 0, head, 12))
     {
-        if ((sameId(head, "RIFF") || sameId(head, "RF64")) && sameId(head + 8, "WAVE"))
-            return {SoundContainer::wav, -1};
+        // A WAV or AIFF reaches libsndfile only when its chunks say it holds integer or float
+        // samples; any other is refused here, before a decoder sees it.
+        const auto only = [](SoundContainer c, bool plain) {
+            return SoundFileStart{plain ? c : SoundContainer::none, -1};
+        };
+        if (sameId(head, "RIFF") && sameId(head + 8, "WAVE"))
+            return only(SoundContainer::wav, riffWaveHoldsPlainSamples(in));
+        if (sameId(head, "RF64") && sameId(head + 8, "WAVE"))
+            return only(SoundContainer::wav, rf64HoldsPlainSamples(in));
         if (sameId(head, "FORM") && (sameId(head + 8, "AIFF") || sameId(head + 8, "AIFC")))
-            return {SoundContainer::aiff, -1};
+            return only(SoundContainer::aiff, aiffHoldsPlainSamples(in));
     }
     const int64_t marker = flacStreamStart(in);
     return {marker >= 0 ? SoundContainer::flac : SoundContainer::none, marker};

@@ -1,8 +1,9 @@
 #pragma once
 
-// Which kind of sound file a file is, told from its first bytes before any decoder sees it: only
-// the three containers the instrument reads get that far. Ogg, Opus, MPEG, CAF, W64, AU, 8SVX and
-// anything else are refused here, whatever the file is named.
+// Which kind of sound file a file is, told from its first bytes and, for WAV and AIFF, its chunks
+// (SoundFileChunks.h), before any decoder sees it: only the three containers the instrument reads,
+// holding samples it reads, get that far. Ogg, Opus, MPEG, CAF, W64, AU, 8SVX, a WAV or AIFF of a
+// compressed or foreign encoding, and anything else are refused here, whatever the file is named.
 
 #include "library/samples/SoundFileInput.h"
 
@@ -14,8 +15,8 @@ namespace aytumbo
 enum class SoundContainer
 {
     none, // not a sound file the instrument reads
-    wav,  // "RIFF" or "RF64" with "WAVE" at byte 8
-    aiff, // "FORM" with "AIFF" or "AIFC" at byte 8
+    wav,  // "RIFF" or "RF64" with "WAVE" at byte 8, of integer or float samples
+    aiff, // "FORM" with "AIFF" or "AIFC" at byte 8, of integer or float samples
     flac  // "fLaC" at the start or right after an ID3v2 tag
 };
 
@@ -29,7 +30,7 @@ struct SoundFileStart
 // footer included); -1 when the file holds no FLAC stream there.
 int64_t flacStreamStart(SoundFileInput& in);
 
-// The file's container, from its first bytes.
+// The file's container, from its first bytes and a WAV's or AIFF's chunks.
 SoundFileStart soundFileStartOf(SoundFileInput& in);
 
 } // namespace aytumbo

@@ -35,11 +35,13 @@ public:
 
 // A WAV (WAV, WAVEX, RF64) or AIFF/AIFC file of 8-, 16-, 24- or 32-bit integer or 32- or 64-bit
 // float samples, through libsndfile; null for anything else, a compressed or foreign encoding in
-// those containers included (MPEG, A-law, mu-law, GSM, ADPCM, Ogg).
+// those containers included (MPEG, A-law, mu-law, GSM, ADPCM, Ogg). Only for a file the chunk walk
+// (SoundFileChunks.h) has let through: libsndfile runs a file's decoder while it opens it.
 std::unique_ptr<SoundFileDecoder> openSndfileDecoder(SoundFileInput& input);
 
-// A native FLAC stream whose "fLaC" marker stands at `streamStart`, through libFLAC; null when
-// its STREAMINFO is missing, repeated with other values, or outside FLAC's own bounds.
+// A native FLAC stream whose "fLaC" marker stands at `streamStart`, through libFLAC; null when a
+// metadata block runs past the end of the file, or its STREAMINFO is missing, repeated with other
+// values, or outside FLAC's own bounds. It reads only as far as the next frame can be (SoundFile.h).
 std::unique_ptr<SoundFileDecoder> openFlacDecoder(SoundFileInput& input, int64_t streamStart);
 
 } // namespace aytumbo

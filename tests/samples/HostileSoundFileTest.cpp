@@ -9,9 +9,11 @@
 #include "SameSamples.h"
 #include "common/AllocCounter.h"
 #include "library/samples/SoundFile.h"
+#include "library/samples/SoundFileContainer.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -146,15 +148,26 @@ Bytes floatWav(double rate, const std::vector<float>& samples)
     return wavFile(pcm, uint32_t(rate));
 }
 
-// Bytes the process has read through read() and its kind since it started.
-long long bytesReadByProcess()
+// Bytes `who` ("self" for the process, "thread-self" for this thread) has read through read()
+// and its kind.
+long long bytesRead(const char* who)
 {
-    std::ifstream io("/proc/self/io");
+    std::ifstream io(std::string("/proc/") + who + "/io");
     std::string key;
     long long value = 0;
     while (io >> key >> value)
         if (key == "rchar:") return value;
     return -1;
+}
+
+// What reading the file at 20 s costs this thread in bytes read, and what it gives. The count
+// includes one read of /proc's own file, of a little more than 100 bytes.
+SoundFile readCounting(const juce::File& file, long long& bytes)
+{
+    const long long before = bytesRead("thread-self");
+    SoundFile sound = readSoundFile(file, 20.0);
+    bytes = bytesRead("thread-self") - before;
+    return sound;
 }
 } // namespace
 
@@ -164,6 +177,11 @@ TEST(HostileSoundFiles, TheReaderRefusesEachOrReadsExactlyTheFramesItHolds)
     {
         SCOPED_TRACE(row.what);
         ASSERT_TRUE(row.file.existsAsFile());
+        if (row.byChunks)
+        {
+            SoundFileInput input(row.file);
+            EXPECT_EQ(soundFileStartOf(input).container, SoundContainer::none) << "not refused by its chunks";
+        }
         for (double seconds : kReadSeconds)
         {
             SCOPED_TRACE(testing::Message() << seconds << " s");
@@ -267,13 +285,53 @@ TEST(HostileSoundFiles, AFlacWithoutALengthIsReadOnlyAsFarAsTheCap)
     ASSERT_TRUE(file.existsAsFile());
     claimFlacFrames(file, 0);
 
-    const long long before = bytesReadByProcess();
+    const long long before = bytesRead("self");
     const SoundFile sound = readSoundFile(file, 6.0);
-    const long long read = bytesReadByProcess() - before;
+    const long long read = bytesRead("self") - before;
     ASSERT_GE(before, 0);
     ASSERT_TRUE(sound.ok) << sound.error;
     EXPECT_LT(read, file.getSize() / 2);
     EXPECT_EQ(sound.fileLength, -1); // cut at the cap: its length is not known
     expectSameSamples(sound.samples, expectedMono(integerPcm({noise.begin(), noise.begin() + 6 * kRate}, 16)),
                       "samples");
+}
+
+TEST(HostileSoundFiles, AFlacIsReadOnlyAsFarAsItsNextFrameCouldBe)
+{
+    // 2 s of full-scale stereo noise in frames of 4,096: far more than the reader's first look at
+    // the metadata takes in, so that it reads the same with the zeros after it as without.
+    constexpr uint32_t kRate = 48000;
+    std::vector<int32_t> noise(size_t(4) * kRate);
+    uint32_t seed = 7;
+    for (auto& v : noise) v = int32_t(int16_t((seed = seed * 1664525u + 1013904223u) >> 16));
+    const Pcm pcm = integerPcm(noise, 16, 2);
+    // The largest frame of 4,096 stereo 16-bit samples (verbatim: a 16-byte header, a byte a
+    // subframe, 16 bits a sample and 17 in the side channel, the CRC), and 64 KiB of read-ahead.
+    constexpr long long kAllowance = 16 + (8 * 2 + 4096 * (2 * 16 + 1) + 7) / 8 + 2 + (64 << 10);
+    const struct
+    {
+        const char* what;
+        bool statesLength;
+    } cases[] = {{"a FLAC of known length", true}, {"a FLAC that states no length", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto file =
+            writeFlac(c.statesLength ? "framesThenZeros" : "noLengthThenZeros", pcm, kRate, 4096);
+        ASSERT_TRUE(file.existsAsFile());
+        if (!c.statesLength) claimFlacFrames(file, 0);
+        long long framesTake = 0, read = 0;
+        const SoundFile plain = readCounting(file, framesTake);
+        // 256 MiB of zeros after the frames, as an unfinished download leaves a file: the file is
+        // only made longer, nothing is written.
+        std::filesystem::resize_file(file.getFullPathName().toStdString(),
+                                     std::uintmax_t(file.getSize()) + (std::uintmax_t(256) << 20));
+        const SoundFile sound = readCounting(file, read);
+        ASSERT_TRUE(sound.ok) << sound.error;
+        // The two counts' reads of /proc's file may differ by a few digits.
+        constexpr long long kCountingSlack = 16;
+        EXPECT_LE(read, framesTake + kAllowance + kCountingSlack) << framesTake << " bytes without the zeros";
+        expectSameSamples(sound.samples, plain.samples, "samples");
+        EXPECT_EQ(sound.fileLength, juce::int64(pcm.frames()));
+    }
 }

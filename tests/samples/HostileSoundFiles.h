@@ -4,8 +4,9 @@
 // one way (a crash, a loop that never ends, memory without bound, or wrong samples), with what
 // the instrument's reader must make of it: refuse it, or read exactly the frames it holds.
 
-#include "SoundFiles.h"
-#include "yours/YoursFixture.h"
+#include "ChunkWalkRows.h"
+#include "FlacRows.h"
+#include "HostileRow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,107 +15,6 @@
 
 namespace soundfiles
 {
-
-const char* const kUnreadable = "The file is not a sound file that can be read.";
-
-enum class Outcome
-{
-    refused, // readSoundFile fails with `error`; no loader takes the file
-    read     // readSoundFile gives exactly `samples` at `rate`
-};
-
-struct HostileFile
-{
-    std::string what;
-    juce::File file;
-    Outcome outcome;
-    const char* error = kUnreadable;
-    double rate = 0.0;
-    std::vector<float> samples; // every frame the file holds, its channels averaged as the reader does
-};
-
-// The bell of the METAL tests (a tone every loader takes) at `rate` for `seconds`, in `channels`
-// equal channels but the last, which is inverted and halved, as integers of `bits`: interleaved.
-inline std::vector<int32_t> bellValues(double rate, double seconds, int channels, int bits)
-{
-    const double full = std::ldexp(1.0, bits - 1);
-    std::vector<int32_t> values;
-    for (float x : yourstest::bell(rate, seconds))
-        for (int c = 0; c < channels; ++c)
-        {
-            const double y = c == channels - 1 && channels > 1 ? -0.5 * x : x;
-            values.push_back(int32_t(std::clamp(std::lround(y * full), long(-full), long(full) - 1)));
-        }
-    return values;
-}
-
-// RIFF and IFF chunks, little- and big-endian.
-inline Bytes riffChunk(const char* id, const Bytes& body, int64_t claimed = -1)
-{
-    return chunk(id, body, Order::little, claimed);
-}
-
-inline Bytes iffChunk(const char* id, const Bytes& body, int64_t claimed = -1)
-{
-    return chunk(id, body, Order::big, claimed);
-}
-
-// A WAV fmt chunk's body: every field as given, none derived.
-inline Bytes fmtBody(uint16_t tag, uint16_t channels, uint32_t rate, uint32_t bytesPerSecond,
-                     uint16_t blockAlign, uint16_t bits)
-{
-    return Bytes().le(tag, 2).le(channels, 2).le(rate, 4).le(bytesPerSecond, 4).le(blockAlign, 2).le(bits, 2);
-}
-
-// A native FLAC stream's metadata block (no ID3 tag in front): where its 4-byte header starts,
-// its type (0 STREAMINFO, 1 PADDING, 4 VORBIS_COMMENT, ...) and the size of its body.
-struct FlacBlock
-{
-    size_t header = 0;
-    int type = 0;
-    size_t size = 0;
-};
-
-inline std::vector<FlacBlock> flacBlocks(const juce::MemoryBlock& bytes)
-{
-    std::vector<FlacBlock> blocks;
-    const auto* b = static_cast<const uint8_t*>(bytes.getData());
-    size_t at = 4; // after "fLaC"
-    bool last = false;
-    while (!last && at + 4 <= bytes.getSize())
-    {
-        last = (b[at] & 0x80) != 0;
-        const FlacBlock block{at, b[at] & 0x7f, size_t(b[at + 1]) << 16 | size_t(b[at + 2]) << 8 | b[at + 3]};
-        blocks.push_back(block);
-        at += 4 + block.size;
-    }
-    return blocks;
-}
-
-// A plain 16-bit mono WAV of `values` at `rate` whose data chunk stands before `after` (chunks
-// that follow it) and after `before`.
-inline Bytes wav16(uint32_t rate, const std::vector<int32_t>& values, const std::vector<Bytes>& before,
-                   const std::vector<Bytes>& after)
-{
-    std::vector<Bytes> chunks{riffChunk("fmt ", wavFormat(integerPcm(values, 16), rate, WavHeader::plain))};
-    chunks.insert(chunks.end(), before.begin(), before.end());
-    chunks.push_back(riffChunk("data", sampleBytes(integerPcm(values, 16), Order::little)));
-    chunks.insert(chunks.end(), after.begin(), after.end());
-    return riffWave(chunks);
-}
-
-inline HostileFile readRow(std::string what, const Bytes& bytes, const juce::String& name, uint32_t rate,
-                           const std::vector<int32_t>& values, int channels, int bits)
-{
-    return {std::move(what), writeBytes(name, bytes),
-            Outcome::read,   kUnreadable,
-            double(rate),    expectedMono(integerPcm(values, bits, channels))};
-}
-
-inline HostileFile refusedRow(std::string what, const juce::File& file)
-{
-    return {std::move(what), file, Outcome::refused, kUnreadable, 0.0, {}};
-}
 
 // Ogg Vorbis streams in a WAV's data chunk, its fmt chunk naming one of the six Ogg Vorbis format
 // tags; and a chain of a stereo then a mono stream in one.
@@ -137,11 +37,11 @@ inline std::vector<HostileFile> oggInsideWav()
     for (uint16_t tag : {0x674f, 0x6750, 0x6751, 0x676f, 0x6770, 0x6771})
     {
         const auto hex = juce::String::toHexString(tag);
-        rows.push_back(refusedRow("Ogg Vorbis in a WAV, format tag 0x" + hex.toStdString(),
-                                  writeBytes("oggInWav" + hex + ".wav", wavOf(tag, {stereo}))));
+        rows.push_back(walkRefuses("Ogg Vorbis in a WAV, format tag 0x" + hex.toStdString(),
+                                   "oggInWav" + hex + ".wav", wavOf(tag, {stereo})));
     }
-    rows.push_back(refusedRow("a stereo then a mono Ogg Vorbis stream chained in a WAV",
-                              writeBytes("oggChainInWav.wav", wavOf(0x674f, {shortStereo, mono}))));
+    rows.push_back(walkRefuses("a stereo then a mono Ogg Vorbis stream chained in a WAV", "oggChainInWav.wav",
+                               wavOf(0x674f, {shortStereo, mono})));
     return rows;
 }
 
@@ -359,13 +259,16 @@ inline HostileFile oggFlacNamedFlac()
 inline std::vector<HostileFile> hostileFiles()
 {
     std::vector<HostileFile> rows;
-    for (auto group : {oggInsideWav(), xmlMetadata(), aiffFrameSizes(), wavChunkClaims(), oddBitDepths()})
+    for (auto group : {oggInsideWav(), xmlMetadata(), aiffFrameSizes(), wavChunkClaims(), oddBitDepths(),
+                       compressedEncodings(), fmtHiddenBehindAChunk(), wavWalks(), rf64Walks(), aiffWalks(),
+                       plainLayouts()})
         rows.insert(rows.end(), group.begin(), group.end());
     rows.push_back(markedWavCutInList());
     rows.push_back(flacWithSecondStreamInfo());
     for (auto& row : flacFramesAgainstStreamInfo()) rows.push_back(row);
     rows.push_back(flacWithHugeSeekTable());
     rows.push_back(oggFlacNamedFlac());
+    for (auto& row : flacRules()) rows.push_back(row);
     return rows;
 }
 

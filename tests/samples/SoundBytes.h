@@ -161,7 +161,7 @@ inline std::vector<float> expectedMono(const Pcm& pcm)
 
 // The samples' bytes in file order: an integer left-justified in containerBytes() bytes (its lowest
 // bits zero, as 12- and 20-bit WAV and AIFF files hold them), 8-bit ones stored as unsigned (value
-// + 128) when `unsigned8` (WAV's 8-bit samples are); floats as their IEEE bits.
+// + 128) when `unsigned8` (WAV's 8-bit samples and AIFC's 'raw ' are); floats as their IEEE bits.
 inline Bytes sampleBytes(const Pcm& pcm, Order order, bool unsigned8 = false)
 {
     Bytes b;
@@ -194,6 +194,7 @@ enum class WavHeader
 {
     plain,      // fmt of format 1 (integers) or 3 (floats), bits per sample as the samples have them
     extensible, // WAVE_FORMAT_EXTENSIBLE: container bits, valid bits and a sub-format GUID
+    ambisonic,  // the same with the Ambisonic B-format sub-format GUID of integers or floats
     rf64        // RF64: 0xFFFFFFFF in RIFF's and data's sizes, the real ones in a ds64 chunk
 };
 
@@ -208,15 +209,18 @@ inline Bytes wavFormat(const Pcm& pcm, uint32_t rate, WavHeader header)
 {
     const int format = pcm.real ? 3 : 1;
     const auto blockAlign = uint32_t(pcm.channels * pcm.containerBytes());
+    const bool extensible = header == WavHeader::extensible || header == WavHeader::ambisonic;
     Bytes fmt;
-    fmt.le(header == WavHeader::extensible ? 0xFFFE : uint64_t(format), 2).le(uint64_t(pcm.channels), 2);
+    fmt.le(extensible ? 0xFFFE : uint64_t(format), 2).le(uint64_t(pcm.channels), 2);
     fmt.le(rate, 4).le(uint32_t(rate * blockAlign), 4).le(blockAlign, 2);
-    if (header != WavHeader::extensible) return fmt.le(uint64_t(pcm.bits), 2);
+    if (!extensible) return fmt.le(uint64_t(pcm.bits), 2);
     fmt.le(uint64_t(8 * pcm.containerBytes()), 2).le(22, 2).le(uint64_t(pcm.bits), 2);
     fmt.le(pcm.channels == 2 ? 3 : 4, 4); // front left and right, or front centre
-    // KSDATAFORMAT_SUBTYPE_PCM or _IEEE_FLOAT: the format code, then a fixed tail.
-    fmt.le(uint64_t(format), 4).le(0x0000, 2).le(0x0010, 2).be(0x800000AA00389B71, 8);
-    return fmt;
+    // KSDATAFORMAT_SUBTYPE_PCM or _IEEE_FLOAT (the format code, then a fixed tail), or the
+    // Ambisonic B-format ones.
+    fmt.le(uint64_t(format), 4);
+    if (header == WavHeader::ambisonic) return fmt.le(0x0721, 2).le(0x11d3, 2).be(0x8644C8C1CA000000, 8);
+    return fmt.le(0x0000, 2).le(0x0010, 2).be(0x800000AA00389B71, 8);
 }
 
 // A whole WAV file of the samples. `claimedData` replaces the data chunk's size when >= 0.
@@ -263,26 +267,43 @@ inline Bytes ssndBody(const Bytes& samples)
     return Bytes().be(0, 4).be(0, 4).append(samples);
 }
 
+// The AIFC types libsndfile reads as integers or floats (and the plain AIFF).
 enum class AiffCoding
 {
     aiff,     // FORM AIFF: big-endian integers
     aifcNone, // FORM AIFC, 'NONE': the same samples
-    sowt,     // FORM AIFC, 'sowt': little-endian integers
-    fl32,     // FORM AIFC, 'fl32': big-endian 32-bit floats
-    fl64      // FORM AIFC, 'fl64': big-endian 64-bit floats
+    twos,     // 'twos', 'in24', 'in32': the same samples, named by their width
+    in24,
+    in32,
+    sowt, // 'sowt', '42n1', '23ni': little-endian integers
+    ni24,
+    ni32,
+    fl32, // 'fl32', 'FL32': big-endian 32-bit floats
+    FL32,
+    fl64, // 'fl64', 'FL64': big-endian 64-bit floats
+    FL64,
+    raw // 'raw ': unsigned 8-bit integers
 };
+
+inline const char* aifcType(AiffCoding coding)
+{
+    static const char* const types[] = {"",     "NONE", "twos", "in24", "in32", "sowt", "42n1",
+                                        "23ni", "fl32", "FL32", "fl64", "FL64", "raw "};
+    return types[int(coding)];
+}
 
 // A whole AIFF or AIFC file of the samples: COMM claims `claimedFrames` and SSND `claimedData`
 // bytes of samples when >= 0 (else the true counts).
 inline Bytes aiffFile(const Pcm& pcm, uint32_t rate, AiffCoding coding = AiffCoding::aiff,
                       int64_t claimedFrames = -1, int64_t claimedData = -1)
 {
-    static const char* const codes[] = {"", "NONE", "sowt", "fl32", "fl64"};
     const bool aifc = coding != AiffCoding::aiff;
     const auto frames = uint32_t(claimedFrames >= 0 ? claimedFrames : int64_t(pcm.frames()));
     Bytes comm = commBody(uint16_t(pcm.channels), frames, uint16_t(pcm.bits), rate);
-    if (aifc) comm.tag(codes[int(coding)]).le(0, 2); // an empty name: its length byte and a pad
-    const Bytes data = sampleBytes(pcm, coding == AiffCoding::sowt ? Order::little : Order::big);
+    if (aifc) comm.tag(aifcType(coding)).le(0, 2); // an empty name: its length byte and a pad
+    const bool little =
+        coding == AiffCoding::sowt || coding == AiffCoding::ni24 || coding == AiffCoding::ni32;
+    const Bytes data = sampleBytes(pcm, little ? Order::little : Order::big, coding == AiffCoding::raw);
     std::vector<Bytes> chunks;
     if (aifc) chunks.push_back(chunk("FVER", Bytes().be(0xA2805140, 4), Order::big)); // AIFC version 1
     chunks.push_back(chunk("COMM", comm, Order::big));

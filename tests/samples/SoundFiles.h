@@ -55,34 +55,86 @@ enum class FlacWrap
     ogg     // the same frames in Ogg pages (one stream)
 };
 
-// FLAC of the integer samples at their own bits (12 to 32) through libFLAC's encoder, at its
-// default compression (level 5: blocks of 4096 frames, or `blockSize` when not 0), STREAMINFO
-// holding the length; its metadata is STREAMINFO, then the encoder's VORBIS_COMMENT (its vendor
-// string alone).
+using FlacEncoder = std::unique_ptr<FLAC__StreamEncoder, decltype(&FLAC__stream_encoder_delete)>;
+
+// libFLAC's encoder set for the integer samples at their own bits (12 to 32), at its default
+// compression (level 5: blocks of 4096 frames, or `blockSize` when not 0), STREAMINFO holding the
+// length; null when libFLAC refuses the settings.
+inline FlacEncoder flacEncoder(const Pcm& pcm, uint32_t rate, uint32_t blockSize)
+{
+    FlacEncoder e(FLAC__stream_encoder_new(), &FLAC__stream_encoder_delete);
+    if (e == nullptr || pcm.real || pcm.channels <= 0)
+        return FlacEncoder(nullptr, &FLAC__stream_encoder_delete);
+    const bool set = FLAC__stream_encoder_set_channels(e.get(), unsigned(pcm.channels)) &&
+                     FLAC__stream_encoder_set_bits_per_sample(e.get(), unsigned(pcm.bits)) &&
+                     FLAC__stream_encoder_set_sample_rate(e.get(), rate) &&
+                     FLAC__stream_encoder_set_compression_level(e.get(), 5) &&
+                     // 32-bit samples lie outside FLAC's streamable subset
+                     FLAC__stream_encoder_set_streamable_subset(e.get(), pcm.bits <= 24) &&
+                     FLAC__stream_encoder_set_total_samples_estimate(e.get(), pcm.frames()) &&
+                     FLAC__stream_encoder_set_ogg_serial_number(e.get(), 1) && // the file holds one stream
+                     (blockSize == 0 || FLAC__stream_encoder_set_blocksize(e.get(), blockSize));
+    return set ? std::move(e) : FlacEncoder(nullptr, &FLAC__stream_encoder_delete);
+}
+
+// FLAC of the integer samples (flacEncoder) written to `file`; its metadata is STREAMINFO, then
+// the encoder's VORBIS_COMMENT (its vendor string alone).
 inline bool encodeFlac(const juce::File& file, const Pcm& pcm, uint32_t rate,
                        FlacWrap wrap = FlacWrap::native, uint32_t blockSize = 0)
 {
-    if (pcm.real || pcm.channels <= 0) return false;
-    const std::unique_ptr<FLAC__StreamEncoder, decltype(&FLAC__stream_encoder_delete)> owner(
-        FLAC__stream_encoder_new(), &FLAC__stream_encoder_delete);
-    FLAC__StreamEncoder* e = owner.get();
+    const FlacEncoder e = flacEncoder(pcm, rate, blockSize);
     if (e == nullptr) return false;
-    const bool set = FLAC__stream_encoder_set_channels(e, unsigned(pcm.channels)) &&
-                     FLAC__stream_encoder_set_bits_per_sample(e, unsigned(pcm.bits)) &&
-                     FLAC__stream_encoder_set_sample_rate(e, rate) &&
-                     FLAC__stream_encoder_set_compression_level(e, 5) &&
-                     // 32-bit samples lie outside FLAC's streamable subset
-                     FLAC__stream_encoder_set_streamable_subset(e, pcm.bits <= 24) &&
-                     FLAC__stream_encoder_set_total_samples_estimate(e, pcm.frames()) &&
-                     FLAC__stream_encoder_set_ogg_serial_number(e, 1); // any: the file holds one stream
-    if (!set || (blockSize != 0 && !FLAC__stream_encoder_set_blocksize(e, blockSize))) return false;
     const std::string path = file.getFullPathName().toStdString();
     const auto status = wrap == FlacWrap::native
-                            ? FLAC__stream_encoder_init_file(e, path.c_str(), nullptr, nullptr)
-                            : FLAC__stream_encoder_init_ogg_file(e, path.c_str(), nullptr, nullptr);
+                            ? FLAC__stream_encoder_init_file(e.get(), path.c_str(), nullptr, nullptr)
+                            : FLAC__stream_encoder_init_ogg_file(e.get(), path.c_str(), nullptr, nullptr);
     if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK) return false;
-    const bool encoded = FLAC__stream_encoder_process_interleaved(e, pcm.ints.data(), unsigned(pcm.frames()));
-    return FLAC__stream_encoder_finish(e) && encoded;
+    const bool encoded =
+        FLAC__stream_encoder_process_interleaved(e.get(), pcm.ints.data(), unsigned(pcm.frames()));
+    return FLAC__stream_encoder_finish(e.get()) && encoded;
+}
+
+// A native FLAC stream as libFLAC's encoder hands it over: "fLaC" and the metadata (STREAMINFO,
+// which states the length but no frame sizes, then VORBIS_COMMENT), and each frame on its own, so
+// that a test can put a stream together frame by frame.
+struct FlacParts
+{
+    Bytes head;
+    std::vector<Bytes> frames;
+
+    // The frames from `first` to before `last`.
+    Bytes frameBytes(size_t first = 0, size_t last = size_t(-1)) const
+    {
+        Bytes b;
+        for (size_t i = first; i < std::min(last, frames.size()); ++i) b.append(frames[i]);
+        return b;
+    }
+    // The head and then those frames: a stream, or its start.
+    Bytes join(size_t first = 0, size_t last = size_t(-1)) const
+    {
+        return Bytes().append(head).append(frameBytes(first, last));
+    }
+};
+
+inline FlacParts flacParts(const Pcm& pcm, uint32_t rate, uint32_t blockSize)
+{
+    FlacParts parts;
+    const FlacEncoder e = flacEncoder(pcm, rate, blockSize);
+    const auto take = [](const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes,
+                         uint32_t samples, uint32_t, void* client)
+    {
+        auto& p = *static_cast<FlacParts*>(client);
+        // libFLAC hands over each frame in one call, and metadata with no samples.
+        if (samples > 0) p.frames.emplace_back();
+        (samples > 0 ? p.frames.back() : p.head).raw(buffer, bytes);
+        return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+    };
+    if (e == nullptr || FLAC__stream_encoder_init_stream(e.get(), take, nullptr, nullptr, nullptr, &parts) !=
+                            FLAC__STREAM_ENCODER_INIT_STATUS_OK)
+        return {};
+    const bool encoded =
+        FLAC__stream_encoder_process_interleaved(e.get(), pcm.ints.data(), unsigned(pcm.frames()));
+    return FLAC__stream_encoder_finish(e.get()) && encoded ? parts : FlacParts{};
 }
 
 // A FLAC file (stem + ".flac") of the integer samples at their own bits.
@@ -235,9 +287,9 @@ inline SF_VIRTUAL_IO memoryIo()
 }
 } // namespace detail
 
-// One Ogg Vorbis stream of the channels (all of one length) from libsndfile, at its lowest
-// quality: a file by itself, or one link of a chain. Empty when libsndfile refuses.
-inline juce::MemoryBlock oggStream(double rate, const Channels& channels)
+// The channels (all of one length) written by libsndfile in `format` (major and sub-format), into
+// memory; a Vorbis stream at its lowest quality. Empty when libsndfile refuses.
+inline juce::MemoryBlock sndfileBytes(int format, double rate, const Channels& channels)
 {
     juce::MemoryBlock bytes;
     detail::MemoryFile memory{bytes};
@@ -245,17 +297,25 @@ inline juce::MemoryBlock oggStream(double rate, const Channels& channels)
     SF_INFO info{};
     info.samplerate = int(rate);
     info.channels = int(channels.size());
-    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    info.format = format;
     SNDFILE* sound = sf_open_virtual(&io, SFM_WRITE, &info, &memory);
     if (sound == nullptr) return {};
-    double quality = 0.0; // the lowest
-    sf_command(sound, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+    double lowest = 0.0;
+    if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS)
+        sf_command(sound, SFC_SET_VBR_ENCODING_QUALITY, &lowest, sizeof lowest);
     std::vector<float> frames;
     for (size_t i = 0; i < channels[0].size(); ++i)
         for (const auto& c : channels) frames.push_back(c[i]);
     const auto count = sf_count_t(channels[0].size());
     const bool written = sf_writef_float(sound, frames.data(), count) == count;
     return sf_close(sound) == 0 && written ? bytes : juce::MemoryBlock();
+}
+
+// One Ogg Vorbis stream of the channels (all of one length) from libsndfile: a file by itself, or
+// one link of a chain. Empty when libsndfile refuses.
+inline juce::MemoryBlock oggStream(double rate, const Channels& channels)
+{
+    return sndfileBytes(SF_FORMAT_OGG | SF_FORMAT_VORBIS, rate, channels);
 }
 
 // The serial number in an Ogg stream's first page (bytes 14 to 17, little-endian); 0 when the

@@ -1,8 +1,8 @@
 // Every format the reader takes, written from known samples and read back bit for bit: an n-bit
-// integer v reads as float(v) * 2^-(n-1) (an 8-bit WAV byte u as (u - 128) / 128), a float as
-// itself rounded to float, values beyond +-1 kept, and the channels are averaged as the reader
-// averages them (sum += x / float(channels), channel by channel). Each row is a test of its own,
-// so a format read wrongly shows by name.
+// integer v reads as float(v) * 2^-(n-1) (an unsigned 8-bit byte u, of a WAV or an AIFC "raw ", as
+// (u - 128) / 128), a float as itself rounded to float, values beyond +-1 kept, and the channels
+// are averaged as the reader averages them (sum += x / float(channels), channel by channel). Each
+// row is a test of its own, so a format read wrongly shows by name.
 
 #include "SameSamples.h"
 #include "SoundFiles.h"
@@ -23,12 +23,9 @@ enum class Container
     wav,
     wavExtensible,
     rf64,
+    wavAmbisonic,    // WAVE_FORMAT_EXTENSIBLE with an Ambisonic B-format sub-format
     wavWithMetadata, // bext and cue before the data chunk, LIST (adtl) and smpl after it
-    aiff,
-    aifcNone,
-    sowt,
-    fl32,
-    fl64,
+    aiff,            // FORM AIFF, or FORM AIFC of the row's type
     flac
 };
 
@@ -40,6 +37,7 @@ struct Row
     bool real;
     int channels; // mono and stereo, and six where the mean of more than two matters
     uint32_t rate;
+    AiffCoding coding = AiffCoding::aiff; // an AIFC's type
 };
 
 // clang-format off
@@ -65,6 +63,8 @@ const Row kRows[] = {
     {"WavExtensible20In24Stereo", Container::wavExtensible, 20, false, 2, 48000},
     {"WavExtensible24Stereo", Container::wavExtensible, 24, false, 2, 96000},
     {"WavExtensibleFloat32Stereo", Container::wavExtensible, 32, true, 2, 44100},
+    {"WavAmbisonic16Stereo", Container::wavAmbisonic, 16, false, 2, 48000},
+    {"WavAmbisonicFloat32Mono", Container::wavAmbisonic, 32, true, 1, 44100},
     {"Rf64_16Stereo", Container::rf64, 16, false, 2, 44100},
     {"Rf64_24Mono", Container::rf64, 24, false, 1, 48000},
     {"WavWithMetadata24Stereo", Container::wavWithMetadata, 24, false, 2, 48000},
@@ -77,13 +77,22 @@ const Row kRows[] = {
     {"Aiff24Mono", Container::aiff, 24, false, 1, 48000},
     {"Aiff24Stereo", Container::aiff, 24, false, 2, 96000},
     {"Aiff32Stereo", Container::aiff, 32, false, 2, 48000},
-    {"AifcNone24Stereo", Container::aifcNone, 24, false, 2, 44100},
-    {"AifcSowt16Stereo", Container::sowt, 16, false, 2, 48000},
-    {"AifcSowt24Mono", Container::sowt, 24, false, 1, 44100},
-    {"AifcFl32Mono", Container::fl32, 32, true, 1, 48000},
-    {"AifcFl32Stereo", Container::fl32, 32, true, 2, 44100},
-    {"AifcFl64Mono", Container::fl64, 64, true, 1, 96000},
-    {"AifcFl64Stereo", Container::fl64, 64, true, 2, 48000},
+    {"AifcNone24Stereo", Container::aiff, 24, false, 2, 44100, AiffCoding::aifcNone},
+    {"AifcTwos16Stereo", Container::aiff, 16, false, 2, 44100, AiffCoding::twos},
+    {"AifcIn24Mono", Container::aiff, 24, false, 1, 48000, AiffCoding::in24},
+    {"AifcIn32Stereo", Container::aiff, 32, false, 2, 96000, AiffCoding::in32},
+    {"AifcSowt16Stereo", Container::aiff, 16, false, 2, 48000, AiffCoding::sowt},
+    {"AifcSowt24Mono", Container::aiff, 24, false, 1, 44100, AiffCoding::sowt},
+    {"Aifc42n1_24Stereo", Container::aiff, 24, false, 2, 48000, AiffCoding::ni24},
+    {"Aifc23ni_32Mono", Container::aiff, 32, false, 1, 44100, AiffCoding::ni32},
+    {"AifcFl32Mono", Container::aiff, 32, true, 1, 48000, AiffCoding::fl32},
+    {"AifcFl32Stereo", Container::aiff, 32, true, 2, 44100, AiffCoding::fl32},
+    {"AifcFL32Stereo", Container::aiff, 32, true, 2, 48000, AiffCoding::FL32},
+    {"AifcFl64Mono", Container::aiff, 64, true, 1, 96000, AiffCoding::fl64},
+    {"AifcFl64Stereo", Container::aiff, 64, true, 2, 48000, AiffCoding::fl64},
+    {"AifcFL64Mono", Container::aiff, 64, true, 1, 44100, AiffCoding::FL64},
+    {"AifcRaw8Mono", Container::aiff, 8, false, 1, 22050, AiffCoding::raw},
+    {"AifcRaw8Stereo", Container::aiff, 8, false, 2, 8000, AiffCoding::raw},
     {"Flac12Mono", Container::flac, 12, false, 1, 44100},
     {"Flac12Stereo", Container::flac, 12, false, 2, 48000},
     {"Flac16Mono", Container::flac, 16, false, 1, 48000},
@@ -188,18 +197,13 @@ juce::File writeRow(const Row& row, const Pcm& pcm)
         return writeBytes(stem + ".wav", wavFile(pcm, row.rate, WavHeader::extensible));
     case Container::rf64:
         return writeBytes(stem + ".wav", wavFile(pcm, row.rate, WavHeader::rf64));
+    case Container::wavAmbisonic:
+        return writeBytes(stem + ".wav", wavFile(pcm, row.rate, WavHeader::ambisonic));
     case Container::wavWithMetadata:
         return writeBytes(stem + ".bwf", wavFile(pcm, row.rate, WavHeader::plain, metadata(row.rate)));
     case Container::aiff:
-        return writeBytes(stem + ".aiff", aiffFile(pcm, row.rate));
-    case Container::aifcNone:
-        return writeBytes(stem + ".aif", aiffFile(pcm, row.rate, AiffCoding::aifcNone));
-    case Container::sowt:
-        return writeBytes(stem + ".aif", aiffFile(pcm, row.rate, AiffCoding::sowt));
-    case Container::fl32:
-        return writeBytes(stem + ".aif", aiffFile(pcm, row.rate, AiffCoding::fl32));
-    case Container::fl64:
-        return writeBytes(stem + ".aif", aiffFile(pcm, row.rate, AiffCoding::fl64));
+        return writeBytes(stem + (row.coding == AiffCoding::aiff ? ".aiff" : ".aif"),
+                          aiffFile(pcm, row.rate, row.coding));
     case Container::flac:
         return writeFlac(stem, pcm, row.rate);
     }
