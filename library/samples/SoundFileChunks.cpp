@@ -91,8 +91,8 @@ constexpr Guid kPlainGuids[] = {
 };
 
 // A fmt chunk of integer PCM (1), IEEE float (3), or WAVE_FORMAT_EXTENSIBLE (0xFFFE) with one of
-// kPlainGuids at byte 24. libsndfile reads the GUID whatever the chunk's size says, so an
-// extensible fmt must be long enough to hold it.
+// kPlainGuids at byte 24. libsndfile reads the GUID whatever the chunk's size says; only the
+// chunk's own bytes are read here, so one too short to hold a GUID names none.
 bool fmtNamesPlainSamples(SoundFileInput& in, const Chunk& fmt)
 {
     constexpr int64_t kExtensibleSize = 40;
@@ -101,7 +101,7 @@ bool fmtNamesPlainSamples(SoundFileInput& in, const Chunk& fmt)
     if (fmt.size < 16 || in.readAt(fmt.body(), b, want) != want) return false;
     const uint64_t tag = number(b, 2, Order::little);
     if (tag == 1 || tag == 3) return true;
-    if (tag != 0xFFFE || want < kExtensibleSize) return false;
+    if (tag != 0xFFFE) return false;
     return std::any_of(std::begin(kPlainGuids), std::end(kPlainGuids),
                        [&b](const Guid& g) { return std::equal(g.bytes, g.bytes + 16, b + 24); });
 }
@@ -180,7 +180,8 @@ bool rf64HoldsPlainSamples(SoundFileInput& in)
         Chunk c;
         if (at < 0 || !readChunk(in, at, Order::little, c) || c.isZero()) return fmts == 1;
         if (!c.hasPrintableId() || c.isAnyOf({"ds64", "LIST", "INFO"})) return false;
-        if (c.is("fmt ") && (++fmts > 1 || !fmtNamesPlainSamples(in, c))) return false;
+        if (c.is("fmt ") && !fmtNamesPlainSamples(in, c)) return false;
+        fmts += c.is("fmt ") ? 1 : 0;
         // libsndfile takes the data's size from ds64, or the rest of the file when both sizes say
         // a recording was never closed.
         if (c.is("data") && c.size == 0 && riffSize == 8) return fmts == 1;
@@ -201,9 +202,8 @@ bool aiffHoldsPlainSamples(SoundFileInput& in)
         // one broken writer); a CHAN of an unknown layout it leaves right after its 12-byte head.
         if (!c.hasPrintableId() || c.is("NONE") || (c.is("CHAN") && c.size > 12) || isSkippedOddAppl(c))
             return false;
-        if (c.is("COMM") && (++comms > 1 || !commNamesPlainSamples(in, c))) return false;
-        // An SSND shorter than its own 8-byte head: libsndfile takes the rest of the file.
-        if (c.is("SSND") && c.size < 8) return comms == 1;
+        if (c.is("COMM") && !commNamesPlainSamples(in, c)) return false;
+        comms += c.is("COMM") ? 1 : 0;
         at = after(in, c, uint64_t(c.size) + (c.size & 1));
     }
     return false;

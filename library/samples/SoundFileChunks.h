@@ -39,7 +39,7 @@ bool rf64HoldsPlainSamples(SoundFileInput& in);
 // samples; 22 to 8192 hold the 4-byte type after the rate), of type NONE, twos, in24, in32, sowt,
 // 42n1, 23ni, fl32, FL32, fl64, FL64, or "raw " at 8 bits; and no chunk that libsndfile would
 // search through byte by byte or leave elsewhere than at its end ("NONE", a CHAN longer than its
-// 12-byte head).
+// 12-byte head, an APPL of an odd size it skips rather than reads).
 bool aiffHoldsPlainSamples(SoundFileInput& in);
 
 } // namespace aytumbo

@@ -7,7 +7,6 @@
 // through.
 
 #include "HostileRow.h"
-#include "library/samples/SoundFileChunks.h"
 
 #include <sndfile.h>
 
@@ -123,7 +122,7 @@ inline std::vector<HostileFile> wavWalks()
     Bytes info;
     info.tag("INFO").append(riffChunk("ISFT", Bytes().text("a writer", 9)));
     Bytes manyJunks;
-    for (int i = 0; i < aytumbo::kMaxSoundFileChunks; ++i) manyJunks.append(riffChunk("JUNK", {}));
+    for (int i = 0; i < 512; ++i) manyJunks.append(riffChunk("JUNK", {})); // as many as the walk takes
     Bytes msAdpcmEx = fmtBody(0xFFFE, 1, 8000, 4096, 256, 4);
     // Extensible fields (500 samples to a block where MS ADPCM keeps them), then its GUID.
     msAdpcmEx.le(22, 2).le(500, 2).le(4, 4).le(2, 4).le(0x0000, 2).le(0x0010, 2).be(0x800000AA00389B71, 8);
@@ -132,15 +131,19 @@ inline std::vector<HostileFile> wavWalks()
     mpeg.le(12, 2).le(1, 2).le(2, 4).le(417, 2).le(1, 2).le(1393, 2);
     Bytes mpegFrames; // 1 s of silent 128 kbit/s mono frames at 44.1 kHz
     for (int i = 0; i < 38; ++i) mpegFrames.be(0xFFFB90C4, 4).zeros(413);
-    Bytes shortExtensible = fmtBody(0xFFFE, 1, 8000, 16000, 2, 16).le(0, 2).le(16, 2).le(4, 4);
+    // An extensible fmt of 24 bytes, its GUID's place held by the next chunk: a PCM GUID that is
+    // no part of it (libsndfile reads it, then finds the fmt too short).
+    const Bytes shortExtensible = fmtBody(0xFFFE, 1, 8000, 16000, 2, 16).le(0, 2).le(16, 2).le(4, 4);
+    const Bytes pcmGuid = Bytes().le(1, 4).le(0x0000, 2).le(0x0010, 2).be(0x800000AA00389B71, 8);
     return {
         walkRefuses("MPEG layer III WAV, built byte by byte", "mpeg.wav",
                     riffWave({riffChunk("fmt ", mpeg), riffChunk("fact", Bytes().le(38 * 1152, 4)),
                               riffChunk("data", mpegFrames)})),
         walkRefuses("WAVEX whose sub-format GUID is MS ADPCM", "msAdpcmGuid.wav",
                     riffWave({riffChunk("fmt ", msAdpcmEx), riffChunk("data", msAdpcmBlocks)})),
-        walkRefuses("WAVEX whose fmt ends before its sub-format GUID", "shortExtensible.wav",
-                    riffWave({riffChunk("fmt ", shortExtensible), riffChunk("data", Bytes().zeros(400))})),
+        walkRefuses(
+            "WAVEX whose fmt ends before its sub-format GUID", "shortExtensible.wav",
+            riffWave({riffChunk("fmt ", shortExtensible), pcmGuid, riffChunk("data", Bytes().zeros(400))})),
         walkRefuses("WAV whose fmt is 14 bytes", "shortFmt.wav",
                     riffWave({riffChunk("fmt ", fmtBody(1, 1, 8000, 16000, 2, 16).cut(14)),
                               riffChunk("data", Bytes().zeros(400))})),
@@ -184,12 +187,16 @@ inline std::vector<HostileFile> rf64Walks()
     Bytes info;
     info.tag("INFO").append(riffChunk("ISFT", Bytes().text("a writer", 8)));
     return {
-        walkRefuses("RF64 with a second fmt, of mu-law, after its data", "rf64SecondFmt.wav",
-                    rf64Wave({ds64(0), fmt, data, riffChunk("fmt ", fmtBody(7, 1, 8000, 8000, 1, 8))})),
+        // libsndfile takes an RF64's last fmt: here one of plain samples too, but of two channels.
+        walkRefuses("RF64 with a second fmt, of stereo samples, after its data", "rf64SecondFmt.wav",
+                    rf64Wave({ds64(0), fmt, data, riffChunk("fmt ", fmtBody(1, 2, 8000, 32000, 4, 16))})),
         walkRefuses("RF64 whose ds64 is 4 bytes longer than its table says", "rf64LongDs64.wav",
                     rf64Wave({ds64(4), fmt, data})),
         walkRefuses("RF64 whose ds64 comes after its fmt", "rf64Ds64Late.wav",
                     rf64Wave({fmt, ds64(0), data})),
+        walkRefuses("RF64 without a ds64, a JUNK of its sizes in its place", "rf64NoDs64.wav",
+                    rf64Wave({riffChunk("JUNK", Bytes().raw(ds64(0).data() + 8, 28)), fmt,
+                              riffChunk("data", samples)})),
         walkRefuses("RF64 with a second ds64", "rf64SecondDs64.wav", rf64Wave({ds64(0), ds64(0), fmt, data})),
         walkRefuses("RF64 with a LIST chunk after its data", "rf64List.wav",
                     rf64Wave({ds64(0), fmt, data, riffChunk("LIST", info)})),
@@ -224,20 +231,24 @@ inline std::vector<HostileFile> aiffWalks()
                     iffForm({iffChunk("COMM", commOf(16, "ima4")), ssnd})),
         walkRefuses("AIFF whose 22-byte COMM names GSM", "gsm.aiff",
                     iffForm({iffChunk("COMM", commOf(16, "GSM ")), ssnd})),
-        walkRefuses("AIFF with a second COMM, of mu-law, after its SSND", "secondComm.aiff",
-                    iffForm({comm, ssnd, iffChunk("COMM", commOf(8, "ulaw"))})),
-        walkRefuses("AIFC of type 42ni", "42ni.aifc",
+        // libsndfile takes an AIFF's last COMM: here one of plain samples too, but of 8 bits.
+        walkRefuses("AIFF with a second COMM, of 8-bit samples, after its SSND", "secondComm.aiff",
+                    iffForm({comm, ssnd, iffChunk("COMM", commOf(8))})),
+        walkRefuses("AIFC of type 42ni", "42ni.aif",
                     iffForm({iffChunk("COMM", commOf(24, "42ni")), ssnd}, "AIFC")),
-        walkRefuses("AIFC of 16-bit raw", "raw16.aifc",
+        walkRefuses("AIFC of 16-bit raw", "raw16.aif",
                     iffForm({iffChunk("COMM", commOf(16, "raw ")), ssnd}, "AIFC")),
+        // Its last two bytes and the next chunk's ID spell "NONE" where a longer COMM's type stands.
         walkRefuses("AIFF whose COMM is 20 bytes", "comm20.aiff",
-                    iffForm({iffChunk("COMM", commOf(16).zeros(2)), ssnd})),
-        walkRefuses("AIFC whose COMM is longer than libsndfile reads (8,194 bytes)", "longComm.aifc",
+                    iffForm({iffChunk("COMM", commOf(16).text("NO")), iffChunk("NEXT", {}), ssnd})),
+        walkRefuses("AIFC whose COMM is longer than libsndfile reads (8,194 bytes)", "longComm.aif",
                     iffForm({iffChunk("COMM", longComm), ssnd}, "AIFC")),
         walkRefuses("AIFF with a NONE chunk", "noneChunk.aiff",
                     iffForm({comm, iffChunk("NONE", Bytes().zeros(8)), ssnd})),
         walkRefuses("AIFF with a CHAN of a channel description", "chanDescription.aiff",
                     iffForm({comm, iffChunk("CHAN", chan), ssnd})),
+        walkRefuses("AIFF with an APPL of 1 byte", "oddAppl.aiff",
+                    iffForm({comm, iffChunk("APPL", Bytes().text("x")), ssnd})),
         walkRefuses("AIFF with a chunk ID of unprintable bytes", "unprintableId.aiff",
                     iffForm({comm,
                              iffChunk("ab\x01"
@@ -255,6 +266,20 @@ inline std::vector<HostileFile> plainLayouts()
     const auto values = bellValues(8000.0, 0.1, 1, 16);
     const auto row = [&values](std::string what, const Bytes& bytes, const char* name)
     { return readRow(std::move(what), bytes, name, 8000, values, 1, 16); };
+    // A recorder that never closed its file leaves the RIFF size at 8 (or 0) and the data size at
+    // 0; libsndfile then takes the rest of the file as samples, here ones that begin with the
+    // bytes of a mu-law fmt chunk.
+    const std::vector<int32_t> spelling{0x6d66, 0x2074, 16, 0, 7, 1, 8000, 0, 8000, 0, 1, 8};
+    std::vector<int32_t> unclosedValues = spelling;
+    unclosedValues.insert(unclosedValues.end(), values.begin(), values.end());
+    const Bytes unclosedSamples = sampleBytes(integerPcm(unclosedValues, 16), Order::little);
+    const Bytes unclosedFmt = riffChunk("fmt ", wavFormat(integerPcm(values, 16), 8000, WavHeader::plain));
+    Bytes unclosedWav;
+    unclosedWav.tag("RIFF").le(8, 4).tag("WAVE").append(unclosedFmt).append(riffChunk("data", {}));
+    unclosedWav.append(unclosedSamples);
+    Bytes unclosedRf64 = rf64Wave(
+        {riffChunk("ds64", Bytes().le(8, 8).le(0, 8).le(0, 8).le(0, 4)), unclosedFmt, riffChunk("data", {})});
+    unclosedRf64.append(sampleBytes(integerPcm(values, 16), Order::little));
     Bytes unclosed = wavAround({});
     Bytes zeroRiffSize =
         Bytes().raw(unclosed.data(), 4).le(0, 4).raw(unclosed.data() + 8, unclosed.size() - 8);
@@ -288,6 +313,9 @@ inline std::vector<HostileFile> plainLayouts()
         row("WAV with a LIST between fmt and data, and zero bytes after its data",
             wavAround({}, {}, {riffChunk("LIST", info)}).append(Bytes().zeros(64)), "zerosAfter.wav"),
         row("WAV whose RIFF size is 0", zeroRiffSize, "riffSize0.wav"),
+        readRow("WAV never closed (RIFF size 8, data size 0) whose samples begin as a fmt chunk", unclosedWav,
+                "unclosed.wav", 8000, unclosedValues, 1, 16),
+        row("RF64 never closed (ds64's RIFF size 8, data sizes 0)", unclosedRf64, "unclosed64.wav"),
         row("AIFF with INST, MARK, COMT, basc, APPL, NAME, AUTH, (c), ANNO, CHAN and ID3 chunks",
             iffForm(aiff), "extras.aiff"),
         row("AIFF followed by zero bytes",
