@@ -82,6 +82,8 @@ SoundFile readDecoded(SoundFileDecoder& decoder, double maxSeconds)
 {
     const double rate = decoder.sampleRate;
     if (decoder.headerFrames == 0) return failure("The file is empty.");
+    // No channels gets the same answer: libsndfile and FLAC's 3-bit field never report none, so
+    // this is only a guard.
     if (decoder.channels <= 0 || decoder.channels > kMaxSoundFileChannels)
         return failure("The file has too many channels.");
     if (!isPositiveFinite(rate) || rate > kMaxSoundFileRate)
