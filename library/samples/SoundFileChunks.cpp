@@ -9,28 +9,17 @@ namespace aytumbo
 
 namespace
 {
+using juce::ByteOrder;
+
 enum class Order
 {
     little, // RIFF and RF64
     big     // AIFF
 };
 
-// `count` bytes as an unsigned number.
-uint64_t number(const uint8_t* b, int count, Order order)
-{
-    uint64_t v = 0;
-    for (int k = 0; k < count; ++k) v = v << 8 | b[order == Order::big ? k : count - 1 - k];
-    return v;
-}
-
-bool sameId(const uint8_t* b, const char* id)
-{
-    return std::equal(b, b + 4, reinterpret_cast<const uint8_t*>(id));
-}
-
 bool isAnyOf(const uint8_t* b, std::initializer_list<const char*> ids)
 {
-    return std::any_of(ids.begin(), ids.end(), [b](const char* id) { return sameId(b, id); });
+    return std::any_of(ids.begin(), ids.end(), [b](const char* id) { return isFourCC(b, id); });
 }
 
 struct Chunk
@@ -40,7 +29,7 @@ struct Chunk
     uint32_t size = 0; // as the header states it
 
     int64_t body() const { return at + 8; }
-    bool is(const char* name) const { return sameId(id, name); }
+    bool is(const char* name) const { return isFourCC(id, name); }
     bool isAnyOf(std::initializer_list<const char*> names) const { return aytumbo::isAnyOf(id, names); }
 
     // libsndfile stops reading headers at an ID of four zero bytes (a file padded with zeros).
@@ -62,7 +51,7 @@ bool readChunk(SoundFileInput& in, int64_t at, Order order, Chunk& c)
     if (at < 0 || in.readAt(at, b, 8) != 8) return false;
     c.at = at;
     std::copy(b, b + 4, c.id);
-    c.size = uint32_t(number(b + 4, 4, order));
+    c.size = order == Order::big ? ByteOrder::bigEndianInt(b + 4) : ByteOrder::littleEndianInt(b + 4);
     return true;
 }
 
@@ -99,7 +88,7 @@ bool fmtNamesPlainSamples(SoundFileInput& in, const Chunk& fmt)
     uint8_t b[kExtensibleSize] = {};
     const int64_t want = std::min<int64_t>(fmt.size, kExtensibleSize);
     if (fmt.size < 16 || in.readAt(fmt.body(), b, want) != want) return false;
-    const uint64_t tag = number(b, 2, Order::little);
+    const auto tag = ByteOrder::littleEndianShort(b);
     if (tag == 1 || tag == 3) return true;
     if (tag != 0xFFFE) return false;
     return std::any_of(std::begin(kPlainGuids), std::end(kPlainGuids),
@@ -119,10 +108,11 @@ bool commNamesPlainSamples(SoundFileInput& in, const Chunk& comm)
     uint8_t b[22] = {};
     if (size < 22 || size > kMostRead || in.readAt(comm.body(), b, 22) != 22) return false;
     const uint8_t* type = b + 18;
-    if (sameId(type, "raw ")) return number(b + 6, 2, Order::big) == 8;
+    if (isFourCC(type, "raw ")) return ByteOrder::bigEndianShort(b + 6) == 8;
     return isAnyOf(type,
                    {"NONE", "twos", "in24", "in32", "sowt", "42n1", "23ni", "fl32", "FL32", "fl64", "FL64"});
 }
+
 // An APPL libsndfile skips rather than reads (under 4 bytes, or more than it reads at once): it
 // steps over the pad byte of an odd one twice.
 bool isSkippedOddAppl(const Chunk& c)
@@ -141,8 +131,7 @@ bool riffWaveHoldsPlainSamples(SoundFileInput& in)
         // Before the fmt chunk an end of the headers means no fmt (libsndfile refuses too), and an
         // ID it searches past refuses the file. After it nothing changes what libsndfile takes:
         // it reads the first fmt of a WAV and ignores any other.
-        if (at < 0 || !readChunk(in, at, Order::little, c) || c.isZero() || !c.hasPrintableId())
-            return haveFmt;
+        if (!readChunk(in, at, Order::little, c) || c.isZero() || !c.hasPrintableId()) return haveFmt;
         if (c.is("fmt "))
         {
             if (haveFmt || !fmtNamesPlainSamples(in, c)) return false;
@@ -168,17 +157,18 @@ bool rf64HoldsPlainSamples(SoundFileInput& in)
     Chunk ds64;
     uint8_t sizes[28] = {};
     if (!readChunk(in, 12, Order::little, ds64) || !ds64.is("ds64") || ds64.size < 28 ||
-        in.readAt(ds64.body(), sizes, 28) != 28 || ds64.size != 28 + number(sizes + 24, 4, Order::little))
+        in.readAt(ds64.body(), sizes, 28) != 28 ||
+        ds64.size != 28 + uint64_t(ByteOrder::littleEndianInt(sizes + 24)))
         return false;
-    const uint64_t riffSize = number(sizes, 8, Order::little);
-    const uint64_t dataSize = number(sizes + 8, 8, Order::little);
+    const uint64_t riffSize = ByteOrder::littleEndianInt64(sizes);
+    const uint64_t dataSize = ByteOrder::littleEndianInt64(sizes + 8);
 
     int fmts = 0;
     int64_t at = after(in, ds64, ds64.size);
     for (int n = 1; n < kMaxSoundFileChunks; ++n)
     {
         Chunk c;
-        if (at < 0 || !readChunk(in, at, Order::little, c) || c.isZero()) return fmts == 1;
+        if (!readChunk(in, at, Order::little, c) || c.isZero()) return fmts == 1;
         if (!c.hasPrintableId() || c.isAnyOf({"ds64", "LIST", "INFO"})) return false;
         if (c.is("fmt ") && !fmtNamesPlainSamples(in, c)) return false;
         fmts += c.is("fmt ") ? 1 : 0;
@@ -197,7 +187,7 @@ bool aiffHoldsPlainSamples(SoundFileInput& in)
     for (int n = 0; n < kMaxSoundFileChunks; ++n)
     {
         Chunk c;
-        if (at < 0 || !readChunk(in, at, Order::big, c) || c.isZero()) return comms == 1;
+        if (!readChunk(in, at, Order::big, c) || c.isZero()) return comms == 1;
         // "NONE" is skipped by a length libsndfile takes from its size's top byte (a repair for
         // one broken writer); a CHAN of an unknown layout it leaves right after its 12-byte head.
         if (!c.hasPrintableId() || c.is("NONE") || (c.is("CHAN") && c.size > 12) || isSkippedOddAppl(c))

@@ -15,8 +15,17 @@
 
 #include "library/samples/SoundFileInput.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace aytumbo
 {
+
+// True when the four bytes at `b` are the four characters of `id` (a chunk ID or a marker).
+inline bool isFourCC(const uint8_t* b, const char* id)
+{
+    return std::equal(b, b + 4, reinterpret_cast<const uint8_t*>(id));
+}
 
 // Most chunks the walk steps through before it refuses the file. Real files carry a few dozen at
 // most; the limit bounds what a file of many tiny chunks costs.

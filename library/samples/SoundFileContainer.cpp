@@ -2,18 +2,11 @@
 
 #include "library/samples/SoundFileChunks.h"
 
-#include <algorithm>
-
 namespace aytumbo
 {
 
 namespace
 {
-bool sameId(const uint8_t* b, const char* id)
-{
-    return std::equal(b, b + 4, reinterpret_cast<const uint8_t*>(id));
-}
-
 bool readExactly(SoundFileInput& in, int64_t at, uint8_t* dest, int64_t count)
 {
     return in.readAt(at, dest, count) == count;
@@ -33,7 +26,7 @@ int64_t flacStreamStart(SoundFileInput& in)
         at = 10 + size + ((head[5] & 0x10) != 0 ? 10 : 0);
     }
     uint8_t marker[4] = {};
-    return readExactly(in, at, marker, 4) && sameId(marker, "fLaC") ? at : -1;
+    return readExactly(in, at, marker, 4) && isFourCC(marker, "fLaC") ? at : -1;
 }
 
 SoundFileStart soundFileStartOf(SoundFileInput& in)
@@ -46,11 +39,11 @@ SoundFileStart soundFileStartOf(SoundFileInput& in)
         const auto only = [](SoundContainer c, bool plain) {
             return SoundFileStart{plain ? c : SoundContainer::none, -1};
         };
-        if (sameId(head, "RIFF") && sameId(head + 8, "WAVE"))
+        if (isFourCC(head, "RIFF") && isFourCC(head + 8, "WAVE"))
             return only(SoundContainer::wav, riffWaveHoldsPlainSamples(in));
-        if (sameId(head, "RF64") && sameId(head + 8, "WAVE"))
+        if (isFourCC(head, "RF64") && isFourCC(head + 8, "WAVE"))
             return only(SoundContainer::wav, rf64HoldsPlainSamples(in));
-        if (sameId(head, "FORM") && (sameId(head + 8, "AIFF") || sameId(head + 8, "AIFC")))
+        if (isFourCC(head, "FORM") && (isFourCC(head + 8, "AIFF") || isFourCC(head + 8, "AIFC")))
             return only(SoundContainer::aiff, aiffHoldsPlainSamples(in));
     }
     const int64_t marker = flacStreamStart(in);

@@ -7,6 +7,7 @@
 // outer sizes, chunks moved, pad bytes dropped and files cut short.
 
 #include "HostileSoundFiles.h"
+#include "SeededRandom.h"
 #include "library/samples/SoundFileContainer.h"
 
 #include <gtest/gtest.h>
@@ -24,22 +25,7 @@ namespace
 {
 using ByteVector = std::vector<uint8_t>;
 
-// The same pseudo-random numbers on every run and compiler.
-struct Random
-{
-    uint64_t state;
-    uint32_t next()
-    {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return uint32_t(state >> 33);
-    }
-    uint32_t below(uint32_t n) { return next() % n; }
-    template <typename T, size_t N>
-    const T& pick(const T (&options)[N])
-    {
-        return options[below(uint32_t(N))];
-    }
-};
+using Random = SeededRandom;
 
 ByteVector bytesOf(const Bytes& b)
 {

@@ -5,6 +5,7 @@
 // row is a test of its own, so a format read wrongly shows by name.
 
 #include "SameSamples.h"
+#include "SeededRandom.h"
 #include "SoundFiles.h"
 #include "library/samples/SoundFile.h"
 
@@ -109,16 +110,7 @@ const Row kRows[] = {
 // Frames in every file: more than one block of the reader and of the FLAC encoder (4096 each).
 constexpr size_t kFrames = 4500;
 
-// The same pseudo-random numbers on every run and compiler (a 64-bit LCG's top half).
-struct Random
-{
-    uint64_t state;
-    uint32_t next()
-    {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return uint32_t(state >> 32);
-    }
-};
+using Random = SeededRandom;
 
 // Integers of `bits` bits: first each channel meets the extremes and the values next to zero
 // (the channels at different ones in a frame), then one frame all most negative and one all most
